@@ -1,0 +1,88 @@
+// When an allocation fails, std::bad_alloc reaches the caller, nothing leaks,
+// nothing is released twice, and every String involved stays usable.
+#include "support/FailingAllocator.h"
+#include "support/TraceCapture.h"
+
+#include <traced_string/String.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string printed(const String &s) {
+  std::ostringstream out;
+  out << s;
+  return out.str();
+}
+
+class AllocationFailureTest : public ::testing::Test {
+protected:
+  void TearDown() override { failing_allocator::failAt(0); }
+
+  // Runs \p operation with its n-th allocation failing, and checks that
+  // std::bad_alloc came out and that every allocation made was released.
+  void expectCleanFailure(std::size_t n, const std::function<void()> &operation) {
+    const std::size_t live = failing_allocator::liveCount();
+    failing_allocator::failAt(n);
+    EXPECT_THROW(operation(), std::bad_alloc);
+    failing_allocator::failAt(0);
+    EXPECT_EQ(failing_allocator::liveCount(), live);
+  }
+
+  TraceCapture capture;
+};
+
+TEST_F(AllocationFailureTest, ConstructorsLetBadAllocThrough) {
+  const String source("abc");
+  expectCleanFailure(1, [] { const String s("abc"); });
+  expectCleanFailure(1, [] { const String s; });
+  expectCleanFailure(1, [&] { const String s(source); });
+}
+
+TEST_F(AllocationFailureTest, ConcatenationLeavesOperandsIntact) {
+  const String left("aaa");
+  const String right("bbb");
+  expectCleanFailure(1, [&] { const String s = left + right; }); // working
+  expectCleanFailure(2, [&] { const String s = left + right; }); // result
+  EXPECT_EQ(printed(left), "aaa");
+  EXPECT_EQ(printed(right), "bbb");
+}
+
+TEST_F(AllocationFailureTest, FailedAssignmentReleasesOldBufferAndLeavesEmpty) {
+  String target("old contents");
+  const String source("abc");
+  const std::size_t live = failing_allocator::liveCount();
+
+  failing_allocator::failAt(1);
+  EXPECT_THROW(target = source, std::bad_alloc);
+  failing_allocator::failAt(0);
+
+  // The old buffer went before the new allocation was tried.
+  EXPECT_EQ(failing_allocator::liveCount(), live - 1);
+  EXPECT_EQ(target.getCharCount(), 0);
+  EXPECT_EQ(printed(target), "");
+
+  const String copy(target);
+  EXPECT_EQ(copy.getCharCount(), 0);
+  EXPECT_EQ(printed(target + source), "abc");
+
+  target = source;
+  EXPECT_EQ(printed(target), "abc");
+  EXPECT_EQ(target[3], '\0');
+}
+
+TEST_F(AllocationFailureTest, StringWithFailedAssignmentCanBeDestroyed) {
+  const String source("abc");
+  expectCleanFailure(2, [&] {
+    String target("old");
+    target = source;
+  });
+}
+
+} // namespace
