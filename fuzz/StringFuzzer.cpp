@@ -2,6 +2,7 @@
 // checks each String, and the trace each operation writes, against a simple
 // model built on std::string and the class's rules.
 #include "support/ExpectedTrace.h"
+#include "support/TraceCapture.h"
 
 #include <traced_string/String.h>
 #include <traced_string/TraceLines.h>
@@ -74,49 +75,6 @@ std::string modelPrinted(const Model &m, std::streamsize width, char fill,
   return text;
 }
 
-// Swaps std::cout's buffer for a string, so that each operation's trace can
-// be taken and compared.
-class CapturedTrace {
-public:
-  CapturedTrace() : saved(std::cout.rdbuf(captured.rdbuf())) {}
-  ~CapturedTrace() { std::cout.rdbuf(saved); }
-  CapturedTrace(const CapturedTrace &) = delete;
-  CapturedTrace &operator=(const CapturedTrace &) = delete;
-
-  std::string take() {
-    std::string text = captured.str();
-    captured.str("");
-    return text;
-  }
-
-  void expect(const Lines &lines, const char *operation) {
-    std::string expected;
-    for (const std::string &line : lines) {
-      expected += line;
-    }
-    if (take() != expected) {
-      fail(std::string("trace of ") + operation);
-    }
-  }
-
-private:
-  std::ostringstream captured;
-  std::streambuf *saved;
-};
-
-// Reads the whole String through the constant subscript, terminator's slot
-// included, and compares it with the model. The reads' trace is discarded.
-void expectHolds(const String &s, const Model &m, CapturedTrace &captured) {
-  check(s.getCharCount() == m.chars.size(), "count");
-  for (std::uint16_t i = 0; i < s.getCharCount(); ++i) {
-    if (s[i] != m.chars[i]) {
-      fail("character " + std::to_string(i));
-    }
-  }
-  check(s[s.getCharCount()] == m.slot, "terminator's slot");
-  captured.take();
-}
-
 Model modelFromCString(const std::string &bytes) {
   const std::size_t length = bytes.find('\0'); // bytes always end in NUL
   return {bytes.substr(0, low16(length)), '\0'};
@@ -170,6 +128,30 @@ private:
     kMaxValue = kDestroy
   };
 
+  // Compares what was written to std::cout since the last take with \p lines.
+  void expectTrace(const Lines &lines, const char *operation) {
+    std::string expected;
+    for (const std::string &line : lines) {
+      expected += line;
+    }
+    if (captured.takeText() != expected) {
+      fail(std::string("trace of ") + operation);
+    }
+  }
+
+  // Reads the whole String through the constant subscript, terminator's slot
+  // included, and compares it with the model. The reads' trace is discarded.
+  void expectHolds(const String &s, const Model &m) {
+    check(s.getCharCount() == m.chars.size(), "count");
+    for (std::uint16_t i = 0; i < s.getCharCount(); ++i) {
+      if (s[i] != m.chars[i]) {
+        fail("character " + std::to_string(i));
+      }
+    }
+    check(s[s.getCharCount()] == m.slot, "terminator's slot");
+    captured.takeText();
+  }
+
   std::size_t pickSlot() {
     return input.ConsumeIntegralInRange<std::size_t>(0, kSlots - 1);
   }
@@ -180,7 +162,7 @@ private:
     if (!strings[i]) {
       strings[i].emplace();
       models[i] = Model{};
-      captured.expect({trace::kDefault}, "default constructor");
+      expectTrace({trace::kDefault}, "default constructor");
     }
     return i;
   }
@@ -188,7 +170,7 @@ private:
   void destroy(std::size_t i) {
     if (strings[i]) {
       strings[i].reset();
-      captured.expect({trace::kDestructor}, "destructor");
+      expectTrace({trace::kDestructor}, "destructor");
     }
   }
 
@@ -200,8 +182,8 @@ private:
       destroy(i);
       strings[i].emplace(bytes.c_str());
       models[i] = modelFromCString(bytes);
-      captured.expect({trace::kFromCString}, "constructor from a C string");
-      expectHolds(*strings[i], models[i], captured);
+      expectTrace({trace::kFromCString}, "constructor from a C string");
+      expectHolds(*strings[i], models[i]);
       break;
     }
     case Operation::kDefault: {
@@ -209,8 +191,8 @@ private:
       destroy(i);
       strings[i].emplace();
       models[i] = Model{};
-      captured.expect({trace::kDefault}, "default constructor");
-      expectHolds(*strings[i], models[i], captured);
+      expectTrace({trace::kDefault}, "default constructor");
+      expectHolds(*strings[i], models[i]);
       break;
     }
     case Operation::kCopy: {
@@ -218,13 +200,13 @@ private:
       const Model model{models[from].chars, '\0'};
       {
         const String copy(*strings[from]);
-        captured.expect(expected_trace::withConstReads(trace::kCopy,
+        expectTrace(expected_trace::withConstReads(trace::kCopy,
                                                        model.chars.size()),
                         "copy constructor");
-        expectHolds(copy, model, captured);
+        expectHolds(copy, model);
       }
-      captured.expect({trace::kDestructor}, "destructor of the copy");
-      expectHolds(*strings[from], models[from], captured);
+      expectTrace({trace::kDestructor}, "destructor of the copy");
+      expectHolds(*strings[from], models[from]);
       break;
     }
     case Operation::kAssign: {
@@ -232,14 +214,14 @@ private:
       const std::size_t from = pickLiveSlot();
       *strings[to] = *strings[from];
       if (to == from) {
-        captured.expect({trace::kAssignment}, "self-assignment");
+        expectTrace({trace::kAssignment}, "self-assignment");
       } else {
         models[to] = Model{models[from].chars, '\0'};
-        captured.expect(expected_trace::withConstReads(
+        expectTrace(expected_trace::withConstReads(
                             trace::kAssignment, models[to].chars.size()),
                         "assignment");
       }
-      expectHolds(*strings[to], models[to], captured);
+      expectHolds(*strings[to], models[to]);
       break;
     }
     case Operation::kConcatenate: {
@@ -250,13 +232,13 @@ private:
       const Model model{(a + b).substr(0, low16(a.size() + b.size())), '\0'};
       {
         const String result = *strings[left] + *strings[right];
-        captured.expect(expected_trace::concatenation(a.size(), b.size()),
+        expectTrace(expected_trace::concatenation(a.size(), b.size()),
                         "concatenation");
-        expectHolds(result, model, captured);
+        expectHolds(result, model);
       }
-      captured.expect({trace::kDestructor}, "destructor of the result");
-      expectHolds(*strings[left], models[left], captured);
-      expectHolds(*strings[right], models[right], captured);
+      expectTrace({trace::kDestructor}, "destructor of the result");
+      expectHolds(*strings[left], models[left]);
+      expectHolds(*strings[right], models[right]);
       break;
     }
     case Operation::kConstRead: {
@@ -264,7 +246,7 @@ private:
       const auto offset = input.ConsumeIntegral<std::uint16_t>();
       const String &s = *strings[i];
       check(s[offset] == modelAt(models[i], offset), "constant subscript");
-      captured.expect({trace::kConstSubscript}, "constant subscript");
+      expectTrace({trace::kConstSubscript}, "constant subscript");
       break;
     }
     case Operation::kWrite: {
@@ -273,8 +255,8 @@ private:
       const char c = input.ConsumeIntegral<char>();
       (*strings[i])[offset] = c;
       modelAt(models[i], offset) = c;
-      captured.expect({trace::kSubscript}, "non-constant subscript");
-      expectHolds(*strings[i], models[i], captured);
+      expectTrace({trace::kSubscript}, "non-constant subscript");
+      expectHolds(*strings[i], models[i]);
       break;
     }
     case Operation::kInsert: {
@@ -294,7 +276,7 @@ private:
       check(out.str() == modelPrinted(models[i], width, fill, adjust),
             "stream insertion");
       check(out.width() == 0, "width reset after insertion");
-      captured.expect({}, "stream insertion");
+      expectTrace({}, "stream insertion");
       break;
     }
     case Operation::kDestroy:
@@ -304,7 +286,7 @@ private:
   }
 
   FuzzedDataProvider &input;
-  CapturedTrace captured;
+  TraceCapture captured;
   std::array<std::optional<String>, kSlots> strings;
   std::array<Model, kSlots> models;
 };
