@@ -13,7 +13,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -37,7 +36,7 @@ struct Model {
 constexpr std::size_t kMaxLength = 70000;
 
 void fail(const std::string &what) {
-  std::fprintf(stderr, "mismatch: %s\n", what.c_str());
+  std::cerr << "mismatch: " << what << std::endl;
   std::abort();
 }
 
@@ -83,9 +82,10 @@ Model modelFromCString(const std::string &bytes) {
 // Bytes for a C string: a piece of the input, repeated up to a chosen
 // length, with embedded NULs kept and a NUL appended.
 std::string cStringBytes(FuzzedDataProvider &input) {
-  const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 16) == 0
-                                 ? input.ConsumeIntegralInRange<std::size_t>(0, kMaxLength)
-                                 : input.ConsumeIntegralInRange<std::size_t>(0, 64);
+  const std::size_t length =
+      input.ConsumeIntegralInRange<std::size_t>(0, 16) == 0
+          ? input.ConsumeIntegralInRange<std::size_t>(0, kMaxLength)
+          : input.ConsumeIntegralInRange<std::size_t>(0, 64);
   std::string piece = input.ConsumeRandomLengthString(64);
   if (piece.empty()) {
     piece = "x";
@@ -200,9 +200,9 @@ private:
       const Model model{models[from].chars, '\0'};
       {
         const String copy(*strings[from]);
-        expectTrace(expected_trace::withConstReads(trace::kCopy,
-                                                       model.chars.size()),
-                        "copy constructor");
+        expectTrace(
+            expected_trace::withConstReads(trace::kCopy, model.chars.size()),
+            "copy constructor");
         expectHolds(copy, model);
       }
       expectTrace({trace::kDestructor}, "destructor of the copy");
@@ -217,9 +217,9 @@ private:
         expectTrace({trace::kAssignment}, "self-assignment");
       } else {
         models[to] = Model{models[from].chars, '\0'};
-        expectTrace(expected_trace::withConstReads(
-                            trace::kAssignment, models[to].chars.size()),
-                        "assignment");
+        expectTrace(expected_trace::withConstReads(trace::kAssignment,
+                                                   models[to].chars.size()),
+                    "assignment");
       }
       expectHolds(*strings[to], models[to]);
       break;
@@ -233,7 +233,7 @@ private:
       {
         const String result = *strings[left] + *strings[right];
         expectTrace(expected_trace::concatenation(a.size(), b.size()),
-                        "concatenation");
+                    "concatenation");
         expectHolds(result, model);
       }
       expectTrace({trace::kDestructor}, "destructor of the result");

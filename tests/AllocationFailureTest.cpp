@@ -27,7 +27,8 @@ protected:
 
   // Runs \p operation with its n-th allocation failing, and checks that
   // std::bad_alloc came out and that every allocation made was released.
-  void expectCleanFailure(std::size_t n, const std::function<void()> &operation) {
+  void expectCleanFailure(std::size_t n,
+                          const std::function<void()> &operation) {
     const std::size_t live = failing_allocator::liveCount();
     failing_allocator::failAt(n);
     EXPECT_THROW(operation(), std::bad_alloc);
@@ -42,7 +43,10 @@ TEST_F(AllocationFailureTest, ConstructorsLetBadAllocThrough) {
   const String source("abc");
   expectCleanFailure(1, [] { const String s("abc"); });
   expectCleanFailure(1, [] { const String s; });
-  expectCleanFailure(1, [&] { const String s(source); });
+  expectCleanFailure(1, [&] {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+    const String s(source);
+  });
 }
 
 TEST_F(AllocationFailureTest, ConcatenationLeavesOperandsIntact) {

@@ -102,6 +102,7 @@ TEST_F(StringContentTest, AssignmentReplacesContentsWithIndependentCopy) {
   String source("abc");
   target = source;
   source[0] = 'z';
+  EXPECT_EQ(contentsOf(source), plain("zbc"));
   EXPECT_EQ(contentsOf(target), plain("abc"));
   target = String();
   EXPECT_EQ(contentsOf(target), plain(""));
@@ -176,7 +177,8 @@ TEST_F(StringContentTest, ConcatenationBeyond65535KeepsLeadingCharacters) {
   }
 }
 
-TEST_F(StringContentTest, InsertionStopsAtCountWhenTerminatorSlotIsOverwritten) {
+TEST_F(StringContentTest,
+       InsertionStopsAtCountWhenTerminatorSlotIsOverwritten) {
   String s("abc");
   s[3] = 'x';
   EXPECT_EQ(printed(s), "abc");
@@ -206,7 +208,8 @@ TEST_F(StringContentTest, InsertionHonoursWidthFillAndAdjustment) {
     out << std::setfill('.') << std::setw(c.width);
     out.setf(c.adjust, std::ios_base::adjustfield);
     out << c.s << '|';
-    EXPECT_EQ(out.str(), std::string(c.expected) + '|') << "width resets after use";
+    EXPECT_EQ(out.str(), std::string(c.expected) + '|')
+        << "width resets after use";
   }
 }
 

@@ -74,11 +74,13 @@ class CopyTraceTest : public StringTraceTest,
 TEST_P(CopyTraceTest, CopyReadsEachCharacterOnceThroughConstantSubscript) {
   const String source(std::string(GetParam(), 'c').c_str());
   capture.takeLines();
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const String copy(source);
   EXPECT_EQ(capture.takeLines(), withConstReads(trace::kCopy, GetParam()));
 }
 
-TEST_P(CopyTraceTest, AssignmentReadsEachCharacterOnceThroughConstantSubscript) {
+TEST_P(CopyTraceTest,
+       AssignmentReadsEachCharacterOnceThroughConstantSubscript) {
   const String source(std::string(GetParam(), 'c').c_str());
   String target(kThree);
   capture.takeLines();
@@ -101,7 +103,8 @@ void PrintTo(const Operands &o, std::ostream *os) {
 }
 
 class ConcatenationTraceTest : public StringTraceTest,
-                               public ::testing::WithParamInterface<Operands> {};
+                               public ::testing::WithParamInterface<Operands> {
+};
 
 TEST_P(ConcatenationTraceTest, WritesItsOwnLinesInOrder) {
   const auto [a, b] = GetParam();

@@ -29,6 +29,8 @@ public:
   /// Copies the characters of the NUL-terminated string \p s. A length
   /// beyond 65535 keeps its low 16 bits, and that many leading characters
   /// are copied. A null \p s gives an empty String. Trace: "构造函数".
+  // Not explicit: a string literal is meant to convert to a String.
+  // cppcheck-suppress noExplicitConstructor
   String(const char *s);
 
   /// Makes an independent copy of \p other, reading each character through
@@ -57,12 +59,13 @@ public:
   /// that many leading characters of the concatenation.
   ///
   /// Trace, for a characters on the left and b on the right (a + b <= 65535):
-  /// "operator+执行...", the working String's "带一个无符号短整型参数的构造函数",
-  /// a times "operator[]执行", b times "operator[]const执行" then
-  /// "operator[]执行", one "operator[]执行" for the terminator, the copy's
-  /// trace for a + b characters, and the working String's "析构函数执行...":
-  /// 5 + 2a + 3b lines. With a larger total the filling stops once the
-  /// working String is full, so fewer characters are traced.
+  /// "operator+执行...", the working String's
+  /// "带一个无符号短整型参数的构造函数", a times "operator[]执行", b times
+  /// "operator[]const执行" then "operator[]执行", one "operator[]执行" for the
+  /// terminator, the copy's trace for a + b characters, and the working
+  /// String's "析构函数执行...": 5 + 2a + 3b lines. With a larger total the
+  /// filling stops once the working String is full, so fewer characters are
+  /// traced.
   String operator+(const String &other) const;
 
   /// Returns a reference to the char at offset \p k. Offset getCharCount()
