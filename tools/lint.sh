@@ -18,7 +18,7 @@ cmake --preset default >/dev/null
 cmake --preset fuzz >/dev/null
 
 echo "== clang-tidy"
-run-clang-tidy -quiet -p build/default 'string/src|demo/|tests/'
+run-clang-tidy -quiet -p build/default 'string/src|demo/|tests/|bench/'
 clang-tidy --quiet -p build/fuzz fuzz/StringFuzzer.cpp
 
 echo "== cppcheck"
