@@ -121,7 +121,7 @@ private:
     kCopy,
     kAssign,
     kConcatenate,
-    kConstRead,
+    kRead,
     kWrite,
     kInsert,
     kDestroy,
@@ -241,12 +241,18 @@ private:
       expectHolds(*strings[right], models[right]);
       break;
     }
-    case Operation::kConstRead: {
+    case Operation::kRead: {
       const std::size_t i = pickLiveSlot();
       const auto offset = input.ConsumeIntegral<std::uint16_t>();
-      const String &s = *strings[i];
-      check(s[offset] == modelAt(models[i], offset), "constant subscript");
-      expectTrace({trace::kConstSubscript}, "constant subscript");
+      if (input.ConsumeBool()) {
+        const String &s = *strings[i];
+        check(s[offset] == modelAt(models[i], offset), "constant subscript");
+        expectTrace({trace::kConstSubscript}, "constant subscript");
+      } else {
+        String &s = *strings[i];
+        check(s[offset] == modelAt(models[i], offset), "subscript");
+        expectTrace({trace::kSubscript}, "non-constant subscript");
+      }
       break;
     }
     case Operation::kWrite: {

@@ -3,7 +3,7 @@
 # exit status is 0 and nothing was written to standard error.
 #
 #   cmake -DPROGRAM=... -DARGUMENTS=... -DEXPECTED=... -DOUTPUT=... -P RunAndCompare.cmake
-include("${CMAKE_CURRENT_LIST_DIR}/CompareBytes.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake")
 
 execute_process(
   COMMAND "${PROGRAM}" ${ARGUMENTS}

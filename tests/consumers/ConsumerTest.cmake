@@ -4,12 +4,7 @@
 #
 #   cmake -DMODE=... -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=...
 #         -DCXX_COMPILER=... -DCXX_FLAGS=... -DCXX_STANDARD=... -P ConsumerTest.cmake
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-  if(NOT status STREQUAL "0")
-    message(FATAL_ERROR "failed (${status}): ${ARGN}")
-  endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
 
 set(toolchain
   -G "${GENERATOR}"

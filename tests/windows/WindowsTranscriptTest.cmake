@@ -5,7 +5,7 @@
 # cross compiler or Wine is missing.
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DEXPECTED=... -DGENERATOR=... -P WindowsTranscriptTest.cmake
-include("${CMAKE_CURRENT_LIST_DIR}/../CompareBytes.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
 
 find_program(cross_compiler x86_64-w64-mingw32-g++)
 find_program(wine NAMES wine64 wine PATHS /usr/lib/wine)
@@ -14,13 +14,6 @@ if(NOT cross_compiler OR NOT wine)
           "g++-mingw-w64-x86-64 and wine64 (apt-get install g++-mingw-w64-x86-64 wine64)")
   return()
 endif()
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-  if(NOT status STREQUAL "0")
-    message(FATAL_ERROR "failed (${status}): ${ARGN}")
-  endif()
-endfunction()
 
 set(build_dir "${WORK_DIR}/build")
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build_dir}" -G "${GENERATOR}"

@@ -1,3 +1,14 @@
+# Helpers for the test scripts run with `cmake -P`.
+
+# run(<command> [<arg>...]): runs a command and fails the script unless it
+# exits with status 0.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "failed (${status}): ${ARGN}")
+  endif()
+endfunction()
+
 # compare_bytes(<actual> <expected>): fails, showing where the two files first
 # differ, unless they are equal byte for byte.
 function(compare_bytes actual expected)
