@@ -11,6 +11,9 @@
 // constructor and every assignment. Characters may be any char value, NUL
 // included. Copies are deep: no two Strings ever share a buffer.
 //
+// Members that allocate let std::bad_alloc through to the caller; nothing
+// leaks and no buffer is released twice.
+//
 // String has no move operations on purpose: every copy goes through the copy
 // constructor and every assignment through operator=, each with its trace,
 // so the trace is the same under every compiler and optimisation level.
@@ -56,7 +59,7 @@ public:
   /// of \p other; neither operand changes. The characters are gathered in a
   /// working String whose count is the total, kept to its low 16 bits, and
   /// the result is a copy of it. A total beyond 65535 therefore yields only
-  /// that many leading characters of the concatenation.
+  /// the first (total - 65536) characters of the concatenation.
   ///
   /// Trace, for a characters on the left and b on the right (a + b <= 65535):
   /// "operator+执行...", the working String's
