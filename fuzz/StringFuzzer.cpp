@@ -249,8 +249,8 @@ private:
         check(s[offset] == modelAt(models[i], offset), "constant subscript");
         expectTrace({trace::kConstSubscript}, "constant subscript");
       } else {
-        String &s = *strings[i];
-        check(s[offset] == modelAt(models[i], offset), "subscript");
+        check((*strings[i])[offset] == modelAt(models[i], offset),
+              "non-constant subscript");
         expectTrace({trace::kSubscript}, "non-constant subscript");
       }
       break;
