@@ -160,11 +160,16 @@ private:
   std::size_t pickLiveSlot() {
     const std::size_t i = pickSlot();
     if (!strings[i]) {
-      strings[i].emplace();
-      models[i] = Model{};
-      expectTrace({trace::kDefault}, "default constructor");
+      constructDefault(i);
     }
     return i;
+  }
+
+  // Puts a default-constructed String into the empty slot \p i.
+  void constructDefault(std::size_t i) {
+    strings[i].emplace();
+    models[i] = Model{};
+    expectTrace({trace::kDefault}, "default constructor");
   }
 
   void destroy(std::size_t i) {
@@ -189,9 +194,7 @@ private:
     case Operation::kDefault: {
       const std::size_t i = pickSlot();
       destroy(i);
-      strings[i].emplace();
-      models[i] = Model{};
-      expectTrace({trace::kDefault}, "default constructor");
+      constructDefault(i);
       expectHolds(*strings[i], models[i]);
       break;
     }
