@@ -4,16 +4,20 @@
 #include "support/TraceCapture.h"
 
 #include <traced_string/String.h>
+#include <traced_string/TraceLines.h>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <sstream>
 #include <string>
 
 namespace {
+
+namespace trace = traced_string::trace;
 
 std::string printed(const String &s) {
   std::ostringstream out;
@@ -39,20 +43,27 @@ protected:
   TraceCapture capture;
 };
 
-TEST_F(AllocationFailureTest, ConstructorsLetBadAllocThrough) {
+TEST_F(AllocationFailureTest, ConstructorsWriteTheirLineThenLetBadAllocThrough) {
   const String source("abc");
+  capture.takeText();
   expectCleanFailure(1, [] { const String s("abc"); });
+  EXPECT_EQ(capture.takeText(), trace::kFromCString);
   expectCleanFailure(1, [] { const String s; });
+  EXPECT_EQ(capture.takeText(), trace::kDefault);
   expectCleanFailure(1, [&] {
     // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const String s(source);
   });
+  EXPECT_EQ(capture.takeText(), trace::kCopy);
 }
 
 TEST_F(AllocationFailureTest, ConcatenationLeavesOperandsIntact) {
   const String left("aaa");
   const String right("bbb");
+  capture.takeText();
   expectCleanFailure(1, [&] { const String s = left + right; }); // working
+  EXPECT_EQ(capture.takeText(),
+            std::string(trace::kConcatenation) + trace::kLength);
   expectCleanFailure(2, [&] { const String s = left + right; }); // result
   EXPECT_EQ(printed(left), "aaa");
   EXPECT_EQ(printed(right), "bbb");
@@ -79,6 +90,30 @@ TEST_F(AllocationFailureTest, FailedAssignmentReleasesOldBufferAndLeavesEmpty) {
   target = source;
   EXPECT_EQ(printed(target), "abc");
   EXPECT_EQ(target[3], '\0');
+}
+
+TEST_F(AllocationFailureTest, SubscriptsOfStringWithoutBufferReadAsEmpty) {
+  String target("old");
+  const String other("xyz");
+  failing_allocator::failAt(1);
+  EXPECT_THROW(target = other, std::bad_alloc);
+  failing_allocator::failAt(0);
+  capture.takeText();
+
+  const String &constant = target;
+  const std::uint16_t offsets[] = {0, 1, 65535};
+  for (const std::uint16_t offset : offsets) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(constant[offset], '\0');
+    EXPECT_EQ(capture.takeText(), trace::kConstSubscript);
+    char &slot = target[offset];
+    EXPECT_EQ(capture.takeText(), trace::kSubscript);
+    EXPECT_EQ(slot, '\0') << "reads NUL at every call";
+    slot = 'w';
+  }
+  EXPECT_EQ(target.getCharCount(), 0);
+  EXPECT_EQ(printed(target), "");
+  EXPECT_EQ(printed(other), "xyz");
 }
 
 TEST_F(AllocationFailureTest, StringWithFailedAssignmentCanBeDestroyed) {

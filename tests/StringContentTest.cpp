@@ -144,7 +144,8 @@ TEST_F(StringContentTest, WritingBeyondTerminatorChangesLastCharacter) {
 
 TEST_F(StringContentTest, SubscriptOfEmptyStringSelectsTerminatorSlot) {
   String s;
-  for (const std::uint16_t offset : {0, 1, 65535}) {
+  const std::uint16_t offsets[] = {0, 1, 65535};
+  for (const std::uint16_t offset : offsets) {
     SCOPED_TRACE(offset);
     s[offset] = 'x';
     EXPECT_EQ(s.getCharCount(), 0);

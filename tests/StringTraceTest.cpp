@@ -125,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Operands{0, 0}, Operands{3, 3}, Operands{1, 0},
                       Operands{0, 2}, Operands{5, 1}, Operands{65535, 0},
                       Operands{65535, 1}, Operands{40000, 30000}),
-    [](const ::testing::TestParamInfo<Operands> &info) {
-      return std::to_string(info.param.a) + "_" + std::to_string(info.param.b);
+    [](const ::testing::TestParamInfo<Operands> &operands) {
+      return std::to_string(operands.param.a) + "_" +
+             std::to_string(operands.param.b);
     });
 
 TEST_F(StringTraceTest, ConcatenatingEmptyStringsWritesFiveLines) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string_view>
 
 namespace trace = traced_string::trace;
@@ -16,47 +17,80 @@ namespace {
 /// in a String or passed as a 16-bit argument.
 std::uint16_t low16(std::size_t n) { return static_cast<std::uint16_t>(n); }
 
+/// The stream the trace goes to, std::cout, made sure to exist. A String may
+/// be built or destroyed outside main: during the static initialisation of
+/// another file, which may run before this library's own, or during exit.
+/// Constructing an ios_base::Init is the standard's way to have the standard
+/// streams constructed first; they are never destroyed.
+std::ostream &traceStream() {
+  static const std::ios_base::Init streams;
+  return std::cout;
+}
+
+/// Writes one trace line as its exact bytes. The write is unformatted: the
+/// stream's width, fill and flags neither pad the line nor are used up by
+/// it, so they still apply to whatever the caller inserts next.
+template <std::size_t N> void writeTrace(const char (&line)[N]) {
+  traceStream().write(line, static_cast<std::streamsize>(N - 1));
+}
+
+/// The char that the non-constant subscript of a String without a buffer
+/// refers to. It is part of no String, so a write through it changes none,
+/// and it is reset to NUL on every call. There is one per thread, so that
+/// Strings used on different threads never share it.
+char &detachedSlot() {
+  thread_local char slot = '\0';
+  slot = '\0';
+  return slot;
+}
+
 } // namespace
 
 String::String() {
-  std::cout << trace::kDefault;
+  writeTrace(trace::kDefault);
   chars = new char[1];
   chars[0] = '\0';
 }
 
 String::String(const char *s) {
-  std::cout << trace::kFromCString;
+  writeTrace(trace::kFromCString);
   const std::uint16_t count = s == nullptr ? 0 : low16(std::strlen(s));
-  chars = new char[count + 1];
+  chars = new char[std::size_t{count} + 1];
   std::copy_n(s, count, chars);
   chars[count] = '\0';
   charCount = count;
 }
 
 String::String(std::uint16_t n) {
-  std::cout << trace::kLength;
-  chars = new char[n + 1](); // () fills every position with NUL
+  writeTrace(trace::kLength);
+  chars = new char[std::size_t{n} + 1](); // () fills every position with NUL
   charCount = n;
 }
 
 String::String(const String &other) {
-  std::cout << trace::kCopy;
+  writeTrace(trace::kCopy);
   copyCharsFrom(other);
 }
 
 String::~String() {
-  std::cout << trace::kDestructor;
+  // Nothing may leave a destructor: if the stream throws on failure, the
+  // failure stays recorded in its state, and the buffer goes all the same.
+  try {
+    writeTrace(trace::kDestructor);
+  } catch (...) { // NOLINT(bugprone-empty-catch)
+  }
   delete[] chars;
   charCount = 0;
 }
 
 String &String::operator=(const String &other) {
-  std::cout << trace::kAssignment;
+  writeTrace(trace::kAssignment);
   if (&other == this) {
     return *this;
   }
   // The old buffer goes first; until the new one is in place this String is
-  // empty, which is also what remains if that allocation fails.
+  // empty and without a buffer, which is also what remains if the allocation
+  // fails or a trace line throws during the copy.
   delete[] chars;
   chars = nullptr;
   charCount = 0;
@@ -66,16 +100,20 @@ String &String::operator=(const String &other) {
 
 void String::copyCharsFrom(const String &other) {
   const std::uint16_t count = other.getCharCount();
-  chars = new char[count + 1];
-  charCount = count;
-  for (std::uint16_t i = 0; i < charCount; ++i) {
-    chars[i] = other[i];
+  // The buffer becomes this String's only once it is complete: a trace line
+  // that throws halfway through neither leaks it nor leaves a count that
+  // covers characters never written.
+  std::unique_ptr<char[]> copied(new char[std::size_t{count} + 1]);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    copied[i] = other[i];
   }
-  chars[charCount] = '\0';
+  copied[count] = '\0';
+  chars = copied.release();
+  charCount = count;
 }
 
 String String::operator+(const String &other) const {
-  std::cout << trace::kConcatenation;
+  writeTrace(trace::kConcatenation);
   const std::size_t total = std::size_t{charCount} + other.getCharCount();
   String working(low16(total));
   // Both loops also stop once the working String is full, which only happens
@@ -105,13 +143,16 @@ std::uint16_t String::positionOf(std::uint16_t k) const {
 }
 
 char &String::operator[](std::uint16_t k) {
-  std::cout << trace::kSubscript;
+  writeTrace(trace::kSubscript);
+  if (chars == nullptr) { // an assignment failed: read as an empty String
+    return detachedSlot();
+  }
   return chars[positionOf(k)];
 }
 
 char String::operator[](std::uint16_t k) const {
-  std::cout << trace::kConstSubscript;
-  return chars[positionOf(k)];
+  writeTrace(trace::kConstSubscript);
+  return chars == nullptr ? '\0' : chars[positionOf(k)];
 }
 
 std::ostream &operator<<(std::ostream &os, const String &s) {

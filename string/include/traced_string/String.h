@@ -4,15 +4,26 @@
 // Each of those members first writes a fixed GBK-encoded trace line (see
 // TraceLines.h) to std::cout, so that a program using String prints the
 // whole lifecycle of its objects: which member ran, how often, in which order.
-// No member flushes std::cout.
+//
+// A trace line goes out as its exact bytes, unformatted: the stream's width,
+// fill and flags neither pad it nor are used up by it, so a width set before
+// an expression still applies to the String inserted after it. No member
+// flushes std::cout. Strings may live outside main (at namespace scope, as
+// function-local statics, destroyed during exit): their trace is written in
+// order, whether or not the file that defines them includes <iostream>.
 //
 // A String holds at most 65535 characters. Its buffer has getCharCount() + 1
 // chars; the last of them, the terminator's slot, is NUL after every
 // constructor and every assignment. Characters may be any char value, NUL
 // included. Copies are deep: no two Strings ever share a buffer.
 //
-// Members that allocate let std::bad_alloc through to the caller; nothing
-// leaks and no buffer is released twice.
+// Failures: members that allocate let std::bad_alloc through to the caller.
+// If std::cout throws on failure (its exceptions() mask has badbit set and
+// the output refuses a write), a member other than the destructor lets the
+// exception through; without that mask the stream only records the failure
+// in its state. Either way nothing leaks, no buffer is released twice and
+// every String involved stays valid. The destructor never throws and always
+// releases the buffer.
 //
 // String has no move operations on purpose: every copy goes through the copy
 // constructor and every assignment through operator=, each with its trace,
@@ -38,10 +49,13 @@ public:
 
   /// Makes an independent copy of \p other, reading each character through
   /// other's constant subscript. Trace: "复制构造函数执行...", then one
-  /// "operator[]const执行" per character.
+  /// "operator[]const执行" per character. If one of those lines throws, the
+  /// new buffer is released before the exception leaves.
   String(const String &other);
 
-  /// Releases the buffer. Trace: "析构函数执行...".
+  /// Releases the buffer. Trace: "析构函数执行...". Never throws: if writing
+  /// the trace line fails, the stream records it and the buffer is released
+  /// all the same.
   ~String();
 
   /// Replaces the contents with a copy of \p other. The old buffer is
@@ -49,10 +63,11 @@ public:
   /// nothing. Trace: "operator=执行...", then, unless \p other is this very
   /// String, one "operator[]const执行" per character of \p other.
   ///
-  /// If the allocation throws std::bad_alloc, the exception reaches the
-  /// caller and this String is left empty and without a buffer: it can still
-  /// be assigned to, copied, concatenated, printed and destroyed, but must be
-  /// assigned to before it is subscripted again.
+  /// If the allocation fails, or a trace line throws while the characters
+  /// are copied, the exception reaches the caller and this String is left
+  /// empty and without a buffer. It still behaves as an empty String in
+  /// every member: it can be subscripted, assigned to, copied, concatenated,
+  /// printed and destroyed.
   String &operator=(const String &other);
 
   /// Returns a new String holding this String's characters followed by those
@@ -76,11 +91,14 @@ public:
   /// character, or the terminator's slot of an empty String. Writing a
   /// non-NUL char into the terminator's slot is allowed; insertion into a
   /// stream still prints at most getCharCount() characters.
-  /// Trace: "operator[]执行".
+  ///
+  /// On a String left without a buffer by a failed assignment, returns a
+  /// reference to a char outside every String that reads NUL at each call;
+  /// a write through it changes no String. Trace: "operator[]执行".
   char &operator[](std::uint16_t k);
 
-  /// Returns the char at offset \p k, selected as by the non-constant form.
-  /// Trace: "operator[]const执行".
+  /// Returns the char at offset \p k, selected as by the non-constant form;
+  /// NUL on a String left without a buffer. Trace: "operator[]const执行".
   char operator[](std::uint16_t k) const;
 
   /// Returns the number of characters, not counting the terminator.
@@ -101,12 +119,14 @@ private:
   std::uint16_t positionOf(std::uint16_t k) const;
 
   /// Gives this String, which owns no buffer, a new buffer holding a copy of
-  /// \p other's characters, read through other's constant subscript. On
-  /// std::bad_alloc this String is left as it was.
+  /// \p other's characters, read through other's constant subscript. If the
+  /// allocation or a trace line throws, this String is left as it was.
   void copyCharsFrom(const String &other);
 
   std::uint16_t charCount = 0; ///< Characters held, not the terminator.
-  char *chars = nullptr;       ///< Owned buffer of charCount + 1 chars.
+  /// Owned buffer of charCount + 1 chars; null only after a failed
+  /// assignment, with charCount 0.
+  char *chars = nullptr;
 };
 
 #endif // TRACED_STRING_STRING_H
