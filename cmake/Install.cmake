@@ -1,5 +1,6 @@
-# Installs the header, the library and a package config, so that another
-# project can say find_package(TracedString) and link TracedString::String.
+# Installs the headers, the library, a CMake package config (so that another
+# project can say find_package(TracedString) and link TracedString::String)
+# and a pkg-config file, traced_string.pc.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -26,3 +27,24 @@ install(FILES
   "${PROJECT_BINARY_DIR}/TracedStringConfig.cmake"
   "${PROJECT_BINARY_DIR}/TracedStringConfigVersion.cmake"
   DESTINATION "${config_dir}")
+
+# pkg-config: the directories are written relative to the prefix, and the
+# prefix relative to the .pc file, so that `cmake --install --prefix` to any
+# folder gives a working file.
+set(pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+file(RELATIVE_PATH pc_prefix "/root/${pc_dir}" "/root")
+string(REGEX REPLACE "/$" "" pc_prefix "${pc_prefix}")
+foreach(dir IN ITEMS includedir libdir)
+  string(TOUPPER "${dir}" variable)
+  set(pc_${dir} "${CMAKE_INSTALL_${variable}}")
+  if(NOT IS_ABSOLUTE "${pc_${dir}}")
+    set(pc_${dir} "\${prefix}/${pc_${dir}}")
+  endif()
+endforeach()
+get_target_property(pc_library traced_string OUTPUT_NAME)
+if(NOT pc_library)
+  set(pc_library traced_string)
+endif()
+configure_file("${PROJECT_SOURCE_DIR}/cmake/traced_string.pc.in"
+  "${PROJECT_BINARY_DIR}/traced_string.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/traced_string.pc" DESTINATION "${pc_dir}")

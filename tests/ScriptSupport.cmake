@@ -9,6 +9,13 @@ function(run)
   endif()
 endfunction()
 
+# expect_file(<path>): fails unless the path exists.
+function(expect_file path)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "missing: ${path}")
+  endif()
+endfunction()
+
 # compare_bytes(<actual> <expected>): fails, showing where the two files first
 # differ, unless they are equal byte for byte.
 function(compare_bytes actual expected)

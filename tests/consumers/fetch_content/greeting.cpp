@@ -1,0 +1,3 @@
+#include "greeting.h"
+
+String greet(const String &name) { return String("hello, ") + name; }
