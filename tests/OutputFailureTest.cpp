@@ -84,18 +84,22 @@ std::string fullTranscript() {
   return output.accepted();
 }
 
+// The line of \p text that holds the byte at \p offset, with its line feed.
+std::string lineAt(const std::string &text, std::size_t offset) {
+  const std::size_t start =
+      offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1; // npos + 1 is 0
+  return text.substr(start, text.find('\n', offset) + 1 - start);
+}
+
 TEST(OutputFailureTest, DemonstrationThrowsFailureAtEveryCutWithoutLeak) {
   const std::string transcript = fullTranscript();
   ASSERT_EQ(transcript.size(), 616U);
-  // The last three lines come from the destructors of s3, s2 and s1, which
-  // never throw: a run cut short there completes.
-  const std::size_t completesFrom =
-      transcript.size() - 3 * (sizeof traced_string::trace::kDestructor - 1);
 
   for (std::size_t limit = 0; limit <= transcript.size() + 8; ++limit) {
     SCOPED_TRACE(limit);
     const std::size_t live = failing_allocator::liveCount();
     bool completed = false;
+    bool failureRecorded = false;
     {
       const RefusingOutput output(limit, std::ios_base::badbit);
       try {
@@ -103,9 +107,21 @@ TEST(OutputFailureTest, DemonstrationThrowsFailureAtEveryCutWithoutLeak) {
         completed = true;
       } catch (const std::ios_base::failure &) {
       }
+      failureRecorded = std::cout.bad();
       EXPECT_EQ(output.accepted(), transcript.substr(0, limit));
     }
-    EXPECT_EQ(completed, limit >= completesFrom);
+    if (limit >= transcript.size()) {
+      EXPECT_TRUE(completed);
+      EXPECT_FALSE(failureRecorded);
+    } else {
+      EXPECT_TRUE(failureRecorded);
+      // A line refused in a destructor is swallowed there, and whether a
+      // later write to the failed stream throws again depends on the
+      // standard library. A line refused anywhere else throws at once.
+      if (lineAt(transcript, limit) != traced_string::trace::kDestructor) {
+        EXPECT_FALSE(completed);
+      }
+    }
     EXPECT_EQ(failing_allocator::liveCount(), live);
   }
 }
