@@ -1,0 +1,21 @@
+// Assigning a String to itself is guarded: operator= announces itself and
+// returns at once, since releasing the old buffer first would destroy the
+// very characters it is about to copy. Another String with the same text
+// is copied as usual.
+#include <traced_string/String.h>
+
+#include <iostream>
+
+int main() {
+  String s("abc");
+  String &same = s; // another name for s: s = s would draw a warning
+
+  std::cout << "-- s = same\n";
+  s = same;
+
+  std::cout << "-- s = copy\n";
+  const String copy(s);
+  s = copy;
+
+  std::cout << "s=" << s << '\n';
+}
