@@ -8,7 +8,7 @@
 
 int main() {
   String s("abc");
-  String &same = s; // another name for s: s = s would draw a warning
+  const String &same = s; // another name for s: s = s would draw a warning
 
   std::cout << "-- s = same\n";
   s = same;

@@ -43,7 +43,8 @@ protected:
   TraceCapture capture;
 };
 
-TEST_F(AllocationFailureTest, ConstructorsWriteTheirLineThenLetBadAllocThrough) {
+TEST_F(AllocationFailureTest,
+       ConstructorsWriteTheirLineThenLetBadAllocThrough) {
   const String source("abc");
   capture.takeText();
   expectCleanFailure(1, [] { const String s("abc"); });

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ios>
 #include <iomanip>
+#include <ios>
 #include <iostream>
 #include <string>
 
@@ -28,8 +28,8 @@ std::string joined(const expected_trace::Lines &lines) {
 
 class StreamFormattingTest : public ::testing::Test {
 protected:
-  StreamFormattingTest() { saved.copyfmt(std::cout); }
-  ~StreamFormattingTest() override { std::cout.copyfmt(saved); }
+  void SetUp() override { saved.copyfmt(std::cout); }
+  void TearDown() override { std::cout.copyfmt(saved); }
 
   TraceCapture capture;
 
@@ -40,8 +40,7 @@ private:
 TEST_F(StreamFormattingTest, PendingWidthSkipsTraceAndPadsTheString) {
   const String left("aaa");
   const String right("bbb");
-  const std::string concatenation =
-      joined(expected_trace::concatenation(3, 3));
+  const std::string concatenation = joined(expected_trace::concatenation(3, 3));
   const struct {
     int width;
     char fill;

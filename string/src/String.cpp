@@ -23,6 +23,7 @@ std::uint16_t low16(std::size_t n) { return static_cast<std::uint16_t>(n); }
 /// Constructing an ios_base::Init is the standard's way to have the standard
 /// streams constructed first; they are never destroyed.
 std::ostream &traceStream() {
+  // cppcheck-suppress unusedVariable ; constructing it is its whole purpose
   static const std::ios_base::Init streams;
   return std::cout;
 }

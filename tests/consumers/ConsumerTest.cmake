@@ -24,13 +24,18 @@ endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
-set(consumer_build "${WORK_DIR}/build")
+set(consumer_build "${WORK_DIR}/my-project/build")
 
-# build_consumer(<project folder> <configure option>...): configures and
-# builds the consumer project in the folder of that name.
+# build_consumer(<project folder> <configure option>...): copies the consumer
+# project in that folder to my-project/ (with the shared main.cpp, unless it
+# has its own), then configures and builds it there, as the README shows.
 function(build_consumer folder)
-  run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/${folder}" -B "${consumer_build}"
-      ${toolchain} ${ARGN})
+  file(COPY "${CMAKE_CURRENT_LIST_DIR}/${folder}/" DESTINATION "${WORK_DIR}/my-project")
+  if(NOT EXISTS "${WORK_DIR}/my-project/main.cpp")
+    file(COPY "${CMAKE_CURRENT_LIST_DIR}/main.cpp" DESTINATION "${WORK_DIR}/my-project")
+  endif()
+  run("${CMAKE_COMMAND}" -S my-project -B my-project/build ${ARGN} ${toolchain}
+      WORKING_DIRECTORY "${WORK_DIR}")
   run("${CMAKE_COMMAND}" --build "${consumer_build}")
 endfunction()
 
@@ -41,9 +46,9 @@ if(MODE STREQUAL "find_package")
 
 elseif(MODE STREQUAL "find_package_shared")
   set(library_build "${WORK_DIR}/library")
-  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${library_build}" ${toolchain}
+  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${library_build}"
       -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF
-      -DTRACED_STRING_BUILD_DEMO=OFF -DTRACED_STRING_BUILD_EXAMPLES=OFF)
+      -DTRACED_STRING_BUILD_DEMO=OFF -DTRACED_STRING_BUILD_EXAMPLES=OFF ${toolchain})
   run("${CMAKE_COMMAND}" --build "${library_build}")
   run("${CMAKE_COMMAND}" --install "${library_build}" --prefix "${prefix}")
   file(GLOB library_dir "${prefix}/lib*")
@@ -56,6 +61,7 @@ elseif(MODE STREQUAL "find_package_shared")
   endif()
   build_consumer(find_package "-DCMAKE_PREFIX_PATH=${prefix}"
     -DCMAKE_INSTALL_RPATH_USE_LINK_PATH=ON)
+  # Installed, the consumer finds the library through its run path.
   run("${consumer_build}/consumer")
   run("${CMAKE_COMMAND}" --install "${consumer_build}" --prefix "${WORK_DIR}/app")
   run("${WORK_DIR}/app/bin/consumer")
@@ -82,12 +88,12 @@ elseif(MODE STREQUAL "pkg_config")
     return()
   endif()
   run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
-  file(MAKE_DIRECTORY "${consumer_build}")
+  file(COPY "${CMAKE_CURRENT_LIST_DIR}/main.cpp" DESTINATION "${WORK_DIR}")
   set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
   # The README's command, with this build's compiler and flags for c++.
-  run(sh -c "${CXX_COMPILER} ${CXX_FLAGS} main.cpp $(pkg-config --cflags --libs traced_string) -o \"${consumer_build}/consumer\""
-      WORKING_DIRECTORY "${CMAKE_CURRENT_LIST_DIR}")
-  run("${consumer_build}/consumer")
+  run(sh -c "${CXX_COMPILER} ${CXX_FLAGS} main.cpp $(pkg-config --cflags --libs traced_string) -o consumer"
+      WORKING_DIRECTORY "${WORK_DIR}")
+  run("${WORK_DIR}/consumer")
 
 else()
   message(FATAL_ERROR "unknown MODE: ${MODE}")
