@@ -19,17 +19,21 @@ cmake --preset fuzz >/dev/null
 
 # clang-tidy also tells, on standard error, how many warnings the compiler
 # generated in all ("29606 warnings generated."): nearly all of them in
-# system headers, and none shown. Only its findings matter; those lines go.
-quiet_counts() { grep -v -E '^[0-9]+ warnings? generated\.$' >&2 || true; }
+# system headers, and none shown. Only its findings matter, so each run's
+# standard error goes through this filter (findings and errors pass).
+tidy() {
+  bash -o pipefail -c 'clang-tidy --quiet "$@" 2>&1 >&3 |
+    { grep -v -E "^[0-9]+ warnings? generated\.\$" || true; } >&2' tidy "$@" 3>&1
+}
+export -f tidy
 
 echo "== clang-tidy"
 mapfile -t tidy_sources < <(python3 -c '
 import json
 for entry in json.load(open("build/default/compile_commands.json")):
     print(entry["file"])' | grep -E '/(string/src|demo|examples|tests|bench)/')
-printf '%s\n' "${tidy_sources[@]}" |
-  xargs -P 2 -n 4 clang-tidy --quiet -p build/default 2> >(quiet_counts)
-clang-tidy --quiet -p build/fuzz fuzz/StringFuzzer.cpp 2> >(quiet_counts)
+printf '%s\n' "${tidy_sources[@]}" | xargs -P 2 -n 4 bash -c 'tidy -p build/default "$@"' _
+tidy -p build/fuzz fuzz/StringFuzzer.cpp
 
 echo "== cppcheck"
 for build in default fuzz; do
