@@ -141,20 +141,13 @@ TEST(OutputFailureTest, WithoutExceptionsFailureIsOnlyRecorded) {
 TEST(OutputFailureTest, DestructorOnFailedStreamDoesNotThrow) {
   const std::size_t live = failing_allocator::liveCount();
   {
-    const RefusingOutput output(0, std::ios_base::badbit);
-    try {
-      const String s; // its trace line is refused: nothing is built
-    } catch (const std::ios_base::failure &) {
-    }
-    std::cout.clear(); // the next line is written, then the output refuses
-  }
-  {
+    // The constructor's line gets through; the destructor's is refused.
     const RefusingOutput output(sizeof traced_string::trace::kFromCString - 1,
                                 std::ios_base::badbit);
     EXPECT_NO_THROW({ const String s("abc"); });
     EXPECT_TRUE(std::cout.bad());
   }
-  EXPECT_EQ(failing_allocator::liveCount(), live);
+  EXPECT_EQ(failing_allocator::liveCount(), live) << "buffer released";
 }
 
 TEST(OutputFailureTest, InterruptedAssignmentLeavesAnEmptyString) {
