@@ -2,6 +2,7 @@
 // failure, std::ios_base::failure reaches the caller, never std::terminate;
 // nothing leaks, nothing is released twice, and every String stays valid.
 // Without exceptions enabled the stream only records the failure.
+#include "support/CoutRedirect.h"
 #include "support/FailingAllocator.h"
 
 #include "Demonstration.h"
@@ -56,14 +57,13 @@ private:
 class RefusingOutput {
 public:
   RefusingOutput(std::size_t limit, std::ios_base::iostate exceptions)
-      : buffer(limit), saved(std::cout.rdbuf(&buffer)) {
+      : buffer(limit), redirect(&buffer) {
     std::cout.clear();
     std::cout.exceptions(exceptions);
   }
   ~RefusingOutput() {
     std::cout.exceptions(std::ios_base::goodbit);
     std::cout.clear();
-    std::cout.rdbuf(saved);
   }
   RefusingOutput(const RefusingOutput &) = delete;
   RefusingOutput &operator=(const RefusingOutput &) = delete;
@@ -72,7 +72,7 @@ public:
 
 private:
   RefusingBuffer buffer;
-  std::streambuf *saved;
+  CoutRedirect redirect;
 };
 
 constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);

@@ -3,18 +3,15 @@
 #ifndef TRACED_STRING_TESTS_TRACECAPTURE_H
 #define TRACED_STRING_TESTS_TRACECAPTURE_H
 
-#include <iostream>
+#include "CoutRedirect.h"
+
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 class TraceCapture {
 public:
-  TraceCapture() : saved(std::cout.rdbuf(captured.rdbuf())) {}
-  ~TraceCapture() { std::cout.rdbuf(saved); }
-  TraceCapture(const TraceCapture &) = delete;
-  TraceCapture &operator=(const TraceCapture &) = delete;
+  TraceCapture() : redirect(captured.rdbuf()) {}
 
   /// Returns everything written since the last take, and forgets it.
   std::string takeText() {
@@ -36,7 +33,7 @@ public:
 
 private:
   std::ostringstream captured;
-  std::streambuf *saved;
+  CoutRedirect redirect;
 };
 
 #endif // TRACED_STRING_TESTS_TRACECAPTURE_H
