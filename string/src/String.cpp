@@ -2,6 +2,8 @@
 
 #include "traced_string/TraceLines.h"
 
+#include "RunRecords.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include <string_view>
 
 namespace trace = traced_string::trace;
+namespace records = traced_string::records;
+using records::Member;
 
 namespace {
 
@@ -35,6 +39,21 @@ template <std::size_t N> void writeTrace(const char (&line)[N]) {
   traceStream().write(line, static_cast<std::streamsize>(N - 1));
 }
 
+/// Writes a member's trace line, after its run record when the run keeps
+/// records. \p describe builds the record's Call; it runs only then.
+template <std::size_t N, typename Describe>
+void announce(const char (&line)[N], Describe describe) {
+  if (records::mayRecord()) {
+    records::record(describe());
+  }
+  writeTrace(line);
+}
+
+/// The characters of a String's buffer, for its record; none without one.
+std::string_view charsOf(const char *chars, std::uint16_t count) {
+  return chars == nullptr ? std::string_view() : std::string_view(chars, count);
+}
+
 /// The char that the non-constant subscript of a String without a buffer
 /// refers to. It is part of no String, so a write through it changes none,
 /// and it is reset to NUL on every call. There is one per thread, so that
@@ -47,14 +66,27 @@ char &detachedSlot() {
 
 } // namespace
 
+// Each constructor takes its return address in its own body: that is where
+// the caller built the String, which the record names.
 String::String() {
-  writeTrace(trace::kDefault);
+  announce(trace::kDefault,
+           [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::Call{Member::default_constructor, this, {},
+                                  nullptr, {}, -1, caller};
+           });
   chars = new char[1];
   chars[0] = '\0';
 }
 
 String::String(const char *s) {
-  writeTrace(trace::kFromCString);
+  announce(trace::kFromCString,
+           [this, s, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             const std::string_view text =
+                 s == nullptr ? std::string_view() : std::string_view(s);
+             return records::Call{Member::constructor, this,
+                                  text.substr(0, low16(text.size())),
+                                  nullptr, {}, -1, caller};
+           });
   const std::uint16_t count = s == nullptr ? 0 : low16(std::strlen(s));
   chars = new char[std::size_t{count} + 1];
   std::copy_n(s, count, chars);
@@ -63,13 +95,22 @@ String::String(const char *s) {
 }
 
 String::String(std::uint16_t n) {
-  writeTrace(trace::kLength);
+  static const char nuls[65536] = {};
+  announce(trace::kLength, [this, n, caller = TRACED_STRING_RETURN_ADDRESS()] {
+    return records::Call{Member::length_constructor, this,
+                         std::string_view(nuls, n), nullptr, {}, -1, caller};
+  });
   chars = new char[std::size_t{n} + 1](); // () fills every position with NUL
   charCount = n;
 }
 
 String::String(const String &other) {
-  writeTrace(trace::kCopy);
+  announce(trace::kCopy,
+           [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::Call{Member::copy_constructor, this,
+                                  charsOf(other.chars, other.charCount),
+                                  &other, {}, -1, caller};
+           });
   copyCharsFrom(other);
 }
 
@@ -77,7 +118,10 @@ String::~String() {
   // Nothing may leave a destructor: if the stream throws on failure, the
   // failure stays recorded in its state, and the buffer goes all the same.
   try {
-    writeTrace(trace::kDestructor);
+    announce(trace::kDestructor, [this] {
+      return records::Call{Member::destructor, this,
+                           charsOf(chars, charCount)};
+    });
   } catch (...) { // NOLINT(bugprone-empty-catch)
   }
   delete[] chars;
@@ -85,7 +129,10 @@ String::~String() {
 }
 
 String &String::operator=(const String &other) {
-  writeTrace(trace::kAssignment);
+  announce(trace::kAssignment, [this, &other] {
+    return records::Call{Member::assignment, this,
+                         charsOf(other.chars, other.charCount), &other};
+  });
   if (&other == this) {
     return *this;
   }
@@ -114,7 +161,11 @@ void String::copyCharsFrom(const String &other) {
 }
 
 String String::operator+(const String &other) const {
-  writeTrace(trace::kConcatenation);
+  announce(trace::kConcatenation, [this, &other] {
+    return records::Call{Member::concatenation, this,
+                         charsOf(chars, charCount), &other,
+                         charsOf(other.chars, other.charCount)};
+  });
   const std::size_t total = std::size_t{charCount} + other.getCharCount();
   String working(low16(total));
   // Both loops also stop once the working String is full, which only happens
@@ -144,7 +195,10 @@ std::uint16_t String::positionOf(std::uint16_t k) const {
 }
 
 char &String::operator[](std::uint16_t k) {
-  writeTrace(trace::kSubscript);
+  announce(trace::kSubscript, [this, k] {
+    return records::Call{Member::subscript, this, charsOf(chars, charCount),
+                         nullptr, {}, k};
+  });
   if (chars == nullptr) { // an assignment failed: read as an empty String
     return detachedSlot();
   }
@@ -152,7 +206,10 @@ char &String::operator[](std::uint16_t k) {
 }
 
 char String::operator[](std::uint16_t k) const {
-  writeTrace(trace::kConstSubscript);
+  announce(trace::kConstSubscript, [this, k] {
+    return records::Call{Member::const_subscript, this,
+                         charsOf(chars, charCount), nullptr, {}, k};
+  });
   return chars == nullptr ? '\0' : chars[positionOf(k)];
 }
 

@@ -1,0 +1,85 @@
+// Run records: when the environment variable TRACED_STRING_EVENTS names a
+// file, every traced member call also appends one JSON line to that file,
+// saying which String the trace line is about. docs/run-records.md gives the
+// format; traced-string-view reads it.
+//
+// The variable is read once, at the first trace line. Without it nothing is
+// opened or allocated, and each member pays one predictable branch.
+#ifndef TRACED_STRING_RUNRECORDS_H
+#define TRACED_STRING_RUNRECORDS_H
+
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+
+namespace traced_string::records {
+
+/// The traced members, named in the records as the enumerators are.
+enum class Member : unsigned char {
+  constructor,
+  default_constructor,
+  length_constructor,
+  copy_constructor,
+  destructor,
+  subscript,
+  const_subscript,
+  assignment,
+  concatenation,
+};
+
+/// The member's name in the records: "constructor", "copy_constructor", ...
+const char *nameOf(Member member);
+
+inline bool isConstructor(Member member) {
+  return member == Member::constructor ||
+         member == Member::default_constructor ||
+         member == Member::length_constructor ||
+         member == Member::copy_constructor;
+}
+
+/// One traced call, as the member describes it.
+struct Call {
+  Member member;
+  /// The String whose member runs; constructors are given a new number for
+  /// it, the destructor retires its number.
+  const void *object;
+  /// Its characters: what it holds once a constructor or an assignment is
+  /// done, and when the call starts for every other member.
+  std::string_view chars;
+  /// The other String: the source of a copy or an assignment, the right
+  /// operand of a concatenation. Null for the other members.
+  const void *other = nullptr;
+  /// The right operand's characters, for a concatenation.
+  std::string_view otherChars{};
+  /// The offset given to a subscript; -1 for the other members.
+  long offset = -1;
+  /// A constructor's return address: where in the caller it was built.
+  const void *caller = nullptr;
+};
+
+enum class State : unsigned char { unknown, off, on };
+
+/// Whether recording is on; unknown until the first trace line.
+extern std::atomic<State> state;
+
+/// False once it is known that this run keeps no records.
+inline bool mayRecord() noexcept {
+  return state.load(std::memory_order_relaxed) != State::off;
+}
+
+/// Appends the record of \p call, reading the environment on the first call.
+/// Never throws: a record that cannot be written is reported once on
+/// standard error, and recording stops.
+void record(const Call &call) noexcept;
+
+} // namespace traced_string::records
+
+/// The return address of the function this is written in, or null where
+/// the compiler has no way to tell.
+#if defined(__GNUC__) || defined(__clang__)
+#define TRACED_STRING_RETURN_ADDRESS() __builtin_return_address(0)
+#else
+#define TRACED_STRING_RETURN_ADDRESS() nullptr
+#endif
+
+#endif // TRACED_STRING_RUNRECORDS_H

@@ -1,0 +1,86 @@
+#include "Options.h"
+
+namespace viewer {
+
+const char *const kUsage =
+    R"(usage: traced-string-view [options] PROGRAM [ARGS...]
+       traced-string-view [options] --stdout FILE --records FILE
+
+Runs PROGRAM with String's run records on and shows its output: the
+program's own text as UTF-8, and each trace line on a line of its own, in
+UTF-8, with an English gloss and the String it is about (#2 "bbb").
+
+options:
+  --no-subscripts   leave out the operator[] lines
+  --no-locations    leave out where each String was built
+  --chart           after the output, draw the lifetimes of the Strings
+  --html FILE       also write the lifetimes as a web page to FILE
+  --stdout FILE     show a saved run instead: its standard output
+  --records FILE      and the records it wrote to TRACED_STRING_EVENTS
+  --help            show this text
+
+Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
+saved run; 2 for a wrong command line; 125 if the viewer itself failed;
+127 if PROGRAM could not be run.
+)";
+
+std::variant<Options, std::string> parseOptions(
+    const std::vector<std::string> &arguments) {
+  Options options;
+  std::size_t i = 0;
+  // The value of the option at i, which must have one.
+  const auto valueOf = [&](std::string &value) -> bool {
+    if (i + 1 >= arguments.size()) {
+      return false;
+    }
+    value = arguments[++i];
+    return true;
+  };
+  for (; i < arguments.size(); ++i) {
+    const std::string &argument = arguments[i];
+    if (argument == "--") {
+      ++i;
+      break;
+    }
+    if (argument.size() < 2 || argument[0] != '-') {
+      break; // PROGRAM
+    }
+    if (argument == "--help") {
+      options.help = true;
+    } else if (argument == "--no-subscripts") {
+      options.subscripts = false;
+    } else if (argument == "--no-locations") {
+      options.locations = false;
+    } else if (argument == "--chart") {
+      options.chart = true;
+    } else if (argument == "--html" || argument == "--stdout" ||
+               argument == "--records") {
+      std::string &value = argument == "--html"     ? options.htmlFile
+                           : argument == "--stdout" ? options.savedStdout
+                                                    : options.savedRecords;
+      if (!valueOf(value) || value.empty()) {
+        return argument + " needs a file name";
+      }
+    } else {
+      return "unknown option " + argument;
+    }
+  }
+  options.program.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                         arguments.end());
+  if (options.help) {
+    return options;
+  }
+  const bool saved = !options.savedStdout.empty() || !options.savedRecords.empty();
+  if (saved && (options.savedStdout.empty() || options.savedRecords.empty())) {
+    return "a saved run needs both --stdout and --records";
+  }
+  if (saved && !options.program.empty()) {
+    return "give either PROGRAM or a saved run, not both";
+  }
+  if (!saved && options.program.empty()) {
+    return "no PROGRAM given";
+  }
+  return options;
+}
+
+} // namespace viewer

@@ -1,0 +1,162 @@
+// traced-string-view: runs a program that uses String with run records on,
+// and shows which String each trace line is about. `--help` tells how.
+#include "AnnotatedView.h"
+#include "Locations.h"
+#include "Options.h"
+#include "Process.h"
+#include "Records.h"
+#include "Run.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace viewer;
+
+constexpr int kUsageError = 2;
+constexpr int kOwnFailure = 125;
+constexpr int kCannotRun = 127;
+
+/// Prints "traced-string-view: <message>" on standard error.
+void say(const std::string &message) {
+  std::cerr << "traced-string-view: " << message << '\n';
+}
+
+/// A fresh directory for the run's files, removed with them at the end.
+class TemporaryDirectory {
+public:
+  TemporaryDirectory() {
+    const char *base = std::getenv("TMPDIR"); // NOLINT(concurrency-mt-unsafe)
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/traced-string-view.XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) {
+      path = pattern;
+    }
+  }
+  ~TemporaryDirectory() {
+    if (!path.empty()) {
+      std::remove(file("stdout").c_str());
+      std::remove(file("records.jsonl").c_str());
+      rmdir(path.c_str());
+    }
+  }
+  TemporaryDirectory(const TemporaryDirectory &) = delete;
+  TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
+
+  bool made() const { return !path.empty(); }
+  std::string file(const char *name) const { return path + "/" + name; }
+
+private:
+  std::string path;
+};
+
+/// The whole content of a file; false if it cannot be read.
+bool readFile(const std::string &path, std::string &content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  content = buffer.str();
+  return true;
+}
+
+std::string currentDirectory() {
+  std::string buffer(4096, '\0');
+  return getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.c_str()
+                                                         : std::string();
+}
+
+int show(const Options &options, const std::string &output,
+         const std::string &records, const std::optional<Ending> &ending) {
+  std::istringstream recordLines(records);
+  Run run = buildRun(output, readRecords(recordLines));
+  if (options.locations) {
+    findLocations(run, currentDirectory());
+  }
+  for (const std::string &problem : run.problems) {
+    say(problem);
+  }
+  if (run.otherProcesses > 0) {
+    say("records of " + std::to_string(run.otherProcesses) +
+        " other process(es) are left out");
+  }
+
+  printAnnotated(std::cout, run, {options.subscripts, options.locations});
+
+  std::size_t traceLines = 0;
+  for (const Row &row : run.rows) {
+    traceLines += row.kind == Row::Kind::trace ? 1 : 0;
+  }
+  std::string summary = "-- " + std::to_string(run.strings.size()) +
+                        " Strings, " + std::to_string(traceLines) +
+                        " trace lines";
+  if (const std::size_t missing = run.notPrinted(); missing > 0) {
+    summary += " (" + std::to_string(missing) + " not printed)";
+  }
+  if (ending) {
+    summary += "; " + ending->describe();
+  }
+  std::cout << summary << '\n' << std::flush;
+  return ending ? ending->shellStatus() : 0;
+}
+
+int runAndShow(const Options &options) {
+  const TemporaryDirectory directory;
+  if (!directory.made()) {
+    say(std::string("cannot make a temporary directory: ") + std::strerror(errno));
+    return kOwnFailure;
+  }
+  const std::string stdoutFile = directory.file("stdout");
+  const std::string recordsFile = directory.file("records.jsonl");
+  const Started started = runProgram(options.program, stdoutFile,
+                                     {{"TRACED_STRING_EVENTS", recordsFile}});
+  if (!started.ending) {
+    say("cannot run " + options.program.front() + ": " +
+        std::strerror(started.error));
+    return kCannotRun;
+  }
+  std::string output;
+  std::string records;
+  readFile(stdoutFile, output);
+  readFile(recordsFile, records); // none if the program never traced
+  return show(options, output, records, started.ending);
+}
+
+int showSaved(const Options &options) {
+  std::string output;
+  std::string records;
+  for (const auto &[path, content] :
+       {std::pair<const std::string &, std::string &>{options.savedStdout, output},
+        {options.savedRecords, records}}) {
+    if (!readFile(path, content)) {
+      say("cannot read " + path + ": " + std::strerror(errno));
+      return kOwnFailure;
+    }
+  }
+  return show(options, output, records, std::nullopt);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const auto parsed = parseOptions(arguments);
+  if (const auto *error = std::get_if<std::string>(&parsed)) {
+    say(*error + " (see --help)");
+    return kUsageError;
+  }
+  const auto &options = std::get<Options>(parsed);
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  return options.program.empty() ? showSaved(options) : runAndShow(options);
+}
