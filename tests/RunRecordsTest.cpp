@@ -1,0 +1,163 @@
+// The run records that programs leave when TRACED_STRING_EVENTS names a
+// file: one whole JSON line per trace line, each naming its String.
+#include "support/RunCommand.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+struct Expected {
+  const char *member;
+  int object;
+  int other; ///< 0: no "other"
+};
+
+// The demo's 34 trace lines: s1 is String 1, s2 is 2, s3 is 3, the working
+// String of operator+ is 4 and its result 5.
+const Expected kDemoRecords[] = {
+    {"constructor", 1, 0},         {"constructor", 2, 0},
+    {"default_constructor", 3, 0}, {"concatenation", 1, 2},
+    {"length_constructor", 4, 0},  {"subscript", 4, 0},
+    {"subscript", 4, 0},           {"subscript", 4, 0},
+    {"const_subscript", 2, 0},     {"subscript", 4, 0},
+    {"const_subscript", 2, 0},     {"subscript", 4, 0},
+    {"const_subscript", 2, 0},     {"subscript", 4, 0},
+    {"subscript", 4, 0},           {"copy_constructor", 5, 4},
+    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
+    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
+    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
+    {"destructor", 4, 0},          {"assignment", 3, 5},
+    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
+    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
+    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
+    {"destructor", 5, 0},          {"destructor", 3, 0},
+    {"destructor", 2, 0},          {"destructor", 1, 0},
+};
+
+class RunRecordsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    directory = ::testing::TempDir() + "run_records_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::system(("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
+    records = directory + "/records.jsonl";
+  }
+
+  /// Runs \p program with its records going to records.
+  CommandResult runRecording(const std::string &program) {
+    return runCommand("TRACED_STRING_EVENTS='" + records + "' " + program,
+                      directory);
+  }
+
+  /// The records, each line parsed on its own.
+  std::vector<json> readRecords() const {
+    std::vector<json> lines;
+    std::istringstream text(fileContent(records));
+    for (std::string line; std::getline(text, line);) {
+      lines.push_back(json::parse(line));
+    }
+    return lines;
+  }
+
+  std::string directory;
+  std::string records;
+};
+
+TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
+  const CommandResult run = runRecording(DEMO_PROGRAM);
+  EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
+  EXPECT_EQ(run.err, "");
+
+  const std::vector<json> lines = readRecords();
+  ASSERT_EQ(lines.size(), std::size(kDemoRecords));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i + 1));
+    const Expected &expected = kDemoRecords[i];
+    EXPECT_EQ(lines[i]["seq"], i + 1);
+    EXPECT_EQ(lines[i]["member"], expected.member);
+    EXPECT_EQ(lines[i]["object"], expected.object);
+    if (expected.other != 0) {
+      EXPECT_EQ(lines[i]["other"], expected.other);
+    } else {
+      EXPECT_FALSE(lines[i].contains("other"));
+    }
+  }
+  // Characters survive as bytes: the working String starts as six NULs.
+  EXPECT_EQ(lines[4]["chars"], std::string(6, '\0'));
+  EXPECT_EQ(lines[15]["chars"], "aaabbb");
+
+  struct stat status {};
+  ASSERT_EQ(stat(records.c_str(), &status), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(status.st_mode & 0777U, 0644U & ~mask);
+}
+
+TEST_F(RunRecordsTest, RecordsOutliveAnAbort) {
+  const CommandResult run = runRecording(THREE_THEN_PROGRAM " abort");
+  EXPECT_EQ(run.status, 128 + SIGABRT);
+  EXPECT_EQ(run.out, ""); // the trace lines never left std::cout's buffer
+  EXPECT_EQ(readRecords().size(), 3U);
+}
+
+TEST_F(RunRecordsTest, StringsOutsideMainAreNumberedToo) {
+  runRecording(STATIC_STRINGS_PROGRAM);
+  const std::vector<json> lines = readRecords();
+  ASSERT_EQ(lines.size(), 4U);
+  const std::pair<const char *, int> expected[] = {
+      {"constructor", 1}, {"constructor", 2}, {"destructor", 2}, {"destructor", 1}};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i]["member"], expected[i].first);
+    EXPECT_EQ(lines[i]["object"], expected[i].second);
+  }
+}
+
+TEST_F(RunRecordsTest, ThreadsNeverInterleaveRecords) {
+  runRecording(THREADED_STRINGS_PROGRAM " >/dev/null");
+  const std::vector<json> lines = readRecords(); // each line parses whole
+  std::set<unsigned> seqs;
+  std::set<unsigned> built;
+  for (const json &line : lines) {
+    seqs.insert(line["seq"].get<unsigned>());
+    if (line["member"] != "destructor" && line["member"] != "const_subscript") {
+      EXPECT_TRUE(built.insert(line["object"].get<unsigned>()).second)
+          << "a number given twice: " << line;
+    }
+  }
+  // 4 threads x 200 rounds x (2 constructors, 8 reads, 2 destructors).
+  ASSERT_EQ(lines.size(), 4U * 200 * 12);
+  EXPECT_EQ(seqs.size(), lines.size());
+  EXPECT_EQ(*seqs.rbegin(), lines.size());
+  EXPECT_EQ(built.size(), 4U * 200 * 2);
+}
+
+TEST_F(RunRecordsTest, PathThatCannotBeWrittenIsReportedOnce) {
+  const std::pair<std::string, std::string> cases[] = {
+      {directory + "/missing/records.jsonl", "No such file or directory"},
+      {directory, "Is a directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const auto &[path, reason] : cases) {
+    SCOPED_TRACE(path);
+    const CommandResult run =
+        runCommand("TRACED_STRING_EVENTS='" + path + "' " DEMO_PROGRAM, directory);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
+    EXPECT_EQ(run.err, "traced_string: cannot write run records to \"" + path +
+                           "\": " + reason + "\n");
+  }
+}
+
+} // namespace

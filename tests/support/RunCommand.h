@@ -1,0 +1,45 @@
+// Runs a shell command as a separate process and captures what it writes.
+#ifndef TRACED_STRING_TESTS_RUNCOMMAND_H
+#define TRACED_STRING_TESTS_RUNCOMMAND_H
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+struct CommandResult {
+  int status = -1; ///< the exit status, or 128 + N for signal N
+  std::string out; ///< standard output
+  std::string err; ///< standard error
+};
+
+/// The whole content of a file; empty if there is none.
+inline std::string fileContent(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+/// Runs \p command with /bin/sh, standard input from /dev/null, and its
+/// standard output and error in files under \p directory.
+inline CommandResult runCommand(const std::string &command,
+                                const std::string &directory) {
+  const std::string out = directory + "/command.out";
+  const std::string err = directory + "/command.err";
+  const int raw = std::system(("exec </dev/null >'" + out + "' 2>'" + err +
+                               "'; " + command)
+                                  .c_str());
+  CommandResult result;
+  if (WIFEXITED(raw)) {
+    result.status = WEXITSTATUS(raw);
+  } else if (WIFSIGNALED(raw)) {
+    result.status = 128 + WTERMSIG(raw);
+  }
+  result.out = fileContent(out);
+  result.err = fileContent(err);
+  return result;
+}
+
+#endif // TRACED_STRING_TESTS_RUNCOMMAND_H
