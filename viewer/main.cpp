@@ -1,11 +1,14 @@
 // traced-string-view: runs a program that uses String with run records on,
 // and shows which String each trace line is about. `--help` tells how.
 #include "AnnotatedView.h"
+#include "HtmlChart.h"
+#include "Lifetimes.h"
 #include "Locations.h"
 #include "Options.h"
 #include "Process.h"
 #include "Records.h"
 #include "Run.h"
+#include "TextChart.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -74,8 +77,22 @@ std::string currentDirectory() {
                                                          : std::string();
 }
 
+/// The run's name on the page: the program's command line, or the saved
+/// output's file.
+std::string titleOf(const Options &options) {
+  if (options.program.empty()) {
+    return options.savedStdout;
+  }
+  std::string title;
+  for (const std::string &argument : options.program) {
+    title += (title.empty() ? "" : " ") + argument;
+  }
+  return title;
+}
+
 int show(const Options &options, const std::string &output,
          const std::string &records, const std::optional<Ending> &ending) {
+  const std::string title = titleOf(options);
   std::istringstream recordLines(records);
   Run run = buildRun(output, readRecords(recordLines));
   if (options.locations) {
@@ -90,6 +107,18 @@ int show(const Options &options, const std::string &output,
   }
 
   printAnnotated(std::cout, run, {options.subscripts, options.locations});
+  const std::string endingText = ending ? ending->describe() : std::string();
+  if (options.chart) {
+    printTextChart(std::cout, run, lifetimesOf(run), endingText);
+  }
+  if (!options.htmlFile.empty()) {
+    std::ofstream page(options.htmlFile, std::ios::binary);
+    writeHtmlChart(page, run, lifetimesOf(run), title, endingText);
+    page.close();
+    if (!page) {
+      say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+    }
+  }
 
   std::size_t traceLines = 0;
   for (const Row &row : run.rows) {

@@ -1,0 +1,484 @@
+#include "HtmlChart.h"
+
+#include "AnnotatedView.h"
+#include "Text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace viewer {
+
+namespace {
+
+// The chart's geometry, in pixels: a row per event, a column per String.
+constexpr int kRow = 24;
+constexpr int kColumn = 30;
+constexpr int kTop = 16;
+constexpr int kChartLeft = 56;
+constexpr int kCharWidth = 8; ///< a generous width of one monospace column
+
+const char *const kStyle = R"(
+body { font-family: system-ui, sans-serif; margin: 1.5em; color: #222; }
+h1 { font-size: 1.3em; }
+.chart { overflow: auto; max-height: 80vh; border: 1px solid #bbb; }
+svg text { font-family: ui-monospace, "Noto Sans Mono CJK SC", "DejaVu Sans Mono", monospace; font-size: 13px; }
+.line-number { fill: #777; text-anchor: end; }
+.output-band { fill: #eeeeee; }
+.event.output { font-style: italic; }
+.event.unprinted { fill: #a00; }
+.lifeline { stroke: #444; stroke-width: 3; }
+.lifeline.short { stroke: #999; stroke-width: 2; stroke-dasharray: 5 3; }
+.lifeline.longest { stroke: #000; stroke-width: 6; }
+.lifeline.open { stroke-dasharray: 1 4; stroke-linecap: round; }
+.marker text { font-size: 10px; fill: #fff; text-anchor: middle; font-weight: bold; }
+.built rect { fill: #1b7a5a; }
+.copied rect { fill: #5e4fa2; }
+.assigned path { fill: #e08214; stroke: #000; }
+.operand path { fill: #f4a6d7; stroke: #000; }
+.source circle { fill: #fff; stroke: #000; stroke-width: 2; }
+.destroyed rect { fill: #222; }
+.destroyed path { stroke: #fff; stroke-width: 2; }
+.never path { fill: none; stroke: #a00; stroke-width: 2; }
+.arrow { stroke: #5e4fa2; stroke-width: 1.5; fill: none; }
+.arrow.assignment { stroke: #b35806; }
+.arrow.concatenation { stroke: #c51b7d; }
+.arrow.avoidable { stroke-dasharray: 6 3; stroke-width: 2.5; }
+.selected.lifeline { stroke: #0057d9; }
+.selected rect, .selected path, .selected circle { stroke: #0057d9; stroke-width: 3; }
+table { border-collapse: collapse; margin-top: 1em; }
+th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; text-align: left; font-size: 0.9em; }
+td.chars { font-family: ui-monospace, monospace; }
+.key svg { vertical-align: middle; }
+.key span { margin-right: 1.2em; white-space: nowrap; }
+@media print {
+  .chart { max-height: none; overflow: visible; border: none; }
+  body { margin: 0; }
+}
+)";
+
+// Clicking a lifeline, a marker or a row of the table marks everything that
+// belongs to the same String.
+const char *const kScript = R"(
+document.querySelectorAll('[data-string]').forEach(function (element) {
+  element.addEventListener('click', function () {
+    var number = element.getAttribute('data-string');
+    document.querySelectorAll('.selected').forEach(function (e) { e.classList.remove('selected'); });
+    document.querySelectorAll('[data-string="' + number + '"]').forEach(function (e) { e.classList.add('selected'); });
+  });
+});
+)";
+
+/// \p text made safe inside an element or an attribute; control characters
+/// other than tab, which XML does not allow, become visible escapes.
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02X", // NOLINT
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
+        out += code;
+      } else {
+        out += c;
+      }
+    }
+  }
+  return out;
+}
+
+int columnX(std::size_t column) {
+  return kChartLeft + static_cast<int>(column) * kColumn + kColumn / 2;
+}
+
+int rowY(std::size_t event) {
+  return kTop + static_cast<int>(event) * kRow + kRow / 2;
+}
+
+std::string number(int value) { return std::to_string(value); }
+
+/// The kinds of marker, each with its own shape so that they differ in grey.
+enum class Mark { built, copied, assigned, operand, source, destroyed };
+
+std::string shapeOf(Mark mark, int x, int y, const std::string &label) {
+  const std::string cx = number(x);
+  const std::string cy = number(y);
+  switch (mark) {
+  case Mark::built:
+  case Mark::copied: {
+    const int width = std::max(22, 7 * static_cast<int>(label.size()) + 6);
+    return "<rect x=\"" + number(x - width / 2) + "\" y=\"" + number(y - 8) +
+           "\" width=\"" + number(width) + "\" height=\"16\" rx=\"8\"/>" +
+           "<text x=\"" + cx + "\" y=\"" + number(y + 4) + "\">" + label + "</text>";
+  }
+  case Mark::assigned:
+    return "<path d=\"M" + cx + " " + number(y - 9) + " l9 9 l-9 9 l-9 -9 z\"/>";
+  case Mark::operand:
+    return "<path d=\"M" + cx + " " + number(y - 8) + " l8 15 h-16 z\"/>";
+  case Mark::source:
+    return "<circle cx=\"" + cx + "\" cy=\"" + cy + "\" r=\"5\"/>";
+  case Mark::destroyed:
+    return "<rect x=\"" + number(x - 7) + "\" y=\"" + number(y - 7) +
+           "\" width=\"14\" height=\"14\"/><path d=\"M" + number(x - 4) + " " +
+           number(y - 4) + " l8 8 m0 -8 l-8 8\"/>";
+  }
+  return {};
+}
+
+const char *classOf(Mark mark) {
+  switch (mark) {
+  case Mark::built:
+    return "built";
+  case Mark::copied:
+    return "copied";
+  case Mark::assigned:
+    return "assigned";
+  case Mark::operand:
+    return "operand";
+  case Mark::source:
+    return "source";
+  case Mark::destroyed:
+    return "destroyed";
+  }
+  return "";
+}
+
+/// The marks an event puts on the lifelines of the Strings it involves.
+std::vector<std::pair<unsigned long long, Mark>> marksOf(const Record &record) {
+  const unsigned long long self = record.object;
+  const unsigned long long other = record.other.value_or(0);
+  switch (record.member) {
+  case Member::constructor:
+  case Member::default_constructor:
+  case Member::length_constructor:
+    return {{self, Mark::built}};
+  case Member::copy_constructor:
+    return {{other, Mark::source}, {self, Mark::copied}};
+  case Member::assignment:
+    if (other == self) {
+      return {{self, Mark::assigned}};
+    }
+    return {{other, Mark::source}, {self, Mark::assigned}};
+  case Member::concatenation:
+    return {{self, Mark::operand}, {other, Mark::operand}};
+  case Member::destructor:
+    return {{self, Mark::destroyed}};
+  case Member::subscript:
+  case Member::const_subscript:
+    return {};
+  }
+  return {};
+}
+
+class Page {
+public:
+  Page(std::ostream &page, const Run &shown, const Lifetimes &lives)
+      : out(page), run(shown), lifetimes(lives) {}
+
+  void write(const std::string &title, const std::string &ending) {
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        << "<title>Lifetimes: " << escaped(title) << "</title>\n<style>" << kStyle
+        << "</style>\n</head>\n<body>\n<h1>Lifetimes of the Strings in <code>"
+        << escaped(title) << "</code></h1>\n";
+    summary(ending);
+    key();
+    chart();
+    table();
+    out << "<script>" << kScript << "</script>\n</body>\n</html>\n";
+  }
+
+private:
+  void summary(const std::string &ending) {
+    std::size_t traceLines = 0;
+    for (const Row &row : run.rows) {
+      traceLines += row.kind == Row::Kind::trace ? 1 : 0;
+    }
+    out << "<p>" << lifetimes.strings.size() << " Strings, " << traceLines
+        << " trace lines" << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
+    const Lifetime *longest = nullptr;
+    std::string shortLived;
+    for (const auto &[n, life] : lifetimes.strings) {
+      if (longest == nullptr || life.ended - life.built > longest->ended - longest->built) {
+        longest = &life;
+      }
+      if (life.shortLived()) {
+        shortLived += (shortLived.empty() ? "" : ", ") + numberName(n);
+      }
+    }
+    if (longest != nullptr) {
+      out << " Longest-lived: <b>" << numberName(longest->number) << "</b>.";
+    }
+    if (!shortLived.empty()) {
+      out << " Short-lived (dashed): " << shortLived << ".";
+    }
+    std::string avoidable;
+    for (const Event &event : lifetimes.events) {
+      if (event.avoidable) {
+        avoidable += (avoidable.empty() ? "" : "; ") + std::string("line ") +
+                     std::to_string(event.row->line) + ": " +
+                     escaped(describeEvent(run, event));
+      }
+    }
+    if (!avoidable.empty()) {
+      out << " Copies a move could have avoided, since their source died "
+             "right after (dashed arrows): "
+          << avoidable << ".";
+    }
+    out << "</p>\n";
+  }
+
+  void key() {
+    out << "<p class=\"key\">";
+    const std::pair<Mark, const char *> marks[] = {
+        {Mark::built, "built"},       {Mark::copied, "built as a copy"},
+        {Mark::source, "copied from"}, {Mark::assigned, "assigned to"},
+        {Mark::operand, "operand of +"}, {Mark::destroyed, "destroyed"}};
+    for (const auto &[mark, meaning] : marks) {
+      out << "<span><svg width=\"30\" height=\"22\"><g class=\"marker "
+          << classOf(mark) << "\">" << shapeOf(mark, 15, 11, "#") << "</g></svg>"
+          << meaning << "</span>";
+    }
+    out << "<span>Click a String to mark it.</span></p>\n";
+  }
+
+  void chart() {
+    std::size_t widestText = 0;
+    for (const Event &event : lifetimes.events) {
+      widestText = std::max(widestText, displayWidth(rowText(event)));
+    }
+    const bool openEnded = std::any_of(
+        lifetimes.strings.begin(), lifetimes.strings.end(),
+        [](const auto &entry) { return !entry.second.destroyed; });
+    const std::size_t rows = lifetimes.events.size() + (openEnded ? 1 : 0);
+    const int textX = kChartLeft + static_cast<int>(lifetimes.columns) * kColumn + 12;
+    const int width = textX + static_cast<int>(widestText) * kCharWidth + 16;
+    const int height = kTop + static_cast<int>(rows) * kRow + kTop;
+
+    out << "<div class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
+        << width << "\" height=\"" << height << "\" role=\"img\" aria-label=\"Lifetimes\">\n"
+        << "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" "
+           "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto-start-reverse\">"
+           "<path d=\"M0 0 L10 5 L0 10 z\" fill=\"context-stroke\"/></marker></defs>\n";
+
+    // Bands behind the program's own output, then the lifelines, the
+    // arrows, and the markers on top.
+    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
+      if (lifetimes.events[i].row->kind == Row::Kind::output) {
+        out << "<rect class=\"output-band\" x=\"0\" y=\"" << rowY(i) - kRow / 2
+            << "\" width=\"" << width << "\" height=\"" << kRow << "\"/>\n";
+      }
+    }
+    for (const auto &[n, life] : lifetimes.strings) {
+      lifeline(life, rows);
+    }
+    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
+      arrows(i);
+    }
+    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
+      markers(i);
+      const Event &event = lifetimes.events[i];
+      const bool output = event.row->kind == Row::Kind::output;
+      out << "<text class=\"line-number\" x=\"" << kChartLeft - 12 << "\" y=\""
+          << rowY(i) + 4 << "\">" << event.row->line << "</text><text class=\"event"
+          << (output ? " output" : "") << (event.row->printed ? "" : " unprinted")
+          << "\" x=\"" << textX << "\" y=\"" << rowY(i) + 4 << "\">"
+          << escaped(rowText(event)) << "</text>\n";
+    }
+    if (openEnded) {
+      const std::size_t end = lifetimes.events.size();
+      out << "<text class=\"line-number\" x=\"" << kChartLeft - 12 << "\" y=\""
+          << rowY(end) + 4 << "\">end</text><text class=\"event unprinted\" x=\""
+          << textX << "\" y=\"" << rowY(end) + 4
+          << "\">never destroyed: the run ended first</text>\n";
+    }
+    out << "</svg></div>\n";
+  }
+
+  std::string rowText(const Event &event) const {
+    std::string text = describeEvent(run, event);
+    if (const std::string folded = foldedSubscripts(event); !folded.empty()) {
+      text += " (" + folded + ")";
+    }
+    const Record *record = run.recordOf(*event.row);
+    if (record != nullptr && isConstructor(record->member)) {
+      const auto life = lifetimes.strings.find(record->object);
+      if (life != lifetimes.strings.end() && !life->second.location.empty()) {
+        text += " at " + life->second.location;
+      }
+    }
+    return text;
+  }
+
+  std::string labelOf(const Lifetime &life) const {
+    std::string label = numberName(life.number) + " " +
+                        quoted(life.firstChars, life.firstCount);
+    if (life.lastChars != life.firstChars) {
+      label += " → " + quoted(life.lastChars, life.lastCount);
+    }
+    if (!life.location.empty()) {
+      label += ", built at " + life.location;
+    }
+    return label;
+  }
+
+  void lifeline(const Lifetime &life, std::size_t rows) {
+    const int x = columnX(life.column);
+    const std::size_t last = life.destroyed ? life.ended : rows - 1;
+    const std::size_t firstLine = lifetimes.events[life.built].row->line;
+    const std::size_t lastLine = lifetimes.events[life.ended].row->line;
+    std::string classes = "lifeline";
+    classes += life.shortLived() ? " short" : "";
+    classes += life.destroyed ? "" : " open";
+    classes += isLongest(life) ? " longest" : "";
+    out << "<line class=\"" << classes << "\" data-string=\"" << life.number
+        << "\" x1=\"" << x << "\" y1=\"" << rowY(life.built) << "\" x2=\"" << x
+        << "\" y2=\"" << rowY(last) << "\"><title>" << escaped(labelOf(life))
+        << "; lines " << firstLine << "–" << lastLine
+        << (life.destroyed ? "" : ", never destroyed") << "</title></line>\n";
+    if (!life.destroyed) {
+      out << "<g class=\"marker never\" data-string=\"" << life.number
+          << "\"><path d=\"M" << x - 6 << " " << rowY(last) - 6 << " l6 8 l6 -8\"/>"
+          << "<title>" << escaped(numberName(life.number))
+          << " was never destroyed</title></g>\n";
+    }
+  }
+
+  bool isLongest(const Lifetime &life) const {
+    for (const auto &[n, other] : lifetimes.strings) {
+      if (other.ended - other.built > life.ended - life.built) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  /// The title every marker of an event carries: its line, its record, the
+  /// trace line and what it means.
+  std::string titleOf(const Event &event, const Record &record) const {
+    const MemberInfo &info = infoOf(record.member);
+    return "line " + std::to_string(event.row->line) + ", record " +
+           std::to_string(record.seq) + ": " + std::string(info.utf8Text) + " (" +
+           std::string(info.gloss) + ")" +
+           (event.row->printed ? "" : ", not printed") + " — " +
+           describeTrace(run, *event.row, false);
+  }
+
+  void markers(std::size_t i) {
+    const Event &event = lifetimes.events[i];
+    const Record *record = run.recordOf(*event.row);
+    if (record == nullptr) {
+      return;
+    }
+    const std::string title = escaped(titleOf(event, *record));
+    for (const auto &[n, mark] : marksOf(*record)) {
+      const auto life = lifetimes.strings.find(n);
+      if (life == lifetimes.strings.end()) {
+        continue;
+      }
+      out << "<g class=\"marker " << classOf(mark) << "\" data-string=\"" << n << "\">"
+          << shapeOf(mark, columnX(life->second.column), rowY(i), std::to_string(n))
+          << "<title>" << title << "</title></g>\n";
+    }
+  }
+
+  /// Arrows from a copy's or an assignment's source to its target, and from
+  /// the operands of operator+ to its working String, built next.
+  void arrows(std::size_t i) {
+    const Event &event = lifetimes.events[i];
+    const Record *record = run.recordOf(*event.row);
+    if (record == nullptr || !record->other || *record->other == record->object) {
+      return;
+    }
+    if (record->member == Member::concatenation) {
+      const Record *next = i + 1 < lifetimes.events.size()
+                               ? run.recordOf(*lifetimes.events[i + 1].row)
+                               : nullptr;
+      if (next != nullptr && next->member == Member::length_constructor) {
+        arrow(record->object, i, next->object, i + 1, "concatenation", false);
+        arrow(*record->other, i, next->object, i + 1, "concatenation", false);
+      }
+      return;
+    }
+    arrow(*record->other, i, record->object, i,
+          record->member == Member::assignment ? "assignment" : "copy",
+          event.avoidable);
+  }
+
+  void arrow(unsigned long long from, std::size_t fromRow, unsigned long long to,
+             std::size_t toRow, const char *kind, bool avoidable) {
+    const auto source = lifetimes.strings.find(from);
+    const auto target = lifetimes.strings.find(to);
+    if (source == lifetimes.strings.end() || target == lifetimes.strings.end()) {
+      return;
+    }
+    int x1 = columnX(source->second.column);
+    int x2 = columnX(target->second.column);
+    const int y1 = rowY(fromRow);
+    int y2 = rowY(toRow);
+    // End at the edge of the target's marker rather than its middle.
+    const int gap = 12;
+    if (x1 == x2) {
+      y2 -= gap;
+    } else {
+      x2 += x2 > x1 ? -gap : gap;
+      x1 += x2 > x1 ? 6 : -6;
+    }
+    out << "<path class=\"arrow " << kind << (avoidable ? " avoidable" : "")
+        << "\" d=\"M" << x1 << " " << y1 << " L" << x2 << " " << y2
+        << "\" marker-end=\"url(#head)\"><title>" << numberName(from) << " → "
+        << numberName(to) << " (" << kind << ")"
+        << (avoidable ? "; a move could have taken the source's buffer" : "")
+        << "</title></path>\n";
+  }
+
+  void table() {
+    out << "<table>\n<tr><th>String</th><th>characters</th><th>built at</th>"
+           "<th>lines</th><th>lived (events)</th><th>notes</th></tr>\n";
+    for (const auto &[n, life] : lifetimes.strings) {
+      std::string chars = quoted(life.firstChars, life.firstCount);
+      if (life.lastChars != life.firstChars) {
+        chars += " → " + quoted(life.lastChars, life.lastCount);
+      }
+      std::string notes;
+      notes += isLongest(life) ? "longest-lived " : "";
+      notes += life.shortLived() ? "short-lived " : "";
+      notes += life.destroyed ? "" : "never destroyed";
+      out << "<tr data-string=\"" << n << "\"><td>" << numberName(n)
+          << "</td><td class=\"chars\">" << escaped(chars) << "</td><td>"
+          << escaped(life.location) << "</td><td>"
+          << lifetimes.events[life.built].row->line << "–"
+          << lifetimes.events[life.ended].row->line << "</td><td>"
+          << life.ended - life.built << "</td><td>" << notes << "</td></tr>\n";
+    }
+    out << "</table>\n";
+  }
+
+  std::ostream &out;
+  const Run &run;
+  const Lifetimes &lifetimes;
+};
+
+} // namespace
+
+void writeHtmlChart(std::ostream &out, const Run &run,
+                    const Lifetimes &lifetimes, const std::string &title,
+                    const std::string &ending) {
+  Page(out, run, lifetimes).write(title, ending);
+}
+
+} // namespace viewer

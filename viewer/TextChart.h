@@ -1,0 +1,22 @@
+// The lifetimes of a run's Strings drawn in the terminal, in plain ASCII:
+// a column per String, time running down the page.
+#ifndef TRACED_STRING_VIEWER_TEXTCHART_H
+#define TRACED_STRING_VIEWER_TEXTCHART_H
+
+#include "Lifetimes.h"
+#include "Run.h"
+
+#include <ostream>
+#include <string>
+
+namespace viewer {
+
+/// Draws the chart of \p lifetimes. \p ending says how the program ended
+/// ("killed by signal 6 (Aborted)"), for Strings never destroyed; empty for
+/// a saved run.
+void printTextChart(std::ostream &out, const Run &run,
+                    const Lifetimes &lifetimes, const std::string &ending);
+
+} // namespace viewer
+
+#endif // TRACED_STRING_VIEWER_TEXTCHART_H
