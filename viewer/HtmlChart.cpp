@@ -15,13 +15,15 @@ namespace {
 constexpr int kRow = 24;
 constexpr int kColumn = 30;
 constexpr int kTop = 16;
-constexpr int kChartLeft = 56;
-constexpr int kCharWidth = 8; ///< a generous width of one monospace column
+constexpr int kTextLeft = 56; ///< where the texts start, after the line numbers
+constexpr int kCharWidth = 7; ///< the width of one monospace column, or a little more
 
 const char *const kStyle = R"(
 body { font-family: system-ui, sans-serif; margin: 1.5em; color: #222; }
 h1 { font-size: 1.3em; }
 .chart { overflow: auto; max-height: 80vh; border: 1px solid #bbb; }
+.rows { display: flex; width: max-content; }
+.labels { position: sticky; left: 0; z-index: 1; background: #fff; border-right: 1px solid #ddd; }
 svg text { font-family: ui-monospace, "Noto Sans Mono CJK SC", "DejaVu Sans Mono", monospace; font-size: 13px; }
 .line-number { fill: #777; text-anchor: end; }
 .output-band { fill: #eeeeee; }
@@ -103,7 +105,7 @@ std::string escaped(std::string_view text) {
 }
 
 int columnX(std::size_t column) {
-  return kChartLeft + static_cast<int>(column) * kColumn + kColumn / 2;
+  return 12 + static_cast<int>(column) * kColumn + kColumn / 2;
 }
 
 int rowY(std::size_t event) {
@@ -185,6 +187,19 @@ std::vector<std::pair<unsigned long long, Mark>> marksOf(const Record &record) {
   return {};
 }
 
+/// The first few items, and how many more there are.
+std::string listed(const std::vector<std::string> &items) {
+  constexpr std::size_t kShown = 6;
+  std::string text;
+  for (std::size_t i = 0; i < items.size() && i < kShown; ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  if (items.size() > kShown) {
+    text += " and " + std::to_string(items.size() - kShown) + " more";
+  }
+  return text;
+}
+
 class Page {
 public:
   Page(std::ostream &page, const Run &shown, const Lifetimes &lives)
@@ -211,33 +226,32 @@ private:
     out << "<p>" << lifetimes.strings.size() << " Strings, " << traceLines
         << " trace lines" << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
     const Lifetime *longest = nullptr;
-    std::string shortLived;
+    std::vector<std::string> shortLived;
     for (const auto &[n, life] : lifetimes.strings) {
       if (longest == nullptr || life.ended - life.built > longest->ended - longest->built) {
         longest = &life;
       }
       if (life.shortLived()) {
-        shortLived += (shortLived.empty() ? "" : ", ") + numberName(n);
+        shortLived.push_back(numberName(n));
       }
     }
     if (longest != nullptr) {
       out << " Longest-lived: <b>" << numberName(longest->number) << "</b>.";
     }
     if (!shortLived.empty()) {
-      out << " Short-lived (dashed): " << shortLived << ".";
+      out << " Short-lived (dashed lifelines): " << listed(shortLived) << ".";
     }
-    std::string avoidable;
+    std::vector<std::string> avoidable;
     for (const Event &event : lifetimes.events) {
       if (event.avoidable) {
-        avoidable += (avoidable.empty() ? "" : "; ") + std::string("line ") +
-                     std::to_string(event.row->line) + ": " +
-                     escaped(describeEvent(run, event));
+        avoidable.push_back("line " + std::to_string(event.row->line) + ": " +
+                            escaped(describeEvent(run, event)));
       }
     }
     if (!avoidable.empty()) {
       out << " Copies a move could have avoided, since their source died "
              "right after (dashed arrows): "
-          << avoidable << ".";
+          << listed(avoidable) << ".";
     }
     out << "</p>\n";
   }
@@ -256,6 +270,9 @@ private:
     out << "<span>Click a String to mark it.</span></p>\n";
   }
 
+  /// The chart: on the left, a panel with each row's line number and what
+  /// happens, which stays in view while the lifelines on its right scroll
+  /// sideways.
   void chart() {
     std::size_t widestText = 0;
     for (const Event &event : lifetimes.events) {
@@ -265,24 +282,31 @@ private:
         lifetimes.strings.begin(), lifetimes.strings.end(),
         [](const auto &entry) { return !entry.second.destroyed; });
     const std::size_t rows = lifetimes.events.size() + (openEnded ? 1 : 0);
-    const int textX = kChartLeft + static_cast<int>(lifetimes.columns) * kColumn + 12;
-    const int width = textX + static_cast<int>(widestText) * kCharWidth + 16;
     const int height = kTop + static_cast<int>(rows) * kRow + kTop;
+    const int labelsWidth = kTextLeft + static_cast<int>(widestText) * kCharWidth + 8;
+    const int linesWidth = columnX(lifetimes.columns) + kColumn;
 
-    out << "<div class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
-        << width << "\" height=\"" << height << "\" role=\"img\" aria-label=\"Lifetimes\">\n"
-        << "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" "
+    out << "<div class=\"chart\"><div class=\"rows\">\n";
+    svgStart("labels", labelsWidth, height);
+    outputBands(labelsWidth);
+    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
+      const Event &event = lifetimes.events[i];
+      const bool output = event.row->kind == Row::Kind::output;
+      label(i, std::to_string(event.row->line), rowText(event),
+            std::string(output ? " output" : "") + (event.row->printed ? "" : " unprinted"));
+    }
+    if (openEnded) {
+      label(lifetimes.events.size(), "end", "never destroyed: the run ended first",
+            " unprinted");
+    }
+    out << "</svg>\n";
+
+    // The lifelines, then the arrows, then the markers on top.
+    svgStart("lines", linesWidth, height);
+    out << "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" "
            "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto-start-reverse\">"
            "<path d=\"M0 0 L10 5 L0 10 z\" fill=\"context-stroke\"/></marker></defs>\n";
-
-    // Bands behind the program's own output, then the lifelines, the
-    // arrows, and the markers on top.
-    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
-      if (lifetimes.events[i].row->kind == Row::Kind::output) {
-        out << "<rect class=\"output-band\" x=\"0\" y=\"" << rowY(i) - kRow / 2
-            << "\" width=\"" << width << "\" height=\"" << kRow << "\"/>\n";
-      }
-    }
+    outputBands(linesWidth);
     for (const auto &[n, life] : lifetimes.strings) {
       lifeline(life, rows);
     }
@@ -291,22 +315,31 @@ private:
     }
     for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
       markers(i);
-      const Event &event = lifetimes.events[i];
-      const bool output = event.row->kind == Row::Kind::output;
-      out << "<text class=\"line-number\" x=\"" << kChartLeft - 12 << "\" y=\""
-          << rowY(i) + 4 << "\">" << event.row->line << "</text><text class=\"event"
-          << (output ? " output" : "") << (event.row->printed ? "" : " unprinted")
-          << "\" x=\"" << textX << "\" y=\"" << rowY(i) + 4 << "\">"
-          << escaped(rowText(event)) << "</text>\n";
     }
-    if (openEnded) {
-      const std::size_t end = lifetimes.events.size();
-      out << "<text class=\"line-number\" x=\"" << kChartLeft - 12 << "\" y=\""
-          << rowY(end) + 4 << "\">end</text><text class=\"event unprinted\" x=\""
-          << textX << "\" y=\"" << rowY(end) + 4
-          << "\">never destroyed: the run ended first</text>\n";
+    out << "</svg>\n</div></div>\n";
+  }
+
+  void svgStart(const char *kind, int width, int height) {
+    out << "<svg class=\"" << kind << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\""
+        << width << "\" height=\"" << height << "\">\n";
+  }
+
+  /// Grey bands behind the rows of the program's own output.
+  void outputBands(int width) {
+    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
+      if (lifetimes.events[i].row->kind == Row::Kind::output) {
+        out << "<rect class=\"output-band\" x=\"0\" y=\"" << rowY(i) - kRow / 2
+            << "\" width=\"" << width << "\" height=\"" << kRow << "\"/>\n";
+      }
     }
-    out << "</svg></div>\n";
+  }
+
+  void label(std::size_t i, const std::string &line, const std::string &text,
+             const std::string &classes) {
+    out << "<text class=\"line-number\" x=\"" << kTextLeft - 12 << "\" y=\""
+        << rowY(i) + 4 << "\">" << line << "</text><text class=\"event" << classes
+        << "\" x=\"" << kTextLeft << "\" y=\"" << rowY(i) + 4 << "\">"
+        << escaped(text) << "</text>\n";
   }
 
   std::string rowText(const Event &event) const {
