@@ -28,12 +28,20 @@ install(FILES
   "${PROJECT_BINARY_DIR}/TracedStringConfigVersion.cmake"
   DESTINATION "${config_dir}")
 
-# pkg-config: the directories are written relative to the prefix, and the
-# prefix relative to the .pc file, so that `cmake --install --prefix` to any
-# folder gives a working file.
+# pkg-config: with relative install directories (the usual case), the
+# directories are written relative to the prefix, and the prefix relative to
+# the .pc file, so that `cmake --install --prefix` to any folder gives a
+# working file. An absolute libdir (as Nix and some distribution builds pass)
+# fixes where the .pc file lies, so the file names the configured prefix and
+# absolute directories instead.
 set(pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-file(RELATIVE_PATH pc_prefix "/root/${pc_dir}" "/root")
-string(REGEX REPLACE "/$" "" pc_prefix "${pc_prefix}")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH up "/root/${pc_dir}" "/root")
+  string(REGEX REPLACE "/$" "" up "${up}")
+  set(pc_prefix "\${pcfiledir}/${up}")
+endif()
 foreach(dir IN ITEMS includedir libdir)
   string(TOUPPER "${dir}" variable)
   set(pc_${dir} "${CMAKE_INSTALL_${variable}}")
@@ -41,6 +49,13 @@ foreach(dir IN ITEMS includedir libdir)
     set(pc_${dir} "\${prefix}/${pc_${dir}}")
   endif()
 endforeach()
+set(pc_dl "")
+foreach(library IN LISTS CMAKE_DL_LIBS)
+  string(APPEND pc_dl " -l${library}")
+endforeach()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/traced_string.pc.in"
   "${PROJECT_BINARY_DIR}/traced_string.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/traced_string.pc" DESTINATION "${pc_dir}")
+
+# The licence, where the platform keeps a package's documents.
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}")

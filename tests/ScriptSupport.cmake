@@ -50,3 +50,15 @@ function(compare_bytes actual expected)
     "  actual:   ${actual_near}\n"
     "  expected: ${expected_near}")
 endfunction()
+
+# installed_libdir(<var> <build dir> <prefix>): the folder that the build in
+# <build dir> installs its libraries into under <prefix>, as its
+# configuration says (CMAKE_INSTALL_LIBDIR, relative or absolute).
+function(installed_libdir var build prefix)
+  file(STRINGS "${build}/CMakeCache.txt" line REGEX "^CMAKE_INSTALL_LIBDIR:")
+  string(REGEX REPLACE "^[^=]*=" "" dir "${line}")
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir "${prefix}/${dir}")
+  endif()
+  set(${var} "${dir}" PARENT_SCOPE)
+endfunction()

@@ -270,7 +270,6 @@ private:
 };
 
 Recorder *recorder = nullptr;
-std::once_flag started;
 
 void start() {
   const char *path = recordsPath();
@@ -317,7 +316,10 @@ const char *nameOf(Member member) {
 
 void record(const Call &call) noexcept {
   try {
-    std::call_once(started, start);
+    // Made once, by the first trace line; a function-local static is as
+    // safe across threads as std::call_once and costs the program less.
+    static const bool started = (start(), true);
+    static_cast<void>(started);
     if (state.load(std::memory_order_acquire) == State::on) {
       recorder->write(call);
     }

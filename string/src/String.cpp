@@ -5,6 +5,7 @@
 #include "RunRecords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <iostream>
@@ -21,14 +22,43 @@ namespace {
 /// in a String or passed as a 16-bit argument.
 std::uint16_t low16(std::size_t n) { return static_cast<std::uint16_t>(n); }
 
-/// The stream the trace goes to, std::cout, made sure to exist. A String may
-/// be built or destroyed outside main: during the static initialisation of
-/// another file, which may run before this library's own, or during exit.
-/// Constructing an ios_base::Init is the standard's way to have the standard
-/// streams constructed first; they are never destroyed.
+/// Set once the trace's streams are past their last flush at exit: from then
+/// on each trace line is flushed as it is written.
+std::atomic<bool> pastLastFlush{false};
+
+/// Keeps the standard streams alive for the trace, and flushes std::cout once
+/// more when it is destroyed during exit.
+///
+/// A String may be built or destroyed outside main: during the static
+/// initialisation of another file, which may run before this library's own,
+/// or during exit. Constructing an ios_base::Init is the standard's way to
+/// have the standard streams constructed first; they are never destroyed.
+/// At exit, the streams are flushed when the last of the program's Init
+/// objects goes. A String owned by an object whose destructor was
+/// registered before any of them (a namespace-scope container in a file that
+/// does not include <iostream>) is destroyed after that flush, and with
+/// synchronisation with stdio turned off, std::cout's buffer would never be
+/// written again. This object is made with the first trace line, so it is
+/// destroyed before any String that outlives it; from its destruction on,
+/// every trace line is flushed.
+struct TraceStreams {
+  TraceStreams() = default;
+  TraceStreams(const TraceStreams &) = delete;
+  TraceStreams &operator=(const TraceStreams &) = delete;
+  ~TraceStreams() {
+    try {
+      std::cout.flush();
+    } catch (...) { // NOLINT(bugprone-empty-catch): exit goes on regardless
+    }
+    pastLastFlush.store(true, std::memory_order_relaxed);
+  }
+
+  std::ios_base::Init streams;
+};
+
+/// The stream the trace goes to, std::cout, made sure to exist.
 std::ostream &traceStream() {
-  // cppcheck-suppress unusedVariable ; constructing it is its whole purpose
-  static const std::ios_base::Init streams;
+  static const TraceStreams streams;
   return std::cout;
 }
 
@@ -36,7 +66,11 @@ std::ostream &traceStream() {
 /// stream's width, fill and flags neither pad the line nor are used up by
 /// it, so they still apply to whatever the caller inserts next.
 template <std::size_t N> void writeTrace(const char (&line)[N]) {
-  traceStream().write(line, static_cast<std::streamsize>(N - 1));
+  std::ostream &out = traceStream();
+  out.write(line, static_cast<std::streamsize>(N - 1));
+  if (pastLastFlush.load(std::memory_order_relaxed)) {
+    out.flush();
+  }
 }
 
 /// Writes a member's trace line, after its run record when the run keeps

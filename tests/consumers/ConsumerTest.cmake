@@ -8,6 +8,9 @@
 #                        consumer installs and exports a library of its own
 #   pkg_config           this build installed; the consumer compiled with one
 #                        compiler command and pkg-config
+#   install_layouts      the library alone installed with a relative lib64
+#                        and with an absolute libdir; find_package and
+#                        pkg-config consumers against each
 # Each consumer is built with this build's compiler and flags.
 #
 #   cmake -DMODE=... -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=...
@@ -22,14 +25,43 @@ if(CXX_STANDARD)
   list(APPEND toolchain "-DCMAKE_CXX_STANDARD=${CXX_STANDARD}")
 endif()
 
+if(MODE MATCHES "^(pkg_config|find_package_shared|install_layouts)$")
+  find_program(pkg_config_program NAMES pkg-config pkgconf)
+  if(NOT pkg_config_program)
+    message("SKIPPED: the ${MODE} test needs pkg-config (apt-get install pkgconf)")
+    return()
+  endif()
+endif()
+
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 set(consumer_build "${WORK_DIR}/my-project/build")
+
+# build_library(<build dir> <configure option>...): the library alone.
+function(build_library build)
+  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -DBUILD_TESTING=OFF
+      -DTRACED_STRING_BUILD_DEMO=OFF -DTRACED_STRING_BUILD_EXAMPLES=OFF
+      -DTRACED_STRING_BUILD_VIEWER=OFF ${ARGN} ${toolchain})
+  run("${CMAKE_COMMAND}" --build "${build}")
+endfunction()
+
+# pkg_config_consumer(<libdir> [<extra flag>...]): compiles main.cpp with the
+# README's one compiler command, the .pc file taken from <libdir>, and runs
+# the program.
+function(pkg_config_consumer libdir)
+  file(COPY "${CMAKE_CURRENT_LIST_DIR}/main.cpp" DESTINATION "${WORK_DIR}")
+  set(ENV{PKG_CONFIG_PATH} "${libdir}/pkgconfig")
+  string(JOIN " " extra ${ARGN})
+  run(sh -c "${CXX_COMPILER} ${CXX_FLAGS} main.cpp $(pkg-config --cflags --libs traced_string) ${extra} -o consumer"
+      WORKING_DIRECTORY "${WORK_DIR}")
+  run("${WORK_DIR}/consumer")
+endfunction()
 
 # build_consumer(<project folder> <configure option>...): copies the consumer
 # project in that folder to my-project/ (with the shared main.cpp, unless it
 # has its own), then configures and builds it there, as the README shows.
 function(build_consumer folder)
+  file(REMOVE_RECURSE "${WORK_DIR}/my-project")
   file(COPY "${CMAKE_CURRENT_LIST_DIR}/${folder}/" DESTINATION "${WORK_DIR}/my-project")
   if(NOT EXISTS "${WORK_DIR}/my-project/main.cpp")
     file(COPY "${CMAKE_CURRENT_LIST_DIR}/main.cpp" DESTINATION "${WORK_DIR}/my-project")
@@ -46,12 +78,9 @@ if(MODE STREQUAL "find_package")
 
 elseif(MODE STREQUAL "find_package_shared")
   set(library_build "${WORK_DIR}/library")
-  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${library_build}"
-      -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF
-      -DTRACED_STRING_BUILD_DEMO=OFF -DTRACED_STRING_BUILD_EXAMPLES=OFF ${toolchain})
-  run("${CMAKE_COMMAND}" --build "${library_build}")
+  build_library("${library_build}" -DBUILD_SHARED_LIBS=ON)
   run("${CMAKE_COMMAND}" --install "${library_build}" --prefix "${prefix}")
-  file(GLOB library_dir "${prefix}/lib*")
+  installed_libdir(library_dir "${library_build}" "${prefix}")
   foreach(name IN ITEMS libtraced_string.so libtraced_string.so.1 libtraced_string.so.1.0.0)
     expect_file("${library_dir}/${name}")
   endforeach()
@@ -65,6 +94,9 @@ elseif(MODE STREQUAL "find_package_shared")
   run("${consumer_build}/consumer")
   run("${CMAKE_COMMAND}" --install "${consumer_build}" --prefix "${WORK_DIR}/app")
   run("${WORK_DIR}/app/bin/consumer")
+  # With pkg-config, the run path is the compiler command's to give.
+  pkg_config_consumer("${library_dir}"
+    "-Wl,-rpath,$(pkg-config --variable=libdir traced_string)")
 
 elseif(MODE STREQUAL "add_subdirectory")
   build_consumer(add_subdirectory "-DTRACED_STRING_SOURCE_DIR=${SOURCE_DIR}")
@@ -74,26 +106,35 @@ elseif(MODE STREQUAL "fetch_content")
   build_consumer(fetch_content "-DTRACED_STRING_SOURCE_DIR=${SOURCE_DIR}")
   run("${consumer_build}/consumer")
   run("${CMAKE_COMMAND}" --install "${consumer_build}" --prefix "${prefix}")
-  foreach(file IN ITEMS lib/cmake/Greeting/GreetingTargets.cmake
-                        lib/cmake/TracedString/TracedStringConfig.cmake
-                        include/traced_string/String.h bin/consumer)
-    expect_file("${prefix}/${file}")
+  installed_libdir(library_dir "${consumer_build}" "${prefix}")
+  foreach(file IN ITEMS "${prefix}/lib/cmake/Greeting/GreetingTargets.cmake"
+                        "${library_dir}/cmake/TracedString/TracedStringConfig.cmake"
+                        "${prefix}/include/traced_string/String.h"
+                        "${prefix}/bin/consumer")
+    expect_file("${file}")
   endforeach()
   run("${prefix}/bin/consumer")
 
 elseif(MODE STREQUAL "pkg_config")
-  find_program(pkg_config NAMES pkg-config pkgconf)
-  if(NOT pkg_config)
-    message("SKIPPED: the pkg-config test needs pkg-config (apt-get install pkgconf)")
-    return()
-  endif()
   run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
-  file(COPY "${CMAKE_CURRENT_LIST_DIR}/main.cpp" DESTINATION "${WORK_DIR}")
-  set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
-  # The README's command, with this build's compiler and flags for c++.
-  run(sh -c "${CXX_COMPILER} ${CXX_FLAGS} main.cpp $(pkg-config --cflags --libs traced_string) -o consumer"
-      WORKING_DIRECTORY "${WORK_DIR}")
-  run("${WORK_DIR}/consumer")
+  installed_libdir(library_dir "${BUILD_DIR}" "${prefix}")
+  pkg_config_consumer("${library_dir}")
+
+elseif(MODE STREQUAL "install_layouts")
+  foreach(libdir IN ITEMS lib64 "${prefix}/lib64")
+    message(STATUS "CMAKE_INSTALL_LIBDIR=${libdir}")
+    file(REMOVE_RECURSE "${prefix}" "${WORK_DIR}/library")
+    build_library("${WORK_DIR}/library" "-DCMAKE_INSTALL_PREFIX=${prefix}"
+      "-DCMAKE_INSTALL_LIBDIR=${libdir}")
+    run("${CMAKE_COMMAND}" --install "${WORK_DIR}/library")
+    installed_libdir(library_dir "${WORK_DIR}/library" "${prefix}")
+    expect_file("${library_dir}/libtraced_string.a")
+    pkg_config_consumer("${library_dir}")
+    # Only platforms that use lib64 search it for packages (Debian does not),
+    # so the consumer names the package's folder.
+    build_consumer(find_package "-DTracedString_DIR=${library_dir}/cmake/TracedString")
+    run("${consumer_build}/consumer")
+  endforeach()
 
 else()
   message(FATAL_ERROR "unknown MODE: ${MODE}")

@@ -1,6 +1,6 @@
 # The library alone, as a user who wants nothing else builds it: configured
 # with BUILD_TESTING=OFF, no build type and no flags, on a machine where
-# GoogleTest and Google Benchmark cannot be found. It must build optimised
+# GoogleTest, Google Benchmark and nlohmann/json cannot be found. It must build optimised
 # (Release) and install. With the tests on, the same configure must stop and
 # name the package that is missing.
 #
@@ -16,17 +16,19 @@ set(without_test_frameworks
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -DBUILD_TESTING=OFF
-    ${without_test_frameworks})
+    ${without_test_frameworks} -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON)
 file(STRINGS "${build}/CMakeCache.txt" build_type REGEX "^CMAKE_BUILD_TYPE:")
 if(NOT build_type MATCHES "=Release$")
   message(FATAL_ERROR "expected the Release build type by default, got: ${build_type}")
 endif()
 run("${CMAKE_COMMAND}" --build "${build}")
 run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}")
-foreach(file IN ITEMS include/traced_string/String.h lib/libtraced_string.a
-                      lib/pkgconfig/traced_string.pc
-                      lib/cmake/TracedString/TracedStringConfig.cmake)
-  expect_file("${prefix}/${file}")
+installed_libdir(library_dir "${build}" "${prefix}")
+foreach(file IN ITEMS "${prefix}/include/traced_string/String.h"
+                      "${library_dir}/libtraced_string.a"
+                      "${library_dir}/pkgconfig/traced_string.pc"
+                      "${library_dir}/cmake/TracedString/TracedStringConfig.cmake")
+  expect_file("${file}")
 endforeach()
 
 execute_process(

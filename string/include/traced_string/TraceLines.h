@@ -5,43 +5,48 @@
 // else. The bytes are spelled as escapes so that the source stays plain ASCII
 // and every compiler stores exactly these bytes, whatever its source charset;
 // the comment beside each line gives its text in readable form.
+//
+// The arrays have internal linkage (constexpr at namespace scope, not
+// inline): an inline variable would be emitted by g++ as a unique global
+// symbol, and glibc never unloads a shared object that holds one, so a
+// plugin using String could not be unloaded.
 #ifndef TRACED_STRING_TRACELINES_H
 #define TRACED_STRING_TRACELINES_H
 
 namespace traced_string::trace {
 
 /// "构造函数\n" (constructor), written by the constructor from a C string.
-inline constexpr char kFromCString[] = "\xB9\xB9\xD4\xEC\xBA\xAF\xCA\xFD\n";
+constexpr char kFromCString[] = "\xB9\xB9\xD4\xEC\xBA\xAF\xCA\xFD\n";
 
 /// "默认构造函数\n" (default constructor).
-inline constexpr char kDefault[] =
+constexpr char kDefault[] =
     "\xC4\xAC\xC8\xCF\xB9\xB9\xD4\xEC\xBA\xAF\xCA\xFD\n";
 
 /// "带一个无符号短整型参数的构造函数\n" (constructor with one unsigned short
 /// parameter), written by the length constructor.
-inline constexpr char kLength[] =
+constexpr char kLength[] =
     "\xB4\xF8\xD2\xBB\xB8\xF6\xCE\xDE\xB7\xFB\xBA\xC5\xB6\xCC\xD5\xFB"
     "\xD0\xCD\xB2\xCE\xCA\xFD\xB5\xC4\xB9\xB9\xD4\xEC\xBA\xAF\xCA\xFD\n";
 
 /// "复制构造函数执行...\n" (copy constructor running...).
-inline constexpr char kCopy[] =
+constexpr char kCopy[] =
     "\xB8\xB4\xD6\xC6\xB9\xB9\xD4\xEC\xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0...\n";
 
 /// "析构函数执行...\n" (destructor running...).
-inline constexpr char kDestructor[] =
+constexpr char kDestructor[] =
     "\xCE\xF6\xB9\xB9\xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0...\n";
 
 /// "operator[]执行\n" (operator[] running), the non-constant subscript.
-inline constexpr char kSubscript[] = "operator[]\xD6\xB4\xD0\xD0\n";
+constexpr char kSubscript[] = "operator[]\xD6\xB4\xD0\xD0\n";
 
 /// "operator[]const执行\n" (operator[]const running), the constant subscript.
-inline constexpr char kConstSubscript[] = "operator[]const\xD6\xB4\xD0\xD0\n";
+constexpr char kConstSubscript[] = "operator[]const\xD6\xB4\xD0\xD0\n";
 
 /// "operator=执行...\n" (operator= running...).
-inline constexpr char kAssignment[] = "operator=\xD6\xB4\xD0\xD0...\n";
+constexpr char kAssignment[] = "operator=\xD6\xB4\xD0\xD0...\n";
 
 /// "operator+执行...\n" (operator+ running...).
-inline constexpr char kConcatenation[] = "operator+\xD6\xB4\xD0\xD0...\n";
+constexpr char kConcatenation[] = "operator+\xD6\xB4\xD0\xD0...\n";
 
 } // namespace traced_string::trace
 
