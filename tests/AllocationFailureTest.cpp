@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -115,6 +117,39 @@ TEST_F(AllocationFailureTest, SubscriptsOfStringWithoutBufferReadAsEmpty) {
   EXPECT_EQ(target.getCharCount(), 0);
   EXPECT_EQ(printed(target), "");
   EXPECT_EQ(printed(other), "xyz");
+}
+
+TEST_F(AllocationFailureTest, EachThreadWritesItsOwnCharThroughABufferlessString) {
+  String first("a");
+  String second("b");
+  const String source("xyz");
+  for (String *target : {&first, &second}) {
+    failing_allocator::failAt(1);
+    EXPECT_THROW(*target = source, std::bad_alloc);
+  }
+  failing_allocator::failAt(0);
+
+  // The two threads take turns, so that their trace lines never overlap: the
+  // first writes through its String's subscript, the second then calls its
+  // own String's subscript, and the first reads its char again.
+  std::promise<void> firstWrote;
+  std::promise<void> secondCalled;
+  char seen = '\0';
+  std::thread one([&] {
+    char &mine = first[0];
+    mine = 'A';
+    firstWrote.set_value();
+    secondCalled.get_future().wait();
+    seen = mine;
+  });
+  std::thread two([&] {
+    firstWrote.get_future().wait();
+    second[0] = 'B';
+    secondCalled.set_value();
+  });
+  one.join();
+  two.join();
+  EXPECT_EQ(seen, 'A') << "the other thread's call changed this thread's char";
 }
 
 TEST_F(AllocationFailureTest, StringWithFailedAssignmentCanBeDestroyed) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -16,8 +15,10 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 #endif
 #if defined(__GLIBC__)
@@ -127,6 +128,40 @@ bool locate(const void *code, CodeLocation &location) {
 bool locate(const void *, CodeLocation &) { return false; }
 #endif
 
+/// The lock that keeps records whole and in order across threads. MinGW's
+/// default thread model has no std::mutex, so Windows uses its own lock.
+class Lock {
+public:
+  Lock() = default;
+  Lock(const Lock &) = delete;
+  Lock &operator=(const Lock &) = delete;
+#if defined(_WIN32)
+  void lock() { AcquireSRWLockExclusive(&handle); }
+  void unlock() { ReleaseSRWLockExclusive(&handle); }
+
+private:
+  SRWLOCK handle = SRWLOCK_INIT;
+#else
+  void lock() { handle.lock(); }
+  void unlock() { handle.unlock(); }
+
+private:
+  std::mutex handle;
+#endif
+};
+
+/// Holds a Lock for as long as it lives.
+class Locked {
+public:
+  explicit Locked(Lock &held) : lock(held) { lock.lock(); }
+  ~Locked() { lock.unlock(); }
+  Locked(const Locked &) = delete;
+  Locked &operator=(const Locked &) = delete;
+
+private:
+  Lock &lock;
+};
+
 // --- The records -----------------------------------------------------------
 
 /// Appends \p bytes as a JSON string. Each byte becomes one character with
@@ -190,7 +225,7 @@ public:
   /// Writes the record of \p call. The first write that fails is reported,
   /// and recording stops.
   void write(const Call &call) {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const Locked locked(lock);
     if (state.load(std::memory_order_relaxed) != State::on) {
       return;
     }
@@ -263,7 +298,7 @@ private:
 
   std::string path;
   int fd;
-  std::mutex mutex;
+  Lock lock;
   std::unordered_map<const void *, unsigned long long> numbers;
   unsigned long long lastNumber = 0;
   unsigned long long lastSeq = 0;

@@ -1,14 +1,16 @@
 # Cross-builds the demo for Windows with MinGW-w64, runs it under Wine with its
 # standard output redirected to a file, and compares that file with the
 # expected transcript in which every line feed became carriage return and
-# line feed, as the Windows runtime writes it. Reports itself skipped when the
-# cross compiler or Wine is missing.
+# line feed, as the Windows runtime writes it. The build asks for a shared
+# library (BUILD_SHARED_LIBS=ON), which Windows builds keep static: a program
+# that redirects std::cout must catch the trace of a String it builds.
+# Reports itself skipped when the cross compiler or Wine is missing.
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DEXPECTED=... -DGENERATOR=... -P WindowsTranscriptTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
 
 find_program(cross_compiler x86_64-w64-mingw32-g++)
-find_program(wine NAMES wine64 wine PATHS /usr/lib/wine)
+find_program(wine NAMES wine wine64)
 if(NOT cross_compiler OR NOT wine)
   message("SKIPPED: the Windows test needs the Debian packages "
           "g++-mingw-w64-x86-64 and wine64 (apt-get install g++-mingw-w64-x86-64 wine64)")
@@ -16,12 +18,13 @@ if(NOT cross_compiler OR NOT wine)
 endif()
 
 set(build_dir "${WORK_DIR}/build")
-run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build_dir}" -G "${GENERATOR}"
+run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/redirect" -B "${build_dir}"
+    -G "${GENERATOR}"
     "-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
-    -DCMAKE_CXX_FLAGS=-O2
-    -DTRACED_STRING_BUILD_DEMO=ON -DBUILD_TESTING=OFF -DTRACED_STRING_BUILD_EXAMPLES=OFF
-    -DTRACED_STRING_WARNINGS_AS_ERRORS=ON)
-run("${CMAKE_COMMAND}" --build "${build_dir}" --target string_demo)
+    "-DTRACED_STRING_SOURCE_DIR=${SOURCE_DIR}"
+    -DCMAKE_CXX_FLAGS=-O2 -DBUILD_SHARED_LIBS=ON
+    -DTRACED_STRING_BUILD_DEMO=ON -DTRACED_STRING_WARNINGS_AS_ERRORS=ON)
+run("${CMAKE_COMMAND}" --build "${build_dir}")
 
 # A Wine prefix of the test's own, made without a display and without the
 # Mono and Gecko installers, which a console program does not need.
@@ -32,7 +35,7 @@ unset(ENV{DISPLAY})
 
 set(output "${WORK_DIR}/transcript.out")
 execute_process(
-  COMMAND "${wine}" "${build_dir}/demo/string_demo.exe"
+  COMMAND "${wine}" "${build_dir}/traced_string/demo/string_demo.exe"
   INPUT_FILE /dev/null
   OUTPUT_FILE "${output}"
   RESULT_VARIABLE status)
@@ -44,3 +47,13 @@ file(READ "${EXPECTED}" transcript)
 string(REPLACE "\n" "\r\n" transcript "${transcript}")
 file(WRITE "${WORK_DIR}/transcript-crlf.gbk" "${transcript}")
 compare_bytes("${output}" "${WORK_DIR}/transcript-crlf.gbk")
+
+execute_process(
+  COMMAND "${wine}" "${build_dir}/redirect.exe"
+  INPUT_FILE /dev/null
+  OUTPUT_VARIABLE caught
+  RESULT_VARIABLE status)
+if(NOT status STREQUAL "0" OR NOT caught MATCHES "^caught 25 bytes\r?\n$")
+  message(FATAL_ERROR "redirect.exe (status ${status}) printed: ${caught}")
+endif()
+message(STATUS "redirect.exe: ${caught}")

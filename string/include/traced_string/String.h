@@ -14,8 +14,10 @@
 //
 // A String holds at most 65535 characters. Its buffer has getCharCount() + 1
 // chars; the last of them, the terminator's slot, is NUL after every
-// constructor and every assignment. Characters may be any char value, NUL
-// included. Copies are deep: no two Strings ever share a buffer.
+// constructor and after every assignment from another String (assigning a
+// String to itself changes nothing, not even that slot). Characters may be
+// any char value, NUL included. Copies are deep: no two Strings ever share a
+// buffer.
 //
 // Failures: members that allocate let std::bad_alloc through to the caller.
 // If std::cout throws on failure (its exceptions() mask has badbit set and
@@ -24,6 +26,14 @@
 // in its state. Either way nothing leaks, no buffer is released twice and
 // every String involved stays valid. The destructor never throws and always
 // releases the buffer.
+//
+// A known defect of libstdc++ 12 (not of libc++): when std::cout has
+// std::unitbuf set, its exceptions() mask includes badbit, and flushing its
+// output fails (standard output is /dev/full, say), the standard library's
+// own ostream::sentry throws from its destructor, which is noexcept, so
+// std::terminate is called from whichever member writes a trace line, the
+// destructor included. Any write to std::cout in that state does the same;
+// avoid the combination of unitbuf and the badbit exception mask there.
 //
 // String has no move operations on purpose: every copy goes through the copy
 // constructor and every assignment through operator=, each with its trace,
