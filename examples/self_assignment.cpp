@@ -8,7 +8,7 @@
 
 int main() {
   String s("abc");
-  const String &same = s; // another name for s: s = s would draw a warning
+  const String &same = s; // another name for s: clang warns about s = s
 
   std::cout << "-- s = same\n";
   s = same;

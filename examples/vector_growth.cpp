@@ -1,7 +1,9 @@
-// A std::vector<String> that grows moves its elements to a new buffer. String
-// has no move constructor, so each of them is copied there, and the old ones
-// are destroyed. reserve() makes room once, up front; emplace_back() builds
-// the element in place instead of copying a temporary into it.
+// A std::vector<String> that grows puts its elements in a new buffer. It
+// moves them only with a move constructor that cannot throw (noexcept), and
+// copies them otherwise. String has no move constructor at all, so each of
+// them is copied there, and the old ones are destroyed. reserve() makes room
+// once, up front; emplace_back() builds the element in place instead of copying
+// a temporary into it.
 //
 // The transcript shows libstdc++ (GCC) and libc++ (LLVM), which both double
 // the capacity: 0, 1, 2, 4. A library that grows by another factor copies

@@ -1,8 +1,8 @@
 // libFuzzer target: runs sequences of operations over a few Strings and
 // checks each String, and the trace each operation writes, against a simple
 // model built on std::string and the class's rules.
-#include "support/ExpectedTrace.h"
-#include "support/TraceCapture.h"
+#include "ExpectedTrace.h"
+#include "TraceCapture.h"
 
 #include <traced_string/String.h>
 #include <traced_string/TraceLines.h>

@@ -1,7 +1,7 @@
 // When an allocation fails, std::bad_alloc reaches the caller, nothing leaks,
 // nothing is released twice, and every String involved stays usable.
-#include "support/FailingAllocator.h"
-#include "support/TraceCapture.h"
+#include "FailingAllocator.h"
+#include "TraceCapture.h"
 
 #include <traced_string/String.h>
 #include <traced_string/TraceLines.h>
@@ -119,7 +119,8 @@ TEST_F(AllocationFailureTest, SubscriptsOfStringWithoutBufferReadAsEmpty) {
   EXPECT_EQ(printed(other), "xyz");
 }
 
-TEST_F(AllocationFailureTest, EachThreadWritesItsOwnCharThroughABufferlessString) {
+TEST_F(AllocationFailureTest,
+       EachThreadWritesItsOwnCharThroughABufferlessString) {
   String first("a");
   String second("b");
   const String source("xyz");

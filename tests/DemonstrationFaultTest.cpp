@@ -1,7 +1,7 @@
 // The demonstration's statements with each of their allocations failing in
 // turn: std::bad_alloc reaches the caller every time and nothing leaks.
-#include "support/FailingAllocator.h"
-#include "support/TraceCapture.h"
+#include "FailingAllocator.h"
+#include "TraceCapture.h"
 
 #include "Demonstration.h"
 

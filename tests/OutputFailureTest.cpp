@@ -2,8 +2,8 @@
 // failure, std::ios_base::failure reaches the caller, never std::terminate;
 // nothing leaks, nothing is released twice, and every String stays valid.
 // Without exceptions enabled the stream only records the failure.
-#include "support/CoutRedirect.h"
-#include "support/FailingAllocator.h"
+#include "CoutRedirect.h"
+#include "FailingAllocator.h"
 
 #include "Demonstration.h"
 

@@ -1,9 +1,11 @@
 // The run records that programs leave when TRACED_STRING_EVENTS names a
 // file: one whole JSON line per trace line, each naming its String.
-#include "support/RunCommand.h"
+#include "RunCommand.h"
+#include "TestPrograms.h"
+
+#include "Records.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -16,12 +18,13 @@
 
 namespace {
 
-using nlohmann::json;
+using traced_string::records::nameOf;
+using viewer::Record;
 
 struct Expected {
   const char *member;
-  int object;
-  int other; ///< 0: no "other"
+  unsigned long long object;
+  unsigned long long other; ///< 0: no "other"
 };
 
 // The demo's 34 trace lines: s1 is String 1, s2 is 2, s3 is 3, the working
@@ -51,7 +54,8 @@ protected:
   void SetUp() override {
     directory = ::testing::TempDir() + "run_records_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
+    std::system(
+        ("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
     records = directory + "/records.jsonl";
   }
 
@@ -61,14 +65,13 @@ protected:
                       directory);
   }
 
-  /// The records, each line parsed on its own.
-  std::vector<json> readRecords() const {
-    std::vector<json> lines;
+  /// The records, read as traced-string-view reads them; every line must
+  /// be a whole record.
+  std::vector<Record> readRecords() const {
     std::istringstream text(fileContent(records));
-    for (std::string line; std::getline(text, line);) {
-      lines.push_back(json::parse(line));
-    }
-    return lines;
+    viewer::Records read = viewer::readRecords(text);
+    EXPECT_EQ(read.problems, std::vector<std::string>());
+    return read.records;
   }
 
   std::string directory;
@@ -80,23 +83,23 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
   EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
   EXPECT_EQ(run.err, "");
 
-  const std::vector<json> lines = readRecords();
+  const std::vector<Record> lines = readRecords();
   ASSERT_EQ(lines.size(), std::size(kDemoRecords));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE("record " + std::to_string(i + 1));
     const Expected &expected = kDemoRecords[i];
-    EXPECT_EQ(lines[i]["seq"], i + 1);
-    EXPECT_EQ(lines[i]["member"], expected.member);
-    EXPECT_EQ(lines[i]["object"], expected.object);
+    EXPECT_EQ(lines[i].seq, i + 1);
+    EXPECT_STREQ(nameOf(lines[i].member), expected.member);
+    EXPECT_EQ(lines[i].object, expected.object);
     if (expected.other != 0) {
-      EXPECT_EQ(lines[i]["other"], expected.other);
+      EXPECT_EQ(lines[i].other, expected.other);
     } else {
-      EXPECT_FALSE(lines[i].contains("other"));
+      EXPECT_FALSE(lines[i].other.has_value());
     }
   }
   // Characters survive as bytes: the working String starts as six NULs.
-  EXPECT_EQ(lines[4]["chars"], std::string(6, '\0'));
-  EXPECT_EQ(lines[15]["chars"], "aaabbb");
+  EXPECT_EQ(lines[4].chars, std::string(6, '\0'));
+  EXPECT_EQ(lines[15].chars, "aaabbb");
 
   struct stat status {};
   ASSERT_EQ(stat(records.c_str(), &status), 0);
@@ -114,26 +117,28 @@ TEST_F(RunRecordsTest, RecordsOutliveAnAbort) {
 
 TEST_F(RunRecordsTest, StringsOutsideMainAreNumberedToo) {
   runRecording(STATIC_STRINGS_PROGRAM);
-  const std::vector<json> lines = readRecords();
+  const std::vector<Record> lines = readRecords();
   ASSERT_EQ(lines.size(), 4U);
-  const std::pair<const char *, int> expected[] = {
-      {"constructor", 1}, {"constructor", 2}, {"destructor", 2}, {"destructor", 1}};
+  const std::pair<const char *, unsigned> expected[] = {{"constructor", 1},
+                                                        {"constructor", 2},
+                                                        {"destructor", 2},
+                                                        {"destructor", 1}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i]["member"], expected[i].first);
-    EXPECT_EQ(lines[i]["object"], expected[i].second);
+    EXPECT_STREQ(nameOf(lines[i].member), expected[i].first);
+    EXPECT_EQ(lines[i].object, expected[i].second);
   }
 }
 
 TEST_F(RunRecordsTest, ThreadsNeverInterleaveRecords) {
   runRecording(THREADED_STRINGS_PROGRAM " >/dev/null");
-  const std::vector<json> lines = readRecords(); // each line parses whole
-  std::set<unsigned> seqs;
-  std::set<unsigned> built;
-  for (const json &line : lines) {
-    seqs.insert(line["seq"].get<unsigned>());
-    if (line["member"] != "destructor" && line["member"] != "const_subscript") {
-      EXPECT_TRUE(built.insert(line["object"].get<unsigned>()).second)
-          << "a number given twice: " << line;
+  const std::vector<Record> lines = readRecords(); // each line whole
+  std::set<unsigned long long> seqs;
+  std::set<unsigned long long> built;
+  for (const Record &line : lines) {
+    seqs.insert(line.seq);
+    if (traced_string::records::isConstructor(line.member)) {
+      EXPECT_TRUE(built.insert(line.object).second)
+          << "number " << line.object << " given twice";
     }
   }
   // 4 threads x 200 rounds x (2 constructors, 8 reads, 2 destructors).
@@ -151,8 +156,8 @@ TEST_F(RunRecordsTest, PathThatCannotBeWrittenIsReportedOnce) {
   };
   for (const auto &[path, reason] : cases) {
     SCOPED_TRACE(path);
-    const CommandResult run =
-        runCommand("TRACED_STRING_EVENTS='" + path + "' " DEMO_PROGRAM, directory);
+    const CommandResult run = runCommand(
+        "TRACED_STRING_EVENTS='" + path + "' " DEMO_PROGRAM, directory);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
     EXPECT_EQ(run.err, "traced_string: cannot write run records to \"" + path +

@@ -16,41 +16,6 @@ function(expect_file path)
   endif()
 endfunction()
 
-# compare_bytes(<actual> <expected>): fails, showing where the two files first
-# differ, unless they are equal byte for byte.
-function(compare_bytes actual expected)
-  file(READ "${actual}" actual_hex HEX)
-  file(READ "${expected}" expected_hex HEX)
-  if(actual_hex STREQUAL expected_hex)
-    string(LENGTH "${actual_hex}" digits)
-    math(EXPR bytes "${digits} / 2")
-    message(STATUS "${actual}: ${bytes} bytes, as expected")
-    return()
-  endif()
-
-  string(LENGTH "${actual_hex}" actual_digits)
-  string(LENGTH "${expected_hex}" expected_digits)
-  set(offset 0)
-  while(offset LESS actual_digits AND offset LESS expected_digits)
-    string(SUBSTRING "${actual_hex}" ${offset} 2 a)
-    string(SUBSTRING "${expected_hex}" ${offset} 2 e)
-    if(NOT a STREQUAL e)
-      break()
-    endif()
-    math(EXPR offset "${offset} + 2")
-  endwhile()
-  math(EXPR byte "${offset} / 2")
-  math(EXPR actual_bytes "${actual_digits} / 2")
-  math(EXPR expected_bytes "${expected_digits} / 2")
-  string(SUBSTRING "${actual_hex}" ${offset} 32 actual_near)
-  string(SUBSTRING "${expected_hex}" ${offset} 32 expected_near)
-  message(FATAL_ERROR
-    "${actual} (${actual_bytes} bytes) differs from ${expected} "
-    "(${expected_bytes} bytes) from byte ${byte} on:\n"
-    "  actual:   ${actual_near}\n"
-    "  expected: ${expected_near}")
-endfunction()
-
 # installed_libdir(<var> <build dir> <prefix>): the folder that the build in
 # <build dir> installs its libraries into under <prefix>, as its
 # configuration says (CMAKE_INSTALL_LIBDIR, relative or absolute).

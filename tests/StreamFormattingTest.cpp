@@ -1,8 +1,8 @@
 // Trace lines are exact bytes whatever std::cout's formatting state: they are
 // never padded, they do not use up a pending width, and they leave width,
 // fill and flags as they were for the value inserted after them.
-#include "support/ExpectedTrace.h"
-#include "support/TraceCapture.h"
+#include "ExpectedTrace.h"
+#include "TraceCapture.h"
 
 #include <traced_string/String.h>
 #include <traced_string/TraceLines.h>

@@ -1,6 +1,6 @@
 // What a String holds and prints: counts, characters, the terminator's slot,
 // clamped subscripts, 16-bit counts and stream insertion.
-#include "support/TraceCapture.h"
+#include "TraceCapture.h"
 
 #include <traced_string/String.h>
 
@@ -59,14 +59,11 @@ protected:
   TraceCapture capture;
 };
 
-TEST_F(StringContentTest, DefaultStringIsEmptyAndPrintsNothing) {
-  const String s;
-  EXPECT_EQ(contentsOf(s), plain(""));
-}
-
-TEST_F(StringContentTest, NullCStringGivesEmptyString) {
-  const String s(nullptr);
-  EXPECT_EQ(contentsOf(s), plain(""));
+TEST_F(StringContentTest, DefaultStringAndNullCStringAreEmptyAndPrintNothing) {
+  const String byDefault;
+  const String fromNull(nullptr);
+  EXPECT_EQ(contentsOf(byDefault), plain(""));
+  EXPECT_EQ(contentsOf(fromNull), plain(""));
 }
 
 TEST_F(StringContentTest, CStringIsCopied) {

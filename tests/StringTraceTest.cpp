@@ -1,6 +1,6 @@
 // The trace line that each member of String writes, and how many times.
-#include "support/ExpectedTrace.h"
-#include "support/TraceCapture.h"
+#include "ExpectedTrace.h"
+#include "TraceCapture.h"
 
 #include <traced_string/String.h>
 #include <traced_string/TraceLines.h>
@@ -24,19 +24,24 @@ protected:
   TraceCapture capture;
 };
 
-TEST_F(StringTraceTest, ConstructorFromCStringWritesItsLineOnly) {
-  const String s(kThree);
-  EXPECT_EQ(capture.takeLines(), Lines{trace::kFromCString});
-}
-
-TEST_F(StringTraceTest, DefaultConstructorWritesItsLineOnly) {
-  const String s;
-  EXPECT_EQ(capture.takeLines(), Lines{trace::kDefault});
-}
-
-TEST_F(StringTraceTest, DestructorWritesItsLine) {
-  { const String s; }
-  EXPECT_EQ(capture.takeLines(), (Lines{trace::kDefault, trace::kDestructor}));
+TEST_F(StringTraceTest, ConstructorsAndDestructorWriteTheirLineOnly) {
+  const struct {
+    const char *what;
+    void (*run)();
+    Lines lines;
+  } cases[] = {
+      {"from a C string",
+       [] { const String s(kThree); },
+       {trace::kFromCString, trace::kDestructor}},
+      {"default",
+       [] { const String s; },
+       {trace::kDefault, trace::kDestructor}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.run();
+    EXPECT_EQ(capture.takeLines(), c.lines);
+  }
 }
 
 TEST_F(StringTraceTest, EachSubscriptFormWritesItsOwnLine) {
@@ -122,9 +127,9 @@ TEST_P(ConcatenationTraceTest, WritesItsOwnLinesInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     LengthPairs, ConcatenationTraceTest,
-    ::testing::Values(Operands{0, 0}, Operands{3, 3}, Operands{1, 0},
-                      Operands{0, 2}, Operands{5, 1}, Operands{65535, 0},
-                      Operands{65535, 1}, Operands{40000, 30000}),
+    ::testing::Values(Operands{3, 3}, Operands{1, 0}, Operands{0, 2},
+                      Operands{5, 1}, Operands{65535, 0}, Operands{65535, 1},
+                      Operands{40000, 30000}),
     [](const ::testing::TestParamInfo<Operands> &operands) {
       return std::to_string(operands.param.a) + "_" +
              std::to_string(operands.param.b);

@@ -1,6 +1,7 @@
 // traced-string-view as a user meets it: its exit status, its messages, a
 // saved run, and where it says Strings were built.
-#include "support/RunCommand.h"
+#include "RunCommand.h"
+#include "TestPrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ protected:
   void SetUp() override {
     directory = ::testing::TempDir() + "viewer_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
+    std::system(
+        ("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
   }
 
   CommandResult view(const std::string &arguments) {
@@ -34,27 +36,33 @@ TEST_F(ViewerTest, PassesOnTheProgramsExitStatus) {
     const char *ending;
   } cases[] = {
       {"return 3", 3, "-- 3 Strings, 6 trace lines; exit status 3\n"},
-      {"exit 4", 4, "-- 3 Strings, 3 trace lines (3 not printed); exit status 4\n"},
+      {"exit 4", 4,
+       "-- 3 Strings, 3 trace lines (3 not printed); exit status 4\n"},
       {"abort", 134,
-       "-- 3 Strings, 3 trace lines (3 not printed); killed by signal 6 (Aborted)\n"},
+       "-- 3 Strings, 3 trace lines (3 not printed); killed by signal 6 "
+       "(Aborted)\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
-    const CommandResult run =
-        view(std::string("--no-locations " THREE_THEN_PROGRAM " ") + c.arguments);
+    const CommandResult run = view(
+        std::string("--no-locations " THREE_THEN_PROGRAM " ") + c.arguments);
     EXPECT_EQ(run.status, c.status);
     ASSERT_GE(run.out.size(), std::string(c.ending).size());
-    EXPECT_EQ(run.out.substr(run.out.size() - std::string(c.ending).size()), c.ending);
+    EXPECT_EQ(run.out.substr(run.out.size() - std::string(c.ending).size()),
+              c.ending);
   }
 }
 
 TEST_F(ViewerTest, MarksTraceLinesThatNeverReachedTheOutput) {
   const CommandResult run = view("--no-locations " THREE_THEN_PROGRAM " abort");
-  EXPECT_EQ(run.out,
-            " 1  构造函数                          constructor          #1 \"first\"  [not printed]\n"
-            " 2  默认构造函数                      default constructor  #2 \"\"  [not printed]\n"
-            " 3  构造函数                          constructor          #3 \"third\"  [not printed]\n"
-            "-- 3 Strings, 3 trace lines (3 not printed); killed by signal 6 (Aborted)\n");
+  EXPECT_EQ(run.out, " 1  构造函数                          constructor        "
+                     "  #1 \"first\"  [not printed]\n"
+                     " 2  默认构造函数                      default "
+                     "constructor  #2 \"\"  [not printed]\n"
+                     " 3  构造函数                          constructor        "
+                     "  #3 \"third\"  [not printed]\n"
+                     "-- 3 Strings, 3 trace lines (3 not printed); killed by "
+                     "signal 6 (Aborted)\n");
 }
 
 TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
@@ -64,13 +72,18 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
     const char *message;
   } cases[] = {
       {"./no-such-program", 127,
-       "traced-string-view: cannot run ./no-such-program: No such file or directory\n"},
-      {"--bogus", 2, "traced-string-view: unknown option --bogus (see --help)\n"},
+       "traced-string-view: cannot run ./no-such-program: No such file or "
+       "directory\n"},
+      {"--bogus", 2,
+       "traced-string-view: unknown option --bogus (see --help)\n"},
       {"", 2, "traced-string-view: no PROGRAM given (see --help)\n"},
-      {"--html", 2, "traced-string-view: --html needs a file name (see --help)\n"},
+      {"--html", 2,
+       "traced-string-view: --html needs a file name (see --help)\n"},
       {"--stdout x", 2,
-       "traced-string-view: a saved run needs both --stdout and --records (see --help)\n"},
-      {"--stdout x --records y", 125, "traced-string-view: cannot read x: No such file or directory\n"},
+       "traced-string-view: a saved run needs both --stdout and --records (see "
+       "--help)\n"},
+      {"--stdout x --records y", 125,
+       "traced-string-view: cannot read x: No such file or directory\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -84,8 +97,8 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
 TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   const std::string out = directory + "/demo.out";
   const std::string records = directory + "/demo.jsonl";
-  ASSERT_EQ(std::system(("TRACED_STRING_EVENTS='" + records + "' " DEMO_PROGRAM " > '" +
-                         out + "'")
+  ASSERT_EQ(std::system(("TRACED_STRING_EVENTS='" + records +
+                         "' " DEMO_PROGRAM " > '" + out + "'")
                             .c_str()),
             0);
   const CommandResult live = view("--no-locations " DEMO_PROGRAM);
@@ -100,7 +113,7 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   EXPECT_EQ(saved.out, expected);
 }
 
-#if defined(DEBUG_INFORMATION)
+#if TRACED_STRING_DEBUG_INFORMATION
 /// The line of \p file that holds \p text, counted from 1.
 int lineOf(const std::string &file, const std::string &text) {
   std::ifstream in(file);
@@ -115,13 +128,17 @@ int lineOf(const std::string &file, const std::string &text) {
 }
 
 TEST_F(ViewerTest, NamesTheSourceLineWhereEachNamedStringWasBuilt) {
-  const std::string source = std::string(SOURCE_DIR) + "/demo/Demonstration.cpp";
-  const CommandResult run =
-      runCommand("cd '" SOURCE_DIR "' && " + kViewer + " " DEMO_PROGRAM, directory);
+  const std::string source =
+      std::string(SOURCE_DIR) + "/demo/Demonstration.cpp";
+  const CommandResult run = runCommand(
+      "cd '" SOURCE_DIR "' && " + kViewer + " " DEMO_PROGRAM, directory);
   const std::pair<const char *, const char *> named[] = {
-      {"#1 \"aaa\"", "String s1("}, {"#2 \"bbb\"", "String s2("}, {"#3 \"\"", "String s3;"}};
+      {"#1 \"aaa\"", "String s1("},
+      {"#2 \"bbb\"", "String s2("},
+      {"#3 \"\"", "String s3;"}};
   for (const auto &[string, statement] : named) {
-    const std::string built = std::string(string) + "  built at demo/Demonstration.cpp:" +
+    const std::string built = std::string(string) +
+                              "  built at demo/Demonstration.cpp:" +
                               std::to_string(lineOf(source, statement)) + "\n";
     EXPECT_NE(run.out.find(built), std::string::npos) << built << run.out;
   }

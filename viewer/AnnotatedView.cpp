@@ -44,7 +44,8 @@ std::string describeTrace(const Run &run, const Row &row, bool withLocation) {
             (record->other == record->object ? "itself" : other);
     break;
   case Member::concatenation:
-    text += " + " + other + " " + quoted(record->otherChars, record->otherCount);
+    text +=
+        " + " + other + " " + quoted(record->otherChars, record->otherCount);
     break;
   default:
     break;

@@ -16,7 +16,8 @@ constexpr int kRow = 24;
 constexpr int kColumn = 30;
 constexpr int kTop = 16;
 constexpr int kTextLeft = 56; ///< where the texts start, after the line numbers
-constexpr int kCharWidth = 7; ///< the width of one monospace column, or a little more
+constexpr int kCharWidth =
+    7; ///< the width of one monospace column, or a little more
 
 const char *const kStyle = R"(
 body { font-family: system-ui, sans-serif; margin: 1.5em; color: #222; }
@@ -126,10 +127,12 @@ std::string shapeOf(Mark mark, int x, int y, const std::string &label) {
     const int width = std::max(22, 7 * static_cast<int>(label.size()) + 6);
     return "<rect x=\"" + number(x - width / 2) + "\" y=\"" + number(y - 8) +
            "\" width=\"" + number(width) + "\" height=\"16\" rx=\"8\"/>" +
-           "<text x=\"" + cx + "\" y=\"" + number(y + 4) + "\">" + label + "</text>";
+           "<text x=\"" + cx + "\" y=\"" + number(y + 4) + "\">" + label +
+           "</text>";
   }
   case Mark::assigned:
-    return "<path d=\"M" + cx + " " + number(y - 9) + " l9 9 l-9 9 l-9 -9 z\"/>";
+    return "<path d=\"M" + cx + " " + number(y - 9) +
+           " l9 9 l-9 9 l-9 -9 z\"/>";
   case Mark::operand:
     return "<path d=\"M" + cx + " " + number(y - 8) + " l8 15 h-16 z\"/>";
   case Mark::source:
@@ -206,8 +209,10 @@ public:
       : out(page), run(shown), lifetimes(lives) {}
 
   void write(const std::string &title, const std::string &ending) {
-    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        << "<title>Lifetimes: " << escaped(title) << "</title>\n<style>" << kStyle
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
+           "charset=\"utf-8\">\n"
+        << "<title>Lifetimes: " << escaped(title) << "</title>\n<style>"
+        << kStyle
         << "</style>\n</head>\n<body>\n<h1>Lifetimes of the Strings in <code>"
         << escaped(title) << "</code></h1>\n";
     summary(ending);
@@ -224,11 +229,13 @@ private:
       traceLines += row.kind == Row::Kind::trace ? 1 : 0;
     }
     out << "<p>" << lifetimes.strings.size() << " Strings, " << traceLines
-        << " trace lines" << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
+        << " trace lines" << (ending.empty() ? "" : "; " + escaped(ending))
+        << ".";
     const Lifetime *longest = nullptr;
     std::vector<std::string> shortLived;
     for (const auto &[n, life] : lifetimes.strings) {
-      if (longest == nullptr || life.ended - life.built > longest->ended - longest->built) {
+      if (longest == nullptr ||
+          life.ended - life.built > longest->ended - longest->built) {
         longest = &life;
       }
       if (life.shortLived()) {
@@ -259,13 +266,13 @@ private:
   void key() {
     out << "<p class=\"key\">";
     const std::pair<Mark, const char *> marks[] = {
-        {Mark::built, "built"},       {Mark::copied, "built as a copy"},
-        {Mark::source, "copied from"}, {Mark::assigned, "assigned to"},
+        {Mark::built, "built"},          {Mark::copied, "built as a copy"},
+        {Mark::source, "copied from"},   {Mark::assigned, "assigned to"},
         {Mark::operand, "operand of +"}, {Mark::destroyed, "destroyed"}};
     for (const auto &[mark, meaning] : marks) {
       out << "<span><svg width=\"30\" height=\"22\"><g class=\"marker "
-          << classOf(mark) << "\">" << shapeOf(mark, 15, 11, "#") << "</g></svg>"
-          << meaning << "</span>";
+          << classOf(mark) << "\">" << shapeOf(mark, 15, 11, "#")
+          << "</g></svg>" << meaning << "</span>";
     }
     out << "<span>Click a String to mark it.</span></p>\n";
   }
@@ -278,12 +285,13 @@ private:
     for (const Event &event : lifetimes.events) {
       widestText = std::max(widestText, displayWidth(rowText(event)));
     }
-    const bool openEnded = std::any_of(
-        lifetimes.strings.begin(), lifetimes.strings.end(),
-        [](const auto &entry) { return !entry.second.destroyed; });
+    const bool openEnded =
+        std::any_of(lifetimes.strings.begin(), lifetimes.strings.end(),
+                    [](const auto &entry) { return !entry.second.destroyed; });
     const std::size_t rows = lifetimes.events.size() + (openEnded ? 1 : 0);
     const int height = kTop + static_cast<int>(rows) * kRow + kTop;
-    const int labelsWidth = kTextLeft + static_cast<int>(widestText) * kCharWidth + 8;
+    const int labelsWidth =
+        kTextLeft + static_cast<int>(widestText) * kCharWidth + 8;
     const int linesWidth = columnX(lifetimes.columns) + kColumn;
 
     out << "<div class=\"chart\"><div class=\"rows\">\n";
@@ -293,19 +301,22 @@ private:
       const Event &event = lifetimes.events[i];
       const bool output = event.row->kind == Row::Kind::output;
       label(i, std::to_string(event.row->line), rowText(event),
-            std::string(output ? " output" : "") + (event.row->printed ? "" : " unprinted"));
+            std::string(output ? " output" : "") +
+                (event.row->printed ? "" : " unprinted"));
     }
     if (openEnded) {
-      label(lifetimes.events.size(), "end", "never destroyed: the run ended first",
-            " unprinted");
+      label(lifetimes.events.size(), "end",
+            "never destroyed: the run ended first", " unprinted");
     }
     out << "</svg>\n";
 
     // The lifelines, then the arrows, then the markers on top.
     svgStart("lines", linesWidth, height);
-    out << "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" "
+    out << "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"10\" "
+           "refY=\"5\" "
            "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto-start-reverse\">"
-           "<path d=\"M0 0 L10 5 L0 10 z\" fill=\"context-stroke\"/></marker></defs>\n";
+           "<path d=\"M0 0 L10 5 L0 10 z\" "
+           "fill=\"context-stroke\"/></marker></defs>\n";
     outputBands(linesWidth);
     for (const auto &[n, life] : lifetimes.strings) {
       lifeline(life, rows);
@@ -320,8 +331,9 @@ private:
   }
 
   void svgStart(const char *kind, int width, int height) {
-    out << "<svg class=\"" << kind << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\""
-        << width << "\" height=\"" << height << "\">\n";
+    out << "<svg class=\"" << kind
+        << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
+        << "\" height=\"" << height << "\">\n";
   }
 
   /// Grey bands behind the rows of the program's own output.
@@ -337,9 +349,9 @@ private:
   void label(std::size_t i, const std::string &line, const std::string &text,
              const std::string &classes) {
     out << "<text class=\"line-number\" x=\"" << kTextLeft - 12 << "\" y=\""
-        << rowY(i) + 4 << "\">" << line << "</text><text class=\"event" << classes
-        << "\" x=\"" << kTextLeft << "\" y=\"" << rowY(i) + 4 << "\">"
-        << escaped(text) << "</text>\n";
+        << rowY(i) + 4 << "\">" << line << "</text><text class=\"event"
+        << classes << "\" x=\"" << kTextLeft << "\" y=\"" << rowY(i) + 4
+        << "\">" << escaped(text) << "</text>\n";
   }
 
   std::string rowText(const Event &event) const {
@@ -385,7 +397,8 @@ private:
         << (life.destroyed ? "" : ", never destroyed") << "</title></line>\n";
     if (!life.destroyed) {
       out << "<g class=\"marker never\" data-string=\"" << life.number
-          << "\"><path d=\"M" << x - 6 << " " << rowY(last) - 6 << " l6 8 l6 -8\"/>"
+          << "\"><path d=\"M" << x - 6 << " " << rowY(last) - 6
+          << " l6 8 l6 -8\"/>"
           << "<title>" << escaped(numberName(life.number))
           << " was never destroyed</title></g>\n";
     }
@@ -405,8 +418,8 @@ private:
   std::string titleOf(const Event &event, const Record &record) const {
     const MemberInfo &info = infoOf(record.member);
     return "line " + std::to_string(event.row->line) + ", record " +
-           std::to_string(record.seq) + ": " + std::string(info.utf8Text) + " (" +
-           std::string(info.gloss) + ")" +
+           std::to_string(record.seq) + ": " + std::string(info.utf8Text) +
+           " (" + std::string(info.gloss) + ")" +
            (event.row->printed ? "" : ", not printed") + " — " +
            describeTrace(run, *event.row, false);
   }
@@ -423,8 +436,10 @@ private:
       if (life == lifetimes.strings.end()) {
         continue;
       }
-      out << "<g class=\"marker " << classOf(mark) << "\" data-string=\"" << n << "\">"
-          << shapeOf(mark, columnX(life->second.column), rowY(i), std::to_string(n))
+      out << "<g class=\"marker " << classOf(mark) << "\" data-string=\"" << n
+          << "\">"
+          << shapeOf(mark, columnX(life->second.column), rowY(i),
+                     std::to_string(n))
           << "<title>" << title << "</title></g>\n";
     }
   }
@@ -434,7 +449,8 @@ private:
   void arrows(std::size_t i) {
     const Event &event = lifetimes.events[i];
     const Record *record = run.recordOf(*event.row);
-    if (record == nullptr || !record->other || *record->other == record->object) {
+    if (record == nullptr || !record->other ||
+        *record->other == record->object) {
       return;
     }
     if (record->member == Member::concatenation) {
@@ -452,11 +468,13 @@ private:
           event.avoidable);
   }
 
-  void arrow(unsigned long long from, std::size_t fromRow, unsigned long long to,
-             std::size_t toRow, const char *kind, bool avoidable) {
+  void arrow(unsigned long long from, std::size_t fromRow,
+             unsigned long long to, std::size_t toRow, const char *kind,
+             bool avoidable) {
     const auto source = lifetimes.strings.find(from);
     const auto target = lifetimes.strings.find(to);
-    if (source == lifetimes.strings.end() || target == lifetimes.strings.end()) {
+    if (source == lifetimes.strings.end() ||
+        target == lifetimes.strings.end()) {
       return;
     }
     int x1 = columnX(source->second.column);

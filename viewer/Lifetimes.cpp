@@ -19,10 +19,12 @@ unsigned long long otherOf(const Record &record) {
 Lifetimes lifetimesOf(const Run &run) {
   Lifetimes result;
   for (const Row &row : run.rows) {
-    const bool subscript = row.kind == Row::Kind::trace && isSubscript(row.member);
+    const bool subscript =
+        row.kind == Row::Kind::trace && isSubscript(row.member);
     if (subscript && !result.events.empty()) {
       Event &last = result.events.back();
-      (row.member == Member::subscript ? last.subscripts : last.constSubscripts)++;
+      (row.member == Member::subscript ? last.subscripts
+                                       : last.constSubscripts)++;
       continue;
     }
     result.events.push_back(Event{&row});
@@ -101,8 +103,8 @@ Lifetimes lifetimesOf(const Run &run) {
 std::string describeEvent(const Run &run, const Event &event) {
   const Row &row = *event.row;
   if (row.kind == Row::Kind::output) {
-    return std::string("| ") + (row.cutBefore ? "…" : "") + showOutput(row.text) +
-           (row.cutAfter ? "…" : "");
+    return std::string("| ") + (row.cutBefore ? "…" : "") +
+           showOutput(row.text) + (row.cutAfter ? "…" : "");
   }
   const Record *record = run.recordOf(row);
   if (record == nullptr) {

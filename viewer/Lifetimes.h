@@ -27,15 +27,16 @@ struct Event {
 
 struct Lifetime {
   unsigned long long number = 0;
-  std::size_t column = 0;     ///< from 0; shared only with Strings not alive at once
-  std::size_t built = 0;      ///< index into Lifetimes::events
-  std::size_t ended = 0;      ///< its destructor's event, or the last event
-  bool destroyed = false;     ///< false: no destructor was recorded
-  std::string firstChars;     ///< what it held when built
+  std::size_t column =
+      0;                 ///< from 0; shared only with Strings not alive at once
+  std::size_t built = 0; ///< index into Lifetimes::events
+  std::size_t ended = 0; ///< its destructor's event, or the last event
+  bool destroyed = false; ///< false: no destructor was recorded
+  std::string firstChars; ///< what it held when built
   std::size_t firstCount = 0;
-  std::string lastChars;      ///< what it last held, as far as the records tell
+  std::string lastChars; ///< what it last held, as far as the records tell
   std::size_t lastCount = 0;
-  std::string location;       ///< where it was built, if known
+  std::string location; ///< where it was built, if known
 
   /// Destroyed within a few events of being built: a temporary, a working
   /// copy.

@@ -18,9 +18,9 @@ using traced_string::records::Member;
 
 struct MemberInfo {
   Member member;
-  std::string_view gbkLine;    ///< the trace line, line feed included
-  std::string_view utf8Text;   ///< the same line in UTF-8, no line feed
-  std::string_view gloss;      ///< what it means, in English
+  std::string_view gbkLine;  ///< the trace line, line feed included
+  std::string_view utf8Text; ///< the same line in UTF-8, no line feed
+  std::string_view gloss;    ///< what it means, in English
 };
 
 /// All nine, in the order of the enumeration.

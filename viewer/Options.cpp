@@ -24,8 +24,8 @@ saved run; 2 for a wrong command line; 125 if the viewer itself failed;
 127 if PROGRAM could not be run.
 )";
 
-std::variant<Options, std::string> parseOptions(
-    const std::vector<std::string> &arguments) {
+std::variant<Options, std::string>
+parseOptions(const std::vector<std::string> &arguments) {
   Options options;
   std::size_t i = 0;
   // The value of the option at i, which must have one.
@@ -70,7 +70,8 @@ std::variant<Options, std::string> parseOptions(
   if (options.help) {
     return options;
   }
-  const bool saved = !options.savedStdout.empty() || !options.savedRecords.empty();
+  const bool saved =
+      !options.savedStdout.empty() || !options.savedRecords.empty();
   if (saved && (options.savedStdout.empty() || options.savedRecords.empty())) {
     return "a saved run needs both --stdout and --records";
   }

@@ -13,9 +13,9 @@ struct Options {
   bool subscripts = true;
   bool locations = true;
   bool chart = false;
-  std::string htmlFile;     ///< empty: no page
-  std::string savedStdout;  ///< a saved run's standard output ...
-  std::string savedRecords; ///< ... and its records
+  std::string htmlFile;             ///< empty: no page
+  std::string savedStdout;          ///< a saved run's standard output ...
+  std::string savedRecords;         ///< ... and its records
   std::vector<std::string> program; ///< PROGRAM and its arguments
 };
 
@@ -23,8 +23,8 @@ struct Options {
 extern const char *const kUsage;
 
 /// The options, or the one-line reason the command line is wrong.
-std::variant<Options, std::string> parseOptions(
-    const std::vector<std::string> &arguments);
+std::variant<Options, std::string>
+parseOptions(const std::vector<std::string> &arguments);
 
 } // namespace viewer
 

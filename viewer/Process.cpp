@@ -82,10 +82,12 @@ Started runProgram(
   std::vector<std::string> environment;
   for (char **variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
-    const bool replaced = std::any_of(
-        extraEnvironment.begin(), extraEnvironment.end(), [&](const auto &extra) {
-          return entry.compare(0, extra.first.size() + 1, extra.first + "=") == 0;
-        });
+    const bool replaced =
+        std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                    [&](const auto &extra) {
+                      return entry.compare(0, extra.first.size() + 1,
+                                           extra.first + "=") == 0;
+                    });
     if (!replaced) {
       environment.push_back(entry);
     }

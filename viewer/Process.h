@@ -30,10 +30,9 @@ struct Started {
   std::optional<Ending> ending;
   int error = 0;
 };
-Started runProgram(const std::vector<std::string> &argv,
-                   const std::string &stdoutPath,
-                   const std::vector<std::pair<std::string, std::string>>
-                       &extraEnvironment);
+Started runProgram(
+    const std::vector<std::string> &argv, const std::string &stdoutPath,
+    const std::vector<std::pair<std::string, std::string>> &extraEnvironment);
 
 /// Runs a helper program and returns its standard output, or nothing if it
 /// could not be started or did not exit with status 0. Its standard error

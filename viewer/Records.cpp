@@ -60,7 +60,8 @@ Record recordFrom(const json &object) {
   }
   record.module = bytesOf(object.value("module", std::string()));
   if (object.contains("address")) {
-    record.address = std::stoull(object["address"].get<std::string>(), nullptr, 16);
+    record.address =
+        std::stoull(object["address"].get<std::string>(), nullptr, 16);
   }
   return record;
 }
@@ -93,8 +94,9 @@ Records readRecords(std::istream &in) {
                                 "); it is left out");
     }
   }
-  std::stable_sort(result.records.begin(), result.records.end(),
-                   [](const Record &a, const Record &b) { return a.seq < b.seq; });
+  std::stable_sort(
+      result.records.begin(), result.records.end(),
+      [](const Record &a, const Record &b) { return a.seq < b.seq; });
   result.otherProcesses = others.size();
   return result;
 }

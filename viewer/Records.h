@@ -16,17 +16,17 @@ namespace viewer {
 
 /// One record: one traced member call.
 struct Record {
-  unsigned long long seq = 0;  ///< the trace line's position in the run
-  long long pid = 0;           ///< the process that wrote it
+  unsigned long long seq = 0; ///< the trace line's position in the run
+  long long pid = 0;          ///< the process that wrote it
   Member member = Member::constructor;
   unsigned long long object = 0; ///< the String's number; 0 if unknown
   std::optional<unsigned long long> other; ///< the other String's number
-  std::size_t count = 0;       ///< how many characters the String holds
-  std::string chars;           ///< the first of them, as bytes
-  std::size_t otherCount = 0;  ///< a concatenation's right operand
+  std::size_t count = 0;      ///< how many characters the String holds
+  std::string chars;          ///< the first of them, as bytes
+  std::size_t otherCount = 0; ///< a concatenation's right operand
   std::string otherChars;
   std::optional<unsigned long long> offset; ///< a subscript's offset
-  std::string module;          ///< where a constructor was called from
+  std::string module; ///< where a constructor was called from
   std::optional<std::uint64_t> address;
 };
 

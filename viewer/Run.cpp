@@ -45,9 +45,10 @@ public:
   /// printed.
   void addPrintedTrace(Member member) {
     const auto &records = run.records;
-    const auto match = std::find_if(
-        records.begin() + static_cast<std::ptrdiff_t>(nextRecord),
-        records.end(), [member](const Record &r) { return r.member == member; });
+    const auto match =
+        std::find_if(records.begin() + static_cast<std::ptrdiff_t>(nextRecord),
+                     records.end(),
+                     [member](const Record &r) { return r.member == member; });
     if (match == records.end()) {
       add(traceRow(member, std::nullopt, true));
       return;

@@ -55,7 +55,7 @@ std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i) {
     length = 2;
   } else if (first >= 0xE0 && first <= 0xEF) {
     length = 3;
-    low = first == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+    low = first == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
     high = first == 0xED ? 0x9F : 0xBF; // no surrogates
   } else if (first >= 0xF0 && first <= 0xF4) {
     length = 4;

@@ -63,7 +63,8 @@ void printTextChart(std::ostream &out, const Run &run,
   for (const auto &[number, life] : lifetimes.strings) {
     std::string line = "  " + numberName(number) + " " +
                        quoted(life.firstChars, life.firstCount);
-    if (life.lastChars != life.firstChars || life.lastCount != life.firstCount) {
+    if (life.lastChars != life.firstChars ||
+        life.lastCount != life.firstCount) {
       line += " -> " + quoted(life.lastChars, life.lastCount);
     }
     if (!life.location.empty()) {
@@ -83,7 +84,8 @@ void printTextChart(std::ostream &out, const Run &run,
   const std::size_t lineWidth = std::max<std::size_t>(
       4, std::to_string(run.rows.empty() ? 0 : run.rows.back().line).size());
 
-  const auto holderAt = [&](std::size_t column, std::size_t i) -> const Lifetime * {
+  const auto holderAt = [&](std::size_t column,
+                            std::size_t i) -> const Lifetime * {
     for (const Lifetime *life : columns[column]) {
       if (life->built <= i && i <= life->ended) {
         return life;
@@ -104,7 +106,8 @@ void printTextChart(std::ostream &out, const Run &run,
       } else if (life != nullptr && i < life->ended) {
         mark = "|";
       }
-      marks += mark + std::string(cell > mark.size() ? cell - mark.size() : 1, ' ');
+      marks +=
+          mark + std::string(cell > mark.size() ? cell - mark.size() : 1, ' ');
     }
     return marks;
   };
@@ -112,8 +115,9 @@ void printTextChart(std::ostream &out, const Run &run,
   out << '\n' << rightAligned("line", lineWidth) << '\n';
   for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
     const Event &event = lifetimes.events[i];
-    std::string line = rightAligned(std::to_string(event.row->line), lineWidth) +
-                       "  " + grid(i, false) + describeEvent(run, event);
+    std::string line =
+        rightAligned(std::to_string(event.row->line), lineWidth) + "  " +
+        grid(i, false) + describeEvent(run, event);
     const std::string folded = foldedSubscripts(event);
     const std::string inLine = folded.empty() ? "" : " (" + folded + ")";
     const bool foldedBelow = displayWidth(line + inLine) > kPageWidth;

@@ -36,8 +36,9 @@ class TemporaryDirectory {
 public:
   TemporaryDirectory() {
     const char *base = std::getenv("TMPDIR"); // NOLINT(concurrency-mt-unsafe)
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/traced-string-view.XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+        "/traced-string-view.XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) {
       path = pattern;
     }
@@ -140,7 +141,8 @@ int show(const Options &options, const std::string &output,
 int runAndShow(const Options &options) {
   const TemporaryDirectory directory;
   if (!directory.made()) {
-    say(std::string("cannot make a temporary directory: ") + std::strerror(errno));
+    say(std::string("cannot make a temporary directory: ") +
+        std::strerror(errno));
     return kOwnFailure;
   }
   const std::string stdoutFile = directory.file("stdout");
@@ -163,7 +165,8 @@ int showSaved(const Options &options) {
   std::string output;
   std::string records;
   for (const auto &[path, content] :
-       {std::pair<const std::string &, std::string &>{options.savedStdout, output},
+       {std::pair<const std::string &, std::string &>{options.savedStdout,
+                                                      output},
         {options.savedRecords, records}}) {
     if (!readFile(path, content)) {
       say("cannot read " + path + ": " + std::strerror(errno));

@@ -55,7 +55,8 @@ const char *recordsPath() {
 /// with errno set.
 int openForAppending(const char *path) {
 #if defined(_WIN32)
-  return _open(path, _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT,
+  return _open(path,
+               _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT,
                _S_IREAD | _S_IWRITE);
 #else
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
@@ -199,14 +200,15 @@ void complain(const char *path, int error) noexcept {
   // Formatted in place, without allocating: this also reports a failed
   // allocation.
   char message[4096 + 256];
-  const int length =
-      std::snprintf(message, sizeof message, // NOLINT(cppcoreguidelines-pro-type-vararg)
-                    "traced_string: cannot write run records to \"%s\": %s\n",
-                    path, std::strerror(error));
+  const int length = std::snprintf(
+      message, sizeof message, // NOLINT(cppcoreguidelines-pro-type-vararg)
+      "traced_string: cannot write run records to \"%s\": %s\n", path,
+      std::strerror(error));
   if (length <= 0) {
     return;
   }
-  const auto size = std::min(static_cast<std::size_t>(length), sizeof message - 1);
+  const auto size =
+      std::min(static_cast<std::size_t>(length), sizeof message - 1);
 #if defined(_WIN32)
   _write(2, message, static_cast<unsigned>(size));
 #else
@@ -250,7 +252,8 @@ public:
       appendChars(line, call.otherChars);
     }
     if (call.offset >= 0) {
-      appendNumber(line, "offset", static_cast<unsigned long long>(call.offset));
+      appendNumber(line, "offset",
+                   static_cast<unsigned long long>(call.offset));
     }
     CodeLocation location;
     if (call.caller != nullptr && locate(call.caller, location)) {

@@ -103,11 +103,10 @@ char &detachedSlot() {
 // Each constructor takes its return address in its own body: that is where
 // the caller built the String, which the record names.
 String::String() {
-  announce(trace::kDefault,
-           [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
-             return records::Call{Member::default_constructor, this, {},
-                                  nullptr, {}, -1, caller};
-           });
+  announce(trace::kDefault, [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
+    return records::Call{
+        Member::default_constructor, this, {}, nullptr, {}, -1, caller};
+  });
   chars = new char[1];
   chars[0] = '\0';
 }
@@ -117,9 +116,13 @@ String::String(const char *s) {
            [this, s, caller = TRACED_STRING_RETURN_ADDRESS()] {
              const std::string_view text =
                  s == nullptr ? std::string_view() : std::string_view(s);
-             return records::Call{Member::constructor, this,
+             return records::Call{Member::constructor,
+                                  this,
                                   text.substr(0, low16(text.size())),
-                                  nullptr, {}, -1, caller};
+                                  nullptr,
+                                  {},
+                                  -1,
+                                  caller};
            });
   const std::uint16_t count = s == nullptr ? 0 : low16(std::strlen(s));
   chars = new char[std::size_t{count} + 1];
@@ -131,8 +134,13 @@ String::String(const char *s) {
 String::String(std::uint16_t n) {
   static const char nuls[65536] = {};
   announce(trace::kLength, [this, n, caller = TRACED_STRING_RETURN_ADDRESS()] {
-    return records::Call{Member::length_constructor, this,
-                         std::string_view(nuls, n), nullptr, {}, -1, caller};
+    return records::Call{Member::length_constructor,
+                         this,
+                         std::string_view(nuls, n),
+                         nullptr,
+                         {},
+                         -1,
+                         caller};
   });
   chars = new char[std::size_t{n} + 1](); // () fills every position with NUL
   charCount = n;
@@ -141,9 +149,13 @@ String::String(std::uint16_t n) {
 String::String(const String &other) {
   announce(trace::kCopy,
            [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
-             return records::Call{Member::copy_constructor, this,
+             return records::Call{Member::copy_constructor,
+                                  this,
                                   charsOf(other.chars, other.charCount),
-                                  &other, {}, -1, caller};
+                                  &other,
+                                  {},
+                                  -1,
+                                  caller};
            });
   copyCharsFrom(other);
 }
@@ -153,8 +165,7 @@ String::~String() {
   // failure stays recorded in its state, and the buffer goes all the same.
   try {
     announce(trace::kDestructor, [this] {
-      return records::Call{Member::destructor, this,
-                           charsOf(chars, charCount)};
+      return records::Call{Member::destructor, this, charsOf(chars, charCount)};
     });
   } catch (...) { // NOLINT(bugprone-empty-catch)
   }
@@ -196,9 +207,8 @@ void String::copyCharsFrom(const String &other) {
 
 String String::operator+(const String &other) const {
   announce(trace::kConcatenation, [this, &other] {
-    return records::Call{Member::concatenation, this,
-                         charsOf(chars, charCount), &other,
-                         charsOf(other.chars, other.charCount)};
+    return records::Call{Member::concatenation, this, charsOf(chars, charCount),
+                         &other, charsOf(other.chars, other.charCount)};
   });
   const std::size_t total = std::size_t{charCount} + other.getCharCount();
   String working(low16(total));
@@ -231,7 +241,7 @@ std::uint16_t String::positionOf(std::uint16_t k) const {
 char &String::operator[](std::uint16_t k) {
   announce(trace::kSubscript, [this, k] {
     return records::Call{Member::subscript, this, charsOf(chars, charCount),
-                         nullptr, {}, k};
+                         nullptr,           {},   k};
   });
   if (chars == nullptr) { // an assignment failed: read as an empty String
     return detachedSlot();
@@ -241,8 +251,12 @@ char &String::operator[](std::uint16_t k) {
 
 char String::operator[](std::uint16_t k) const {
   announce(trace::kConstSubscript, [this, k] {
-    return records::Call{Member::const_subscript, this,
-                         charsOf(chars, charCount), nullptr, {}, k};
+    return records::Call{Member::const_subscript,
+                         this,
+                         charsOf(chars, charCount),
+                         nullptr,
+                         {},
+                         k};
   });
   return chars == nullptr ? '\0' : chars[positionOf(k)];
 }

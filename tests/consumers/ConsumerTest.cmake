@@ -1,19 +1,20 @@
 # Builds and runs a consumer project against TracedString, the way another
 # project would use it:
-#   find_package         this build installed into a prefix, found there
+#   find_package         the library installed into a prefix, found there
 #   find_package_shared  the library built shared and installed; the
 #                        consumer also installed, and run from there
 #   add_subdirectory     the source tree added to the consumer's build
 #   fetch_content        the source tree pulled in with FetchContent; the
 #                        consumer installs and exports a library of its own
-#   pkg_config           this build installed; the consumer compiled with one
-#                        compiler command and pkg-config
+#   pkg_config           the library installed; the consumer compiled with
+#                        one compiler command and pkg-config
 #   install_layouts      the library alone installed with a relative lib64
 #                        and with an absolute libdir; find_package and
 #                        pkg-config consumers against each
-# Each consumer is built with this build's compiler and flags.
+# Each test builds the library in a folder of its own under WORK_DIR, and each
+# consumer with this build's compiler and flags.
 #
-#   cmake -DMODE=... -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=... -DGENERATOR=...
+#   cmake -DMODE=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=...
 #         -DCXX_COMPILER=... -DCXX_FLAGS=... -DCXX_STANDARD=... -P ConsumerTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
 
@@ -71,13 +72,15 @@ function(build_consumer folder)
   run("${CMAKE_COMMAND}" --build "${consumer_build}")
 endfunction()
 
+set(library_build "${WORK_DIR}/library")
+
 if(MODE STREQUAL "find_package")
-  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+  build_library("${library_build}")
+  run("${CMAKE_COMMAND}" --install "${library_build}" --prefix "${prefix}")
   build_consumer(find_package "-DCMAKE_PREFIX_PATH=${prefix}")
   run("${consumer_build}/consumer")
 
 elseif(MODE STREQUAL "find_package_shared")
-  set(library_build "${WORK_DIR}/library")
   build_library("${library_build}" -DBUILD_SHARED_LIBS=ON)
   run("${CMAKE_COMMAND}" --install "${library_build}" --prefix "${prefix}")
   installed_libdir(library_dir "${library_build}" "${prefix}")
@@ -116,18 +119,19 @@ elseif(MODE STREQUAL "fetch_content")
   run("${prefix}/bin/consumer")
 
 elseif(MODE STREQUAL "pkg_config")
-  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
-  installed_libdir(library_dir "${BUILD_DIR}" "${prefix}")
+  build_library("${library_build}")
+  run("${CMAKE_COMMAND}" --install "${library_build}" --prefix "${prefix}")
+  installed_libdir(library_dir "${library_build}" "${prefix}")
   pkg_config_consumer("${library_dir}")
 
 elseif(MODE STREQUAL "install_layouts")
   foreach(libdir IN ITEMS lib64 "${prefix}/lib64")
     message(STATUS "CMAKE_INSTALL_LIBDIR=${libdir}")
-    file(REMOVE_RECURSE "${prefix}" "${WORK_DIR}/library")
-    build_library("${WORK_DIR}/library" "-DCMAKE_INSTALL_PREFIX=${prefix}"
+    file(REMOVE_RECURSE "${prefix}" "${library_build}")
+    build_library("${library_build}" "-DCMAKE_INSTALL_PREFIX=${prefix}"
       "-DCMAKE_INSTALL_LIBDIR=${libdir}")
-    run("${CMAKE_COMMAND}" --install "${WORK_DIR}/library")
-    installed_libdir(library_dir "${WORK_DIR}/library" "${prefix}")
+    run("${CMAKE_COMMAND}" --install "${library_build}")
+    installed_libdir(library_dir "${library_build}" "${prefix}")
     expect_file("${library_dir}/libtraced_string.a")
     pkg_config_consumer("${library_dir}")
     # Only platforms that use lib64 search it for packages (Debian does not),

@@ -5,7 +5,8 @@
 #include <iostream>
 
 int main() {
-  std::cout << "UTF-8 passes: \xE2\x86\x92 \xE4\xB8\xAD\xE6\x96\x87\n"; // → 中文
+  std::cout
+      << "UTF-8 passes: \xE2\x86\x92 \xE4\xB8\xAD\xE6\x96\x87\n"; // → 中文
   std::cout << "a byte that is not UTF-8: \xFF!\n";
   const String a("a");
   const String b("b");

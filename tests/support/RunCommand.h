@@ -28,9 +28,8 @@ inline CommandResult runCommand(const std::string &command,
                                 const std::string &directory) {
   const std::string out = directory + "/command.out";
   const std::string err = directory + "/command.err";
-  const int raw = std::system(("exec </dev/null >'" + out + "' 2>'" + err +
-                               "'; " + command)
-                                  .c_str());
+  const int raw = std::system(
+      ("exec </dev/null >'" + out + "' 2>'" + err + "'; " + command).c_str());
   CommandResult result;
   if (WIFEXITED(raw)) {
     result.status = WEXITSTATUS(raw);

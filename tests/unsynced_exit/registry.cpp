@@ -7,5 +7,7 @@
 #include <memory>
 #include <vector>
 
-std::vector<String> names;     // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-std::unique_ptr<String> owner; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::vector<String>
+    names; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::unique_ptr<String>
+    owner; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)

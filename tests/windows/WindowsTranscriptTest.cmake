@@ -8,6 +8,7 @@
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DEXPECTED=... -DGENERATOR=... -P WindowsTranscriptTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../RunAndCompare.cmake") # compare_bytes
 
 find_program(cross_compiler x86_64-w64-mingw32-g++)
 find_program(wine NAMES wine wine64)

@@ -1,0 +1,107 @@
+# Fails unless the Markdown files show what the files they quote hold:
+# - examples/README.md: each lesson's transcript in UTF-8 and its chart, and
+#   every C++ excerpt as it stands in a lesson's source;
+# - README.md: the demo's condensed view and lifetimes chart;
+# - docs/viewer.md: the viewer's output for the mixed-output program;
+# - docs/using-the-library.md: each consumer project's CMakeLists.txt;
+# and unless every relative link in every Markdown file resolves. Reports
+# itself skipped without iconv.
+#
+#   cmake -DSOURCE_DIR=... -P DocsTest.cmake
+find_program(iconv iconv)
+if(NOT iconv)
+  message("SKIPPED: the docs test needs iconv (apt-get install libc-bin)")
+  return()
+endif()
+
+# expect_shown(<markdown file> <what> <text>): fails unless the file holds
+# the text.
+function(expect_shown markdown what text)
+  file(READ "${SOURCE_DIR}/${markdown}" shown)
+  string(FIND "${shown}" "${text}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${markdown} does not show ${what} as it is:\n${text}")
+  endif()
+endfunction()
+
+# chart_of(<var> <file>): the chart part of traced-string-view --chart's
+# output, from "Lifetimes:" to the line before the closing summary.
+function(chart_of var file)
+  file(READ "${file}" output)
+  string(FIND "${output}" "\nLifetimes:" start)
+  string(FIND "${output}" "\n-- " end REVERSE)
+  math(EXPR start "${start} + 1")
+  math(EXPR length "${end} + 1 - ${start}")
+  string(SUBSTRING "${output}" ${start} ${length} chart)
+  set(${var} "${chart}" PARENT_SCOPE)
+endfunction()
+
+# --- The lessons --------------------------------------------------------------
+set(lessons_page examples/README.md)
+file(GLOB lessons "${SOURCE_DIR}/examples/*.cpp")
+set(all_sources "")
+foreach(program IN LISTS lessons)
+  get_filename_component(lesson "${program}" NAME_WE)
+  file(READ "${program}" source)
+  string(APPEND all_sources "${source}")
+  execute_process(COMMAND "${iconv}" -f GBK -t UTF-8
+    INPUT_FILE "${SOURCE_DIR}/examples/expected/${lesson}.gbk"
+    OUTPUT_VARIABLE transcript RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "iconv failed on the transcript of ${lesson}")
+  endif()
+  expect_shown(${lessons_page} "the transcript of ${lesson}" "```\n${transcript}```")
+  file(GLOB charts "${SOURCE_DIR}/examples/expected/${lesson}*.chart.txt")
+  foreach(chart_file IN LISTS charts)
+    chart_of(chart "${chart_file}")
+    expect_shown(${lessons_page} "${chart_file}" "```\n${chart}```")
+  endforeach()
+endforeach()
+
+# Each C++ excerpt is a piece of a lesson's source. (Semicolons would split
+# CMake's lists, so they are spelled out first.)
+file(READ "${SOURCE_DIR}/${lessons_page}" page)
+string(REPLACE ";" "<semicolon>" page "${page}")
+string(REPLACE ";" "<semicolon>" all_sources "${all_sources}")
+string(REGEX MATCHALL "```cpp\n[^`]*```" excerpts "${page}")
+foreach(excerpt IN LISTS excerpts)
+  string(REGEX REPLACE "^```cpp\n(.*)```$" "\\1" code "${excerpt}")
+  string(FIND "${all_sources}" "${code}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${lessons_page} shows code that no lesson holds:\n${code}")
+  endif()
+endforeach()
+
+# --- The demo, the viewer, the consumer projects -------------------------------
+file(READ "${SOURCE_DIR}/tests/expected/viewer_demo_condensed.txt" condensed)
+expect_shown(README.md "the demo's condensed view" "```\n${condensed}```")
+chart_of(chart "${SOURCE_DIR}/tests/expected/viewer_demo_chart.txt")
+expect_shown(README.md "the demo's lifetimes" "```\n${chart}```")
+file(READ "${SOURCE_DIR}/tests/expected/viewer_mixed_output.txt" mixed)
+expect_shown(docs/viewer.md "the mixed-output program's view" "```\n${mixed}```")
+
+file(GLOB consumers "${SOURCE_DIR}/tests/consumers/*/CMakeLists.txt")
+foreach(project IN LISTS consumers)
+  file(READ "${project}" listing)
+  string(REGEX REPLACE "^(#[^\n]*\n)+" "" listing "${listing}")
+  expect_shown(docs/using-the-library.md "${project}" "```cmake\n${listing}```")
+endforeach()
+
+# --- Every relative link resolves ------------------------------------------------
+file(GLOB_RECURSE markdown_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.md")
+list(FILTER markdown_files EXCLUDE REGEX "^build/")
+foreach(markdown IN LISTS markdown_files)
+  file(READ "${SOURCE_DIR}/${markdown}" text)
+  get_filename_component(folder "${SOURCE_DIR}/${markdown}" DIRECTORY)
+  string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${text}")
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^\\]\\(([^)#]*)(#.*)?\\)$" "\\1" target "${link}")
+    if(target STREQUAL "" OR target MATCHES "^[a-z]+:")
+      continue() # a link within the page, or to the web
+    endif()
+    if(NOT EXISTS "${folder}/${target}")
+      message(FATAL_ERROR "${markdown}: the link ${link} leads nowhere")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "the docs show the files as they are, and every link resolves")
