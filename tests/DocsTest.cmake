@@ -93,9 +93,13 @@ list(FILTER markdown_files EXCLUDE REGEX "^build/")
 foreach(markdown IN LISTS markdown_files)
   file(READ "${SOURCE_DIR}/${markdown}" text)
   get_filename_component(folder "${SOURCE_DIR}/${markdown}" DIRECTORY)
-  string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${text}")
+  # Brackets and semicolons would split CMake's lists wrongly: each link's
+  # "](" becomes a marker first, and the rest of those characters go.
+  string(REPLACE "](" "<link>" text "${text}")
+  string(REGEX REPLACE "[][;]" "" text "${text}")
+  string(REGEX MATCHALL "<link>[^)]+\\)" links "${text}")
   foreach(link IN LISTS links)
-    string(REGEX REPLACE "^\\]\\(([^)#]*)(#.*)?\\)$" "\\1" target "${link}")
+    string(REGEX REPLACE "^<link>([^)#]*)(#.*)?\\)$" "\\1" target "${link}")
     if(target STREQUAL "" OR target MATCHES "^[a-z]+:")
       continue() # a link within the page, or to the web
     endif()

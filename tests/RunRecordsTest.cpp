@@ -160,8 +160,10 @@ TEST_F(RunRecordsTest, PathThatCannotBeWrittenIsReportedOnce) {
         "TRACED_STRING_EVENTS='" + path + "' " DEMO_PROGRAM, directory);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
-    EXPECT_EQ(run.err, "traced_string: cannot write run records to \"" + path +
-                           "\": " + reason + "\n");
+    const std::string expected =
+        "traced_string: cannot write run records to \"" + path +
+        "\": " + reason + '\n'; // NOLINT(*-string-concatenation)
+    EXPECT_EQ(run.err, expected);
   }
 }
 

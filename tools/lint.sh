@@ -12,9 +12,11 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 echo "== clang-format"
 clang-format --dry-run --Werror "${sources[@]}"
 
-# Compilation databases: the default build has the library, the demo and
-# the tests; the fuzz build has the fuzzer.
-cmake --preset default >/dev/null
+# Compilation databases: the default configuration, made with clang++ as
+# clang-tidy reads it and without precompiled headers, has the library, the
+# viewer, the demo and the tests; the fuzz build has the fuzzer.
+cmake --preset default -B build/lint -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 cmake --preset fuzz >/dev/null
 
 # clang-tidy also tells, on standard error, how many warnings the compiler
@@ -30,13 +32,13 @@ export -f tidy
 echo "== clang-tidy"
 mapfile -t tidy_sources < <(python3 -c '
 import json
-for entry in json.load(open("build/default/compile_commands.json")):
-    print(entry["file"])' | grep -E '/(string/src|demo|examples|tests|bench)/')
-printf '%s\n' "${tidy_sources[@]}" | xargs -P 2 -n 4 bash -c 'tidy -p build/default "$@"' _
+for entry in json.load(open("build/lint/compile_commands.json")):
+    print(entry["file"])' | grep -E '/(string/src|viewer|demo|examples|tests|bench)/')
+printf '%s\n' "${tidy_sources[@]}" | xargs -P 2 -n 4 bash -c 'tidy -p build/lint "$@"' _
 tidy -p build/fuzz fuzz/StringFuzzer.cpp
 
 echo "== cppcheck"
-for build in default fuzz; do
+for build in lint fuzz; do
   cppcheck --project="build/$build/compile_commands.json" --library=googletest \
     --enable=warning,style,performance,portability --std=c++17 \
     --inline-suppr --suppress=missingIncludeSystem --error-exitcode=1 --quiet \

@@ -224,11 +224,7 @@ public:
 
 private:
   void summary(const std::string &ending) {
-    std::size_t traceLines = 0;
-    for (const Row &row : run.rows) {
-      traceLines += row.kind == Row::Kind::trace ? 1 : 0;
-    }
-    out << "<p>" << lifetimes.strings.size() << " Strings, " << traceLines
+    out << "<p>" << lifetimes.strings.size() << " Strings, " << run.traceLines()
         << " trace lines" << (ending.empty() ? "" : "; " + escaped(ending))
         << ".";
     const Lifetime *longest = nullptr;
@@ -370,15 +366,15 @@ private:
   }
 
   std::string labelOf(const Lifetime &life) const {
-    std::string label = numberName(life.number) + " " +
-                        quoted(life.firstChars, life.firstCount);
+    std::string text = numberName(life.number) + " " +
+                       quoted(life.firstChars, life.firstCount);
     if (life.lastChars != life.firstChars) {
-      label += " → " + quoted(life.lastChars, life.lastCount);
+      text += " → " + quoted(life.lastChars, life.lastCount);
     }
     if (!life.location.empty()) {
-      label += ", built at " + life.location;
+      text += ", built at " + life.location;
     }
-    return label;
+    return text;
   }
 
   void lifeline(const Lifetime &life, std::size_t rows) {

@@ -2,7 +2,9 @@
 
 #include "Process.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -53,11 +55,12 @@ void findLocations(Run &run, const std::string &directory) {
   }
   for (const auto &[module, lives] : byModule) {
     std::vector<std::string> command{"addr2line", "-e", module};
-    for (const Life *life : lives) {
-      // The return address is the instruction after the call; the one
-      // before it belongs to the call's own line.
-      command.push_back(hex(*run.records[life->builtRecord].address - 1));
-    }
+    // The return address is the instruction after the call; the one before
+    // it belongs to the call's own line.
+    std::transform(lives.begin(), lives.end(), std::back_inserter(command),
+                   [&run](const Life *life) {
+                     return hex(*run.records[life->builtRecord].address - 1);
+                   });
     const std::optional<std::string> output = outputOf(command);
     if (!output) {
       continue;

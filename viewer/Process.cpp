@@ -18,12 +18,9 @@ namespace {
 /// A posix_spawn argument or environment vector: pointers into strings
 /// that outlive it, ending in a null pointer.
 std::vector<char *> pointersTo(std::vector<std::string> &strings) {
-  std::vector<char *> pointers;
-  pointers.reserve(strings.size() + 1);
-  for (std::string &s : strings) {
-    pointers.push_back(s.data());
-  }
-  pointers.push_back(nullptr);
+  std::vector<char *> pointers(strings.size() + 1, nullptr);
+  std::transform(strings.begin(), strings.end(), pointers.begin(),
+                 [](std::string &s) { return s.data(); });
   return pointers;
 }
 
@@ -70,9 +67,11 @@ std::string Ending::describe() const {
   if (!signalled) {
     return "exit status " + std::to_string(code);
   }
-  const char *name = strsignal(code);
-  return "killed by signal " + std::to_string(code) +
-         (name != nullptr ? std::string(" (") + name + ")" : std::string());
+  std::string text = "killed by signal " + std::to_string(code);
+  if (const char *name = strsignal(code); name != nullptr) {
+    text += std::string(" (") + name + ")";
+  }
+  return text;
 }
 
 Started runProgram(
@@ -93,7 +92,8 @@ Started runProgram(
     }
   }
   for (const auto &[name, value] : extraEnvironment) {
-    environment.push_back(name + "=" + value);
+    environment.push_back(name + '=');
+    environment.back() += value;
   }
 
   posix_spawn_file_actions_t actions;

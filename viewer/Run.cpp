@@ -106,6 +106,13 @@ private:
 
 } // namespace
 
+std::size_t Run::traceLines() const {
+  return static_cast<std::size_t>(
+      std::count_if(rows.begin(), rows.end(), [](const Row &row) {
+        return row.kind == Row::Kind::trace;
+      }));
+}
+
 std::size_t Run::notPrinted() const {
   return static_cast<std::size_t>(
       std::count_if(rows.begin(), rows.end(), [](const Row &row) {

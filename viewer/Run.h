@@ -53,6 +53,7 @@ struct Run {
   const Record *recordOf(const Row &row) const {
     return row.record ? &records[*row.record] : nullptr;
   }
+  std::size_t traceLines() const;
   std::size_t notPrinted() const;
 };
 

@@ -86,12 +86,12 @@ void printTextChart(std::ostream &out, const Run &run,
 
   const auto holderAt = [&](std::size_t column,
                             std::size_t i) -> const Lifetime * {
-    for (const Lifetime *life : columns[column]) {
-      if (life->built <= i && i <= life->ended) {
-        return life;
-      }
-    }
-    return nullptr;
+    const auto &holders = columns[column];
+    const auto found =
+        std::find_if(holders.begin(), holders.end(), [i](const Lifetime *life) {
+          return life->built <= i && i <= life->ended;
+        });
+    return found == holders.end() ? nullptr : *found;
   };
 
   // The columns at event i: each String's mark, or with \p between, a line

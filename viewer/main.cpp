@@ -121,12 +121,8 @@ int show(const Options &options, const std::string &output,
     }
   }
 
-  std::size_t traceLines = 0;
-  for (const Row &row : run.rows) {
-    traceLines += row.kind == Row::Kind::trace ? 1 : 0;
-  }
   std::string summary = "-- " + std::to_string(run.strings.size()) +
-                        " Strings, " + std::to_string(traceLines) +
+                        " Strings, " + std::to_string(run.traceLines()) +
                         " trace lines";
   if (const std::size_t missing = run.notPrinted(); missing > 0) {
     summary += " (" + std::to_string(missing) + " not printed)";
@@ -178,7 +174,7 @@ int showSaved(const Options &options) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv) try {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const auto parsed = parseOptions(arguments);
   if (const auto *error = std::get_if<std::string>(&parsed)) {
@@ -191,4 +187,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   return options.program.empty() ? showSaved(options) : runAndShow(options);
+} catch (const std::exception &error) {
+  say(error.what());
+  return kOwnFailure;
 }

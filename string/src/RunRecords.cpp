@@ -134,6 +134,7 @@ bool locate(const void *, CodeLocation &) { return false; }
 class Lock {
 public:
   Lock() = default;
+  ~Lock() = default;
   Lock(const Lock &) = delete;
   Lock &operator=(const Lock &) = delete;
 #if defined(_WIN32)
@@ -187,6 +188,20 @@ void appendChars(std::string &out, std::string_view bytes) {
   out += '"';
 }
 
+/// Appends \p n in lower-case hexadecimal, without leading zeros.
+void appendHex(std::string &out, std::uintptr_t n) {
+  static const char hex[] = "0123456789abcdef";
+  char digits[2 * sizeof n];
+  std::size_t count = 0;
+  do {
+    digits[count++] = hex[n & 0xFU];
+    n >>= 4U;
+  } while (n != 0);
+  while (count > 0) {
+    out += digits[--count];
+  }
+}
+
 void appendNumber(std::string &out, const char *key, unsigned long long n) {
   out += ",\"";
   out += key;
@@ -198,12 +213,12 @@ void appendNumber(std::string &out, const char *key, unsigned long long n) {
 /// written. Standard output is never touched.
 void complain(const char *path, int error) noexcept {
   // Formatted in place, without allocating: this also reports a failed
-  // allocation.
+  // allocation. (snprintf is a C vararg function; its format is fixed.)
   char message[4096 + 256];
-  const int length = std::snprintf(
-      message, sizeof message, // NOLINT(cppcoreguidelines-pro-type-vararg)
-      "traced_string: cannot write run records to \"%s\": %s\n", path,
-      std::strerror(error));
+  const int length =
+      std::snprintf(message, sizeof message, // NOLINT(*-pro-type-vararg)
+                    "traced_string: cannot write run records to \"%s\": %s\n",
+                    path, std::strerror(error));
   if (length <= 0) {
     return;
   }
@@ -260,10 +275,7 @@ public:
       line += ",\"module\":";
       appendChars(line, location.module);
       line += ",\"address\":\"0x";
-      char digits[2 * sizeof(std::uintptr_t) + 1] = {};
-      std::snprintf(digits, sizeof digits, "%jx", // NOLINT
-                    static_cast<std::uintmax_t>(location.address));
-      line += digits;
+      appendHex(line, location.address);
       line += '"';
     }
     line += "}\n";

@@ -76,10 +76,14 @@ void record(const Call &call) noexcept;
 
 /// The return address of the function this is written in, or null where
 /// the compiler has no way to tell.
+/// A macro, not a function: the address must be taken in the constructor's
+/// own frame.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
 #if defined(__GNUC__) || defined(__clang__)
 #define TRACED_STRING_RETURN_ADDRESS() __builtin_return_address(0)
 #else
 #define TRACED_STRING_RETURN_ADDRESS() nullptr
 #endif
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 #endif // TRACED_STRING_RUNRECORDS_H

@@ -7,10 +7,12 @@
 
 int main() {
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([] {
       for (int i = 0; i < 200; ++i) {
         const String original("threaded");
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): traced
         const String copy(original);
       }
     });
