@@ -89,13 +89,7 @@ private:
     if (isConstructor(record->member)) {
       Life &life = run.strings[record->object];
       life.number = record->object;
-      life.builtRow = run.rows.size() - 1;
       life.builtRecord = *added.record;
-    } else if (record->member == Member::destructor) {
-      const auto found = run.strings.find(record->object);
-      if (found != run.strings.end()) {
-        found->second.endedRow = run.rows.size() - 1;
-      }
     }
   }
 

@@ -37,9 +37,7 @@ struct Row {
 /// One String, from the records.
 struct Life {
   unsigned long long number = 0;
-  std::size_t builtRow = 0;            ///< index into Run::rows
-  std::optional<std::size_t> endedRow; ///< its destructor's row
-  std::size_t builtRecord = 0;         ///< index into Run::records
+  std::size_t builtRecord = 0; ///< its constructor's, index into Run::records
   std::string location; ///< "file:line" of the call that built it, if known
 };
 

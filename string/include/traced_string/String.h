@@ -8,9 +8,16 @@
 // A trace line goes out as its exact bytes, unformatted: the stream's width,
 // fill and flags neither pad it nor are used up by it, so a width set before
 // an expression still applies to the String inserted after it. No member
-// flushes std::cout. Strings may live outside main (at namespace scope, as
-// function-local statics, destroyed during exit): their trace is written in
-// order, whether or not the file that defines them includes <iostream>.
+// flushes std::cout while main runs. Strings may live outside main (at
+// namespace scope, as function-local statics, destroyed during exit): their
+// trace is written in order, whether or not the file that defines them
+// includes <iostream>, and even if the program turned off the standard
+// streams' synchronisation with stdio; a trace line written after the
+// streams' last flush at exit is flushed at once.
+//
+// When the environment variable TRACED_STRING_EVENTS names a file, each
+// trace line also appends a record to it, saying which String the line is
+// about (docs/run-records.md in the source tree).
 //
 // A String holds at most 65535 characters. Its buffer has getCharCount() + 1
 // chars; the last of them, the terminator's slot, is NUL after every
