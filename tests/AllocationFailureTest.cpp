@@ -66,7 +66,7 @@ TEST_F(AllocationFailureTest, ConcatenationLeavesOperandsIntact) {
   capture.takeText();
   expectCleanFailure(1, [&] { const String s = left + right; }); // working
   EXPECT_EQ(capture.takeText(),
-            std::string(trace::kConcatenation) + trace::kLength);
+            std::string(trace::kConcatenation).append(trace::kLength));
   expectCleanFailure(2, [&] { const String s = left + right; }); // result
   EXPECT_EQ(printed(left), "aaa");
   EXPECT_EQ(printed(right), "bbb");

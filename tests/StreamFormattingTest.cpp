@@ -72,7 +72,9 @@ TEST_F(StreamFormattingTest, PendingWidthSkipsSubscriptTraceAndPadsTheChar) {
   const String s("abc");
   capture.takeText();
   std::cout << std::left << std::setfill('-') << std::setw(3) << s[1] << '|';
-  EXPECT_EQ(capture.takeText(), std::string(trace::kConstSubscript) + "b--|");
+  const std::string expected =
+      std::string(trace::kConstSubscript).append("b--|");
+  EXPECT_EQ(capture.takeText(), expected);
 }
 
 } // namespace
