@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace traced_string::records {
@@ -56,6 +57,24 @@ struct Call {
   /// A constructor's return address: where in the caller it was built.
   const void *caller = nullptr;
 };
+
+/// The call of a constructor on \p object, which will hold \p chars; its
+/// \p caller's return address, and the String it copies, if any.
+inline Call built(Member member, const void *object, std::string_view chars,
+                  const void *caller, const void *source = nullptr) {
+  Call call{member, object, chars};
+  call.other = source;
+  call.caller = caller;
+  return call;
+}
+
+/// The call of a subscript at \p offset on \p object, holding \p chars.
+inline Call subscripted(Member member, const void *object,
+                        std::string_view chars, std::uint16_t offset) {
+  Call call{member, object, chars};
+  call.offset = offset;
+  return call;
+}
 
 enum class State : unsigned char { unknown, off, on };
 

@@ -104,8 +104,7 @@ char &detachedSlot() {
 // the caller built the String, which the record names.
 String::String() {
   announce(trace::kDefault, [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
-    return records::Call{
-        Member::default_constructor, this, {}, nullptr, {}, -1, caller};
+    return records::built(Member::default_constructor, this, {}, caller);
   });
   chars = new char[1];
   chars[0] = '\0';
@@ -116,13 +115,8 @@ String::String(const char *s) {
            [this, s, caller = TRACED_STRING_RETURN_ADDRESS()] {
              const std::string_view text =
                  s == nullptr ? std::string_view() : std::string_view(s);
-             return records::Call{Member::constructor,
-                                  this,
-                                  text.substr(0, low16(text.size())),
-                                  nullptr,
-                                  {},
-                                  -1,
-                                  caller};
+             return records::built(Member::constructor, this,
+                                   text.substr(0, low16(text.size())), caller);
            });
   const std::uint16_t count = s == nullptr ? 0 : low16(std::strlen(s));
   chars = new char[std::size_t{count} + 1];
@@ -132,15 +126,10 @@ String::String(const char *s) {
 }
 
 String::String(std::uint16_t n) {
-  static const char nuls[65536] = {};
+  static const char nuls[65536] = {}; // what the new String holds
   announce(trace::kLength, [this, n, caller = TRACED_STRING_RETURN_ADDRESS()] {
-    return records::Call{Member::length_constructor,
-                         this,
-                         std::string_view(nuls, n),
-                         nullptr,
-                         {},
-                         -1,
-                         caller};
+    return records::built(Member::length_constructor, this,
+                          std::string_view(nuls, n), caller);
   });
   chars = new char[std::size_t{n} + 1](); // () fills every position with NUL
   charCount = n;
@@ -149,13 +138,9 @@ String::String(std::uint16_t n) {
 String::String(const String &other) {
   announce(trace::kCopy,
            [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
-             return records::Call{Member::copy_constructor,
-                                  this,
-                                  charsOf(other.chars, other.charCount),
-                                  &other,
-                                  {},
-                                  -1,
-                                  caller};
+             return records::built(Member::copy_constructor, this,
+                                   charsOf(other.chars, other.charCount),
+                                   caller, &other);
            });
   copyCharsFrom(other);
 }
@@ -240,8 +225,8 @@ std::uint16_t String::positionOf(std::uint16_t k) const {
 
 char &String::operator[](std::uint16_t k) {
   announce(trace::kSubscript, [this, k] {
-    return records::Call{Member::subscript, this, charsOf(chars, charCount),
-                         nullptr,           {},   k};
+    return records::subscripted(Member::subscript, this,
+                                charsOf(chars, charCount), k);
   });
   if (chars == nullptr) { // an assignment failed: read as an empty String
     return detachedSlot();
@@ -251,12 +236,8 @@ char &String::operator[](std::uint16_t k) {
 
 char String::operator[](std::uint16_t k) const {
   announce(trace::kConstSubscript, [this, k] {
-    return records::Call{Member::const_subscript,
-                         this,
-                         charsOf(chars, charCount),
-                         nullptr,
-                         {},
-                         k};
+    return records::subscripted(Member::const_subscript, this,
+                                charsOf(chars, charCount), k);
   });
   return chars == nullptr ? '\0' : chars[positionOf(k)];
 }
