@@ -52,10 +52,7 @@ const Expected kDemoRecords[] = {
 class RunRecordsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    directory = ::testing::TempDir() + "run_records_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(
-        ("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
+    directory = freshDirectory("run_records_");
     records = directory + "/records.jsonl";
   }
 

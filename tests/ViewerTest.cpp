@@ -15,12 +15,7 @@ const std::string kViewer = VIEWER_PROGRAM;
 
 class ViewerTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    directory = ::testing::TempDir() + "viewer_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(
-        ("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
-  }
+  void SetUp() override { directory = freshDirectory("viewer_"); }
 
   CommandResult view(const std::string &arguments) {
     return runCommand(kViewer + " " + arguments, directory);

@@ -1,6 +1,9 @@
-// Runs a shell command as a separate process and captures what it writes.
+// Runs a shell command as a separate process, in a folder of the test's own,
+// and captures what it writes.
 #ifndef TRACED_STRING_TESTS_RUNCOMMAND_H
 #define TRACED_STRING_TESTS_RUNCOMMAND_H
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +23,17 @@ inline std::string fileContent(const std::string &path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+/// An empty folder of the running GoogleTest case's own, under the test
+/// framework's temporary folder, named \p prefix and the case's name.
+inline std::string freshDirectory(const std::string &prefix) {
+  const std::string directory =
+      ::testing::TempDir() + prefix +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::system(
+      ("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
+  return directory;
 }
 
 /// Runs \p command with /bin/sh, standard input from /dev/null, and its
