@@ -89,6 +89,14 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   }
 }
 
+TEST_F(ViewerTest, FailsWhenItCannotWriteThePage) {
+  const CommandResult run =
+      view("--html '" + directory + "/missing/page.html' " DEMO_PROGRAM);
+  EXPECT_EQ(run.status, 125);
+  EXPECT_EQ(run.err, "traced-string-view: cannot write " + directory +
+                         "/missing/page.html: No such file or directory\n");
+}
+
 TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   const std::string out = directory + "/demo.out";
   const std::string records = directory + "/demo.jsonl";

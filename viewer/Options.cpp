@@ -20,8 +20,8 @@ options:
   --help            show this text
 
 Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
-saved run; 2 for a wrong command line; 125 if the viewer itself failed;
-127 if PROGRAM could not be run.
+saved run; 2 for a wrong command line; 125 if the viewer itself failed (a
+page it cannot write, say); 127 if PROGRAM could not be run.
 )";
 
 std::variant<Options, std::string>

@@ -109,15 +109,20 @@ int show(const Options &options, const std::string &output,
 
   printAnnotated(std::cout, run, {options.subscripts, options.locations});
   const std::string endingText = ending ? ending->describe() : std::string();
-  if (options.chart) {
-    printTextChart(std::cout, run, lifetimesOf(run), endingText);
-  }
-  if (!options.htmlFile.empty()) {
-    std::ofstream page(options.htmlFile, std::ios::binary);
-    writeHtmlChart(page, run, lifetimesOf(run), title, endingText);
-    page.close();
-    if (!page) {
-      say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+  bool pageWritten = true;
+  if (options.chart || !options.htmlFile.empty()) {
+    const Lifetimes lifetimes = lifetimesOf(run);
+    if (options.chart) {
+      printTextChart(std::cout, run, lifetimes, endingText);
+    }
+    if (!options.htmlFile.empty()) {
+      std::ofstream page(options.htmlFile, std::ios::binary);
+      writeHtmlChart(page, run, lifetimes, title, endingText);
+      page.close();
+      if (!page) {
+        say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+        pageWritten = false;
+      }
     }
   }
 
@@ -128,9 +133,12 @@ int show(const Options &options, const std::string &output,
     summary += " (" + std::to_string(missing) + " not printed)";
   }
   if (ending) {
-    summary += "; " + ending->describe();
+    summary += "; " + endingText;
   }
   std::cout << summary << '\n' << std::flush;
+  if (!pageWritten) {
+    return kOwnFailure;
+  }
   return ending ? ending->shellStatus() : 0;
 }
 
