@@ -28,7 +28,7 @@ inline std::string fileContent(const std::string &path) {
 /// An empty folder of the running GoogleTest case's own, under the test
 /// framework's temporary folder, named \p prefix and the case's name.
 inline std::string freshDirectory(const std::string &prefix) {
-  const std::string directory =
+  std::string directory =
       ::testing::TempDir() + prefix +
       ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::system(
