@@ -206,7 +206,7 @@ std::string listed(const std::vector<std::string> &items) {
 class Page {
 public:
   Page(std::ostream &page, const Run &shown, const Lifetimes &lives)
-      : out(page), run(shown), lifetimes(lives) {}
+      : out(page), run(shown), lifetimes(lives), longest(longestOf(lives)) {}
 
   void write(const std::string &title, const std::string &ending) {
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
@@ -227,13 +227,8 @@ private:
     out << "<p>" << lifetimes.strings.size() << " Strings, " << run.traceLines()
         << " trace lines" << (ending.empty() ? "" : "; " + escaped(ending))
         << ".";
-    const Lifetime *longest = nullptr;
     std::vector<std::string> shortLived;
     for (const auto &[n, life] : lifetimes.strings) {
-      if (longest == nullptr ||
-          life.ended - life.built > longest->ended - longest->built) {
-        longest = &life;
-      }
       if (life.shortLived()) {
         shortLived.push_back(numberName(n));
       }
@@ -400,13 +395,24 @@ private:
     }
   }
 
+  static std::size_t span(const Lifetime &life) {
+    return life.ended - life.built;
+  }
+
+  /// The String that lived through the most events (the first, if several
+  /// did), or null in a run without Strings.
+  static const Lifetime *longestOf(const Lifetimes &lives) {
+    const auto found =
+        std::max_element(lives.strings.begin(), lives.strings.end(),
+                         [](const auto &a, const auto &b) {
+                           return span(a.second) < span(b.second);
+                         });
+    return found == lives.strings.end() ? nullptr : &found->second;
+  }
+
+  /// Whether \p life lived as long as the longest-lived String.
   bool isLongest(const Lifetime &life) const {
-    for (const auto &[n, other] : lifetimes.strings) {
-      if (other.ended - other.built > life.ended - life.built) {
-        return false;
-      }
-    }
-    return true;
+    return longest != nullptr && span(life) == span(*longest);
   }
 
   /// The title every marker of an event carries: its line, its record, the
@@ -518,6 +524,7 @@ private:
   std::ostream &out;
   const Run &run;
   const Lifetimes &lifetimes;
+  const Lifetime *longest;
 };
 
 } // namespace
