@@ -11,6 +11,7 @@ install(TARGETS traced_string EXPORT TracedStringTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/string/include/"
+  "${PROJECT_BINARY_DIR}/string/include/"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 install(EXPORT TracedStringTargets
   NAMESPACE TracedString::

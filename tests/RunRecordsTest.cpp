@@ -86,7 +86,7 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
     SCOPED_TRACE("record " + std::to_string(i + 1));
     const Expected &expected = kDemoRecords[i];
     EXPECT_EQ(lines[i].seq, i + 1);
-    EXPECT_STREQ(nameOf(lines[i].member), expected.member);
+    EXPECT_EQ(nameOf(lines[i].member), expected.member);
     EXPECT_EQ(lines[i].object, expected.object);
     if (expected.other != 0) {
       EXPECT_EQ(lines[i].other, expected.other);
@@ -121,7 +121,7 @@ TEST_F(RunRecordsTest, StringsOutsideMainAreNumberedToo) {
                                                         {"destructor", 2},
                                                         {"destructor", 1}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_STREQ(nameOf(lines[i].member), expected[i].first);
+    EXPECT_EQ(nameOf(lines[i].member), expected[i].first);
     EXPECT_EQ(lines[i].object, expected[i].second);
   }
 }

@@ -6,10 +6,10 @@ namespace viewer {
 
 namespace trace = traced_string::trace;
 
-const std::array<MemberInfo, 9> &members() {
+const std::array<MemberInfo, kMemberCount> &members() {
   // The UTF-8 texts are written out in the source, which every supported
   // compiler reads as UTF-8; the GBK bytes come from the library's header.
-  static const std::array<MemberInfo, 9> table{{
+  static const std::array<MemberInfo, kMemberCount> table{{
       {Member::constructor, trace::kFromCString, "构造函数", "constructor"},
       {Member::default_constructor, trace::kDefault, "默认构造函数",
        "default constructor"},
@@ -39,10 +39,6 @@ std::optional<Member> memberNamed(std::string_view recordName) {
     }
   }
   return std::nullopt;
-}
-
-bool isSubscript(Member member) {
-  return member == Member::subscript || member == Member::const_subscript;
 }
 
 } // namespace viewer

@@ -4,7 +4,7 @@
 #ifndef TRACED_STRING_VIEWER_MEMBERS_H
 #define TRACED_STRING_VIEWER_MEMBERS_H
 
-#include "RunRecords.h"
+#include <traced_string/RecordFormat.h>
 
 #include <array>
 #include <cstddef>
@@ -14,6 +14,8 @@
 namespace viewer {
 
 using traced_string::records::isConstructor;
+using traced_string::records::isSubscript;
+using traced_string::records::kMemberCount;
 using traced_string::records::Member;
 
 struct MemberInfo {
@@ -23,15 +25,13 @@ struct MemberInfo {
   std::string_view gloss;    ///< what it means, in English
 };
 
-/// All nine, in the order of the enumeration.
-const std::array<MemberInfo, 9> &members();
+/// All of them, in the order of the enumeration.
+const std::array<MemberInfo, kMemberCount> &members();
 
 const MemberInfo &infoOf(Member member);
 
 /// The member a run record names, if it is one of the nine.
 std::optional<Member> memberNamed(std::string_view recordName);
-
-bool isSubscript(Member member);
 
 } // namespace viewer
 

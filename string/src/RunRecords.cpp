@@ -340,30 +340,6 @@ void start() {
 
 } // namespace
 
-const char *nameOf(Member member) {
-  switch (member) {
-  case Member::constructor:
-    return "constructor";
-  case Member::default_constructor:
-    return "default_constructor";
-  case Member::length_constructor:
-    return "length_constructor";
-  case Member::copy_constructor:
-    return "copy_constructor";
-  case Member::destructor:
-    return "destructor";
-  case Member::subscript:
-    return "subscript";
-  case Member::const_subscript:
-    return "const_subscript";
-  case Member::assignment:
-    return "assignment";
-  case Member::concatenation:
-    return "concatenation";
-  }
-  return "unknown";
-}
-
 void record(const Call &call) noexcept {
   try {
     // Made once, by the first trace line; a function-local static is as

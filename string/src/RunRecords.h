@@ -8,35 +8,14 @@
 #ifndef TRACED_STRING_RUNRECORDS_H
 #define TRACED_STRING_RUNRECORDS_H
 
+#include "traced_string/RecordFormat.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace traced_string::records {
-
-/// The traced members, named in the records as the enumerators are.
-enum class Member : unsigned char {
-  constructor,
-  default_constructor,
-  length_constructor,
-  copy_constructor,
-  destructor,
-  subscript,
-  const_subscript,
-  assignment,
-  concatenation,
-};
-
-/// The member's name in the records: "constructor", "copy_constructor", ...
-const char *nameOf(Member member);
-
-inline bool isConstructor(Member member) {
-  return member == Member::constructor ||
-         member == Member::default_constructor ||
-         member == Member::length_constructor ||
-         member == Member::copy_constructor;
-}
 
 /// One traced call, as the member describes it.
 struct Call {

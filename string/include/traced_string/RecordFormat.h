@@ -1,0 +1,113 @@
+// The run records' vocabulary: the traced members, the name each has in a
+// record, the trace line it writes, and what the call means to the Strings
+// it involves. The library writes records with these names; a reader (such
+// as traced-string-view) reads them with the same table.
+//
+// The record format itself (one JSON object per line) is described in
+// docs/run-records.md in the source tree; it only ever gains fields.
+#ifndef TRACED_STRING_RECORDFORMAT_H
+#define TRACED_STRING_RECORDFORMAT_H
+
+#include "traced_string/TraceLines.h"
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+namespace traced_string::records {
+
+/// The traced members, in the order of the table below.
+enum class Member : unsigned char {
+  constructor,         ///< from a C string
+  default_constructor, ///< the empty String
+  length_constructor,  ///< n NUL characters, for operator+
+  copy_constructor,
+  destructor,
+  subscript,       ///< the non-constant operator[]
+  const_subscript, ///< the constant operator[]
+  assignment,
+  concatenation,
+};
+
+/// What a call means to a String it involves.
+enum class Role : unsigned char {
+  none,       ///< the call involves no such String
+  built,      ///< it is built by the call
+  copiedFrom, ///< its characters are read by a copy or an assignment
+  assignedTo, ///< its characters are replaced
+  operand,    ///< an operand of operator+
+  read,       ///< one of its characters is reached through operator[]
+  destroyed,  ///< its destructor runs
+};
+
+/// One traced member as the records know it.
+struct MemberFormat {
+  Member member;
+  std::string_view recordName; ///< the record's "member" field
+  std::string_view traceLine;  ///< the GBK trace line, its line feed included
+  Role self;                   ///< the String whose member runs ("object")
+  Role other;                  ///< the record's "other" String, if any
+};
+
+/// Every traced member, in the order of the enumeration. Internal linkage
+/// (constexpr, not inline), for the reason TraceLines.h gives.
+constexpr MemberFormat kMembers[] = {
+    {Member::constructor, "constructor", trace::kFromCString, Role::built,
+     Role::none},
+    {Member::default_constructor, "default_constructor", trace::kDefault,
+     Role::built, Role::none},
+    {Member::length_constructor, "length_constructor", trace::kLength,
+     Role::built, Role::none},
+    {Member::copy_constructor, "copy_constructor", trace::kCopy, Role::built,
+     Role::copiedFrom},
+    {Member::destructor, "destructor", trace::kDestructor, Role::destroyed,
+     Role::none},
+    {Member::subscript, "subscript", trace::kSubscript, Role::read,
+     Role::none},
+    {Member::const_subscript, "const_subscript", trace::kConstSubscript,
+     Role::read, Role::none},
+    {Member::assignment, "assignment", trace::kAssignment, Role::assignedTo,
+     Role::copiedFrom},
+    {Member::concatenation, "concatenation", trace::kConcatenation,
+     Role::operand, Role::operand},
+};
+
+/// How many members are traced.
+constexpr std::size_t kMemberCount = std::size(kMembers);
+
+/// The table's entry for \p member.
+constexpr const MemberFormat &formatOf(Member member) {
+  return kMembers[static_cast<std::size_t>(member)];
+}
+
+/// The member's name in the records: "constructor", "copy_constructor", ...
+constexpr std::string_view nameOf(Member member) {
+  return formatOf(member).recordName;
+}
+
+/// Whether \p member builds a new String (and gives it a new number).
+constexpr bool isConstructor(Member member) {
+  return formatOf(member).self == Role::built;
+}
+
+/// Whether \p member is one of the two subscripts.
+constexpr bool isSubscript(Member member) {
+  return formatOf(member).self == Role::read;
+}
+
+namespace detail {
+/// Whether the table lists every member once, in the enumeration's order.
+constexpr bool tableInOrder() {
+  for (std::size_t i = 0; i < kMemberCount; ++i) {
+    if (static_cast<std::size_t>(kMembers[i].member) != i) {
+      return false;
+    }
+  }
+  return static_cast<std::size_t>(Member::concatenation) + 1 == kMemberCount;
+}
+} // namespace detail
+static_assert(detail::tableInOrder());
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_RECORDFORMAT_H
