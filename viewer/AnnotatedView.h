@@ -1,30 +1,51 @@
 // The annotated view of a run: the program's own output as UTF-8, and each
 // trace line on a line of its own, in UTF-8, with an English gloss and the
-// String it is about.
+// String it is about, grouped under the statement of the program's own code
+// that caused it. No line the view composes is wider than 80 columns; only
+// the program's own output may be.
 #ifndef TRACED_STRING_VIEWER_ANNOTATEDVIEW_H
 #define TRACED_STRING_VIEWER_ANNOTATEDVIEW_H
 
-#include "Run.h"
+#include "Model.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
 namespace viewer {
 
+/// The widest line the view composes, in terminal columns.
+constexpr std::size_t kViewWidth = 80;
+
 struct ViewOptions {
   bool subscripts = true; ///< false: leave out the subscript lines
-  bool locations = true;  ///< false: leave out where Strings were built
+  bool statements = true; ///< false: leave out the statements
 };
 
-/// "#3", or "#?" for a String the records never saw built.
-std::string numberName(unsigned long long number);
+/// Draws a model's events one at a time, as they come.
+class AnnotatedView {
+public:
+  AnnotatedView(std::ostream &output, const ViewOptions &shown,
+                std::size_t lineWidth = 2)
+      : out(output), options(shown), numberWidth(lineWidth) {}
 
-/// What a trace row is about, e.g. `#5 "aaabbb" ← copy of #4`; empty for a
-/// trace line without a record.
-std::string describeTrace(const Run &run, const Row &row, bool withLocation);
+  /// Writes \p event, after its statement if that differs from the one
+  /// above.
+  void write(const Model &model, const Event &event);
 
-/// Writes one line for each row of \p run.
-void printAnnotated(std::ostream &out, const Run &run,
+private:
+  std::ostream &out;
+  ViewOptions options;
+  std::size_t numberWidth;
+  std::size_t lastStatement = kNone;
+};
+
+/// The line of a trace event, without its statement, at most kViewWidth
+/// columns wide.
+std::string traceRow(const Event &event, std::size_t numberWidth);
+
+/// Writes one line for each event of \p model.
+void printAnnotated(std::ostream &out, const Model &model,
                     const ViewOptions &options);
 
 } // namespace viewer

@@ -1,116 +1,35 @@
 #include "HtmlChart.h"
 
-#include "AnnotatedView.h"
+#include "Statements.h"
 #include "Text.h"
+#include "Wording.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace viewer {
 
 namespace {
 
-// The chart's geometry, in pixels: a row per event, a column per String.
+// The chart's geometry, in pixels: a row per chart event, a column per String.
 constexpr int kRow = 24;
 constexpr int kColumn = 30;
 constexpr int kTop = 16;
 constexpr int kTextLeft = 56; ///< where the texts start, after the line numbers
-constexpr int kCharWidth =
-    7; ///< the width of one monospace column, or a little more
-
-const char *const kStyle = R"(
-body { font-family: system-ui, sans-serif; margin: 1.5em; color: #222; }
-h1 { font-size: 1.3em; }
-.chart { overflow: auto; max-height: 80vh; border: 1px solid #bbb; }
-.rows { display: flex; width: max-content; }
-.labels { position: sticky; left: 0; z-index: 1; background: #fff; border-right: 1px solid #ddd; }
-svg text { font-family: ui-monospace, "Noto Sans Mono CJK SC", "DejaVu Sans Mono", monospace; font-size: 13px; }
-.line-number { fill: #777; text-anchor: end; }
-.output-band { fill: #eeeeee; }
-.event.output { font-style: italic; }
-.event.unprinted { fill: #a00; }
-.lifeline { stroke: #444; stroke-width: 3; }
-.lifeline.short { stroke: #999; stroke-width: 2; stroke-dasharray: 5 3; }
-.lifeline.longest { stroke: #000; stroke-width: 6; }
-.lifeline.open { stroke-dasharray: 1 4; stroke-linecap: round; }
-.marker text { font-size: 10px; fill: #fff; text-anchor: middle; font-weight: bold; }
-.built rect { fill: #1b7a5a; }
-.copied rect { fill: #5e4fa2; }
-.assigned path { fill: #e08214; stroke: #000; }
-.operand path { fill: #f4a6d7; stroke: #000; }
-.source circle { fill: #fff; stroke: #000; stroke-width: 2; }
-.destroyed rect { fill: #222; }
-.destroyed path { stroke: #fff; stroke-width: 2; }
-.never path { fill: none; stroke: #a00; stroke-width: 2; }
-.arrow { stroke: #5e4fa2; stroke-width: 1.5; fill: none; }
-.arrow.assignment { stroke: #b35806; }
-.arrow.concatenation { stroke: #c51b7d; }
-.arrow.avoidable { stroke-dasharray: 6 3; stroke-width: 2.5; }
-.selected.lifeline { stroke: #0057d9; }
-.selected rect, .selected path, .selected circle { stroke: #0057d9; stroke-width: 3; }
-table { border-collapse: collapse; margin-top: 1em; }
-th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; text-align: left; font-size: 0.9em; }
-td.chars { font-family: ui-monospace, monospace; }
-.key svg { vertical-align: middle; }
-.key span { margin-right: 1.2em; white-space: nowrap; }
-@media print {
-  .chart { max-height: none; overflow: visible; border: none; }
-  body { margin: 0; }
-}
-)";
-
-// Clicking a lifeline, a marker or a row of the table marks everything that
-// belongs to the same String.
-const char *const kScript = R"(
-document.querySelectorAll('[data-string]').forEach(function (element) {
-  element.addEventListener('click', function () {
-    var number = element.getAttribute('data-string');
-    document.querySelectorAll('.selected').forEach(function (e) { e.classList.remove('selected'); });
-    document.querySelectorAll('[data-string="' + number + '"]').forEach(function (e) { e.classList.add('selected'); });
-  });
-});
-)";
-
-/// \p text made safe inside an element or an attribute; control characters
-/// other than tab, which XML does not allow, become visible escapes.
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-        char code[5];
-        std::snprintf(code, sizeof code, "\\x%02X", // NOLINT
-                      static_cast<unsigned>(static_cast<unsigned char>(c)));
-        out += code;
-      } else {
-        out += c;
-      }
-    }
-  }
-  return out;
-}
+constexpr int kCharWidth = 7; ///< one monospace column, or a little more
+/// Source lines shown around each line the run touched.
+constexpr unsigned kContext = 1;
 
 int columnX(std::size_t column) {
   return 12 + static_cast<int>(column) * kColumn + kColumn / 2;
 }
 
-int rowY(std::size_t event) {
-  return kTop + static_cast<int>(event) * kRow + kRow / 2;
+int rowY(std::size_t row) {
+  return kTop + static_cast<int>(row) * kRow + kRow / 2;
 }
 
 std::string number(int value) { return std::to_string(value); }
@@ -163,31 +82,39 @@ const char *classOf(Mark mark) {
   return "";
 }
 
-/// The marks an event puts on the lifelines of the Strings it involves.
-std::vector<std::pair<unsigned long long, Mark>> marksOf(const Record &record) {
-  const unsigned long long self = record.object;
-  const unsigned long long other = record.other.value_or(0);
-  switch (record.member) {
-  case Member::constructor:
-  case Member::default_constructor:
-  case Member::length_constructor:
-    return {{self, Mark::built}};
-  case Member::copy_constructor:
-    return {{other, Mark::source}, {self, Mark::copied}};
-  case Member::assignment:
-    if (other == self) {
-      return {{self, Mark::assigned}};
-    }
-    return {{other, Mark::source}, {self, Mark::assigned}};
-  case Member::concatenation:
-    return {{self, Mark::operand}, {other, Mark::operand}};
-  case Member::destructor:
-    return {{self, Mark::destroyed}};
-  case Member::subscript:
-  case Member::const_subscript:
-    return {};
+/// The mark a String with \p role gets; none for reads.
+std::optional<Mark> markFor(Role role, bool copy) {
+  switch (role) {
+  case Role::built:
+    return copy ? Mark::copied : Mark::built;
+  case Role::copiedFrom:
+    return Mark::source;
+  case Role::assignedTo:
+    return Mark::assigned;
+  case Role::operand:
+    return Mark::operand;
+  case Role::destroyed:
+    return Mark::destroyed;
+  case Role::read:
+  case Role::none:
+    break;
   }
-  return {};
+  return std::nullopt;
+}
+
+/// The marks an event puts on the lifelines of the Strings it involves.
+std::vector<std::pair<unsigned long long, Mark>> marksOf(const Event &event) {
+  std::vector<std::pair<unsigned long long, Mark>> marks;
+  const bool copy = event.member == Member::copy_constructor;
+  if (event.other != 0 && event.other != event.self) {
+    if (const auto mark = markFor(event.otherRole(), copy)) {
+      marks.emplace_back(event.other, *mark);
+    }
+  }
+  if (const auto mark = markFor(event.selfRole(), copy)) {
+    marks.emplace_back(event.self, *mark);
+  }
+  return marks;
 }
 
 /// The first few items, and how many more there are.
@@ -203,32 +130,64 @@ std::string listed(const std::vector<std::string> &items) {
   return text;
 }
 
+/// A line of the run as the page's step panel says it.
+std::string lineText(const Event &event) {
+  if (!event.isTrace()) {
+    return chartText(event);
+  }
+  const MemberInfo &info = infoOf(event.member);
+  std::string text = std::string(info.utf8Text) + " (" +
+                     std::string(info.gloss) + ")";
+  if (const std::string about = traceText(event); !about.empty()) {
+    text += " — " + about;
+  }
+  return text + (event.printed ? "" : " [not printed]");
+}
+
+/// The id of the source row of \p file's line \p line.
+std::string sourceId(std::size_t file, unsigned line) {
+  return "src-" + std::to_string(file) + "-" + std::to_string(line);
+}
+
 class Page {
 public:
-  Page(std::ostream &page, const Run &shown, const Lifetimes &lives)
-      : out(page), run(shown), lifetimes(lives), longest(longestOf(lives)) {}
+  Page(std::ostream &page, const Model &shown)
+      : out(page), model(shown), longest(longestOf(shown)) {
+    for (std::size_t k = 0; k < model.statements.size(); ++k) {
+      const Statement &statement = model.statements[k];
+      auto [found, added] = fileIndex.emplace(statement.path, files.size());
+      if (added) {
+        files.push_back(statement.path);
+      }
+      touched[found->second][statement.line].push_back(k);
+    }
+  }
 
   void write(const std::string &title, const std::string &ending) {
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
            "charset=\"utf-8\">\n"
         << "<title>Lifetimes: " << escaped(title) << "</title>\n<style>"
-        << kStyle
+        << kPageStyle
         << "</style>\n</head>\n<body>\n<h1>Lifetimes of the Strings in <code>"
         << escaped(title) << "</code></h1>\n";
     summary(ending);
     key();
+    stepper();
+    out << "<div class=\"panes\">\n";
+    source();
     chart();
+    out << "</div>\n";
     table();
-    out << "<script>" << kScript << "</script>\n</body>\n</html>\n";
+    data();
+    out << "<script>" << kPageScript << "</script>\n</body>\n</html>\n";
   }
 
 private:
   void summary(const std::string &ending) {
-    out << "<p>" << lifetimes.strings.size() << " Strings, " << run.traceLines()
-        << " trace lines" << (ending.empty() ? "" : "; " + escaped(ending))
-        << ".";
+    out << "<p>" << escaped(countsText(model))
+        << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
     std::vector<std::string> shortLived;
-    for (const auto &[n, life] : lifetimes.strings) {
+    for (const auto &[n, life] : model.strings) {
       if (life.shortLived()) {
         shortLived.push_back(numberName(n));
       }
@@ -237,18 +196,23 @@ private:
       out << " Longest-lived: <b>" << numberName(longest->number) << "</b>.";
     }
     if (!shortLived.empty()) {
-      out << " Short-lived (dashed lifelines): " << listed(shortLived) << ".";
+      out << " Short-lived, destroyed within " << kShortLife
+          << " rows of being built, named locals included (dashed "
+             "lifelines): "
+          << listed(shortLived) << ".";
     }
     std::vector<std::string> avoidable;
-    for (const Event &event : lifetimes.events) {
+    for (const std::size_t i : model.chartEvents) {
+      const Event &event = model.events[i];
       if (event.avoidable) {
-        avoidable.push_back("line " + std::to_string(event.row->line) + ": " +
-                            escaped(describeEvent(run, event)));
+        avoidable.push_back("line " + std::to_string(event.line) + ": " +
+                            escaped(chartText(event)));
       }
     }
     if (!avoidable.empty()) {
-      out << " Copies a move could have avoided, since their source died "
-             "right after (dashed arrows): "
+      out << " Copies a move could have avoided, since their source was "
+             "built in the same statement and destroyed right after, unused "
+             "(dashed arrows): "
           << listed(avoidable) << ".";
     }
     out << "</p>\n";
@@ -268,36 +232,93 @@ private:
     out << "<span>Click a String to mark it.</span></p>\n";
   }
 
+  /// The buttons, and the panel that the script fills with the line shown.
+  void stepper() {
+    out << "<p class=\"step\"><button id=\"previous\" type=\"button\">← "
+           "previous</button> <button id=\"next\" type=\"button\">next "
+           "→</button> Step through the run with the buttons or the arrow "
+           "keys; click a row or a source line to go there.</p>\n"
+        << "<div id=\"now\"><p>Line 1.</p></div>\n";
+  }
+
+  /// The program's own source: the lines the run touched, with a little
+  /// context, each file under its name.
+  void source() {
+    if (files.empty()) {
+      return;
+    }
+    const SourceLines lines = sourceFilesOnDisk();
+    out << "<div class=\"source\">\n";
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      const auto &rows = touched[f];
+      out << "<div class=\"name\">"
+          << escaped(model.statements[rows.begin()->second.front()].file)
+          << "</div>\n";
+      std::set<unsigned> shown;
+      for (const auto &entry : rows) {
+        for (unsigned n = entry.first > kContext ? entry.first - kContext : 1;
+             n <= entry.first + kContext; ++n) {
+          shown.insert(n);
+        }
+      }
+      unsigned previous = 0;
+      for (const unsigned n : shown) {
+        const std::optional<std::string> text = lines(files[f], n);
+        if (!text) {
+          continue;
+        }
+        if (previous != 0 && n > previous + 1) {
+          out << "<div class=\"gap\">⋮</div>\n";
+        }
+        previous = n;
+        const auto statements = rows.find(n);
+        if (statements == rows.end()) {
+          out << "<div class=\"src context\">";
+        } else {
+          std::string ids;
+          for (const std::size_t k : statements->second) {
+            ids += (ids.empty() ? "" : " ") + std::to_string(k);
+          }
+          out << "<div class=\"src\" id=\"" << sourceId(f, n)
+              << "\" data-statements=\"" << ids << "\">";
+        }
+        out << "<span class=\"ln\">" << n << "</span>"
+            << escaped(showOutput(*text)) << "</div>\n";
+      }
+    }
+    out << "</div>\n";
+  }
+
   /// The chart: on the left, a panel with each row's line number and what
   /// happens, which stays in view while the lifelines on its right scroll
   /// sideways.
   void chart() {
     std::size_t widestText = 0;
-    for (const Event &event : lifetimes.events) {
-      widestText = std::max(widestText, displayWidth(rowText(event)));
+    for (const std::size_t i : model.chartEvents) {
+      widestText = std::max(widestText, displayWidth(rowText(model.events[i])));
     }
     const bool openEnded =
-        std::any_of(lifetimes.strings.begin(), lifetimes.strings.end(),
+        std::any_of(model.strings.begin(), model.strings.end(),
                     [](const auto &entry) { return !entry.second.destroyed; });
-    const std::size_t rows = lifetimes.events.size() + (openEnded ? 1 : 0);
+    const std::size_t rows = model.chartEvents.size() + (openEnded ? 1 : 0);
     const int height = kTop + static_cast<int>(rows) * kRow + kTop;
     const int labelsWidth =
         kTextLeft + static_cast<int>(widestText) * kCharWidth + 8;
-    const int linesWidth = columnX(lifetimes.columns) + kColumn;
+    const int linesWidth = columnX(model.columns) + kColumn;
 
     out << "<div class=\"chart\"><div class=\"rows\">\n";
     svgStart("labels", labelsWidth, height);
-    outputBands(labelsWidth);
-    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
-      const Event &event = lifetimes.events[i];
-      const bool output = event.row->kind == Row::Kind::output;
-      label(i, std::to_string(event.row->line), rowText(event),
-            std::string(output ? " output" : "") +
-                (event.row->printed ? "" : " unprinted"));
+    backgrounds(labelsWidth);
+    for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
+      const Event &event = model.events[model.chartEvents[row]];
+      label(row, std::to_string(event.line), rowText(event),
+            std::string(event.isTrace() ? "" : " output") +
+                (event.printed ? "" : " unprinted"),
+            event.line);
     }
     if (openEnded) {
-      label(lifetimes.events.size(), "end",
-            "never destroyed: the run ended first", " unprinted");
+      label(model.chartEvents.size(), "end",
+            "never destroyed: the run ended first", " unprinted", 0);
     }
     out << "</svg>\n";
 
@@ -308,15 +329,15 @@ private:
            "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto-start-reverse\">"
            "<path d=\"M0 0 L10 5 L0 10 z\" "
            "fill=\"context-stroke\"/></marker></defs>\n";
-    outputBands(linesWidth);
-    for (const auto &[n, life] : lifetimes.strings) {
-      lifeline(life, rows);
+    backgrounds(linesWidth);
+    for (const auto &entry : model.strings) {
+      lifeline(entry.second, rows);
     }
-    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
-      arrows(i);
+    for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
+      arrows(row);
     }
-    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
-      markers(i);
+    for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
+      markers(row);
     }
     out << "</svg>\n</div></div>\n";
   }
@@ -327,64 +348,59 @@ private:
         << "\" height=\"" << height << "\">\n";
   }
 
-  /// Grey bands behind the rows of the program's own output.
-  void outputBands(int width) {
-    for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
-      if (lifetimes.events[i].row->kind == Row::Kind::output) {
-        out << "<rect class=\"output-band\" x=\"0\" y=\"" << rowY(i) - kRow / 2
-            << "\" width=\"" << width << "\" height=\"" << kRow << "\"/>\n";
+  /// The band that marks the row shown, and grey bands behind the rows of
+  /// the program's own output.
+  void backgrounds(int width) {
+    out << "<rect class=\"now-row\" x=\"0\" y=\"" << kTop << "\" width=\""
+        << width << "\" height=\"" << kRow << "\" visibility=\"hidden\"/>\n";
+    for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
+      if (!model.events[model.chartEvents[row]].isTrace()) {
+        out << "<rect class=\"output-band\" x=\"0\" y=\""
+            << rowY(row) - kRow / 2 << "\" width=\"" << width
+            << "\" height=\"" << kRow << "\"/>\n";
       }
     }
   }
 
-  void label(std::size_t i, const std::string &line, const std::string &text,
-             const std::string &classes) {
-    out << "<text class=\"line-number\" x=\"" << kTextLeft - 12 << "\" y=\""
-        << rowY(i) + 4 << "\">" << line << "</text><text class=\"event"
-        << classes << "\" x=\"" << kTextLeft << "\" y=\"" << rowY(i) + 4
-        << "\">" << escaped(text) << "</text>\n";
+  void label(std::size_t row, const std::string &line, const std::string &text,
+             const std::string &classes, std::size_t lineNumber) {
+    const std::string link =
+        lineNumber == 0 ? "" : " data-line=\"" + std::to_string(lineNumber) + "\"";
+    out << "<text class=\"line-number\"" << link << " x=\"" << kTextLeft - 12
+        << "\" y=\"" << rowY(row) + 4 << "\">" << line
+        << "</text><text class=\"event" << classes << "\"" << link << " x=\""
+        << kTextLeft << "\" y=\"" << rowY(row) + 4 << "\">" << escaped(text)
+        << "</text>\n";
   }
 
-  std::string rowText(const Event &event) const {
-    std::string text = describeEvent(run, event);
+  static std::string rowText(const Event &event) {
+    std::string text = chartText(event);
     if (const std::string folded = foldedSubscripts(event); !folded.empty()) {
       text += " (" + folded + ")";
     }
-    const Record *record = run.recordOf(*event.row);
-    if (record != nullptr && isConstructor(record->member)) {
-      const auto life = lifetimes.strings.find(record->object);
-      if (life != lifetimes.strings.end() && !life->second.location.empty()) {
-        text += " at " + life->second.location;
-      }
+    return text;
+  }
+
+  std::string labelOf(const StringLife &life) const {
+    std::string text = numberName(life.number) + " " + lifeText(life, "→");
+    if (const Statement *built = model.statementOf(model.events[life.built])) {
+      text += ", built at " + built->place();
     }
     return text;
   }
 
-  std::string labelOf(const Lifetime &life) const {
-    std::string text = numberName(life.number) + " " +
-                       quoted(life.firstChars, life.firstCount);
-    if (life.lastChars != life.firstChars) {
-      text += " → " + quoted(life.lastChars, life.lastCount);
-    }
-    if (!life.location.empty()) {
-      text += ", built at " + life.location;
-    }
-    return text;
-  }
-
-  void lifeline(const Lifetime &life, std::size_t rows) {
+  void lifeline(const StringLife &life, std::size_t rows) {
     const int x = columnX(life.column);
-    const std::size_t last = life.destroyed ? life.ended : rows - 1;
-    const std::size_t firstLine = lifetimes.events[life.built].row->line;
-    const std::size_t lastLine = lifetimes.events[life.ended].row->line;
+    const std::size_t last = life.destroyed ? life.chartEnded : rows - 1;
     std::string classes = "lifeline";
     classes += life.shortLived() ? " short" : "";
     classes += life.destroyed ? "" : " open";
     classes += isLongest(life) ? " longest" : "";
     out << "<line class=\"" << classes << "\" data-string=\"" << life.number
-        << "\" x1=\"" << x << "\" y1=\"" << rowY(life.built) << "\" x2=\"" << x
-        << "\" y2=\"" << rowY(last) << "\"><title>" << escaped(labelOf(life))
-        << "; lines " << firstLine << "–" << lastLine
+        << "\" x1=\"" << x << "\" y1=\"" << rowY(life.chartBuilt) << "\" x2=\""
+        << x << "\" y2=\"" << rowY(last) << "\"><title>"
+        << escaped(labelOf(life)) << "; lines "
+        << model.events[life.built].line << "–" << model.events[life.ended].line
         << (life.destroyed ? "" : ", never destroyed") << "</title></line>\n";
     if (!life.destroyed) {
       out << "<g class=\"marker never\" data-string=\"" << life.number
@@ -395,92 +411,88 @@ private:
     }
   }
 
-  static std::size_t span(const Lifetime &life) {
-    return life.ended - life.built;
+  static std::size_t span(const StringLife &life) {
+    return life.chartEnded - life.chartBuilt;
   }
 
-  /// The String that lived through the most events (the first, if several
+  /// The String that lived through the most rows (the first, if several
   /// did), or null in a run without Strings.
-  static const Lifetime *longestOf(const Lifetimes &lives) {
+  static const StringLife *longestOf(const Model &model) {
     const auto found =
-        std::max_element(lives.strings.begin(), lives.strings.end(),
+        std::max_element(model.strings.begin(), model.strings.end(),
                          [](const auto &a, const auto &b) {
                            return span(a.second) < span(b.second);
                          });
-    return found == lives.strings.end() ? nullptr : &found->second;
+    return found == model.strings.end() ? nullptr : &found->second;
   }
 
   /// Whether \p life lived as long as the longest-lived String.
-  bool isLongest(const Lifetime &life) const {
+  bool isLongest(const StringLife &life) const {
     return longest != nullptr && span(life) == span(*longest);
   }
 
   /// The title every marker of an event carries: its line, its record, the
-  /// trace line and what it means.
-  std::string titleOf(const Event &event, const Record &record) const {
-    const MemberInfo &info = infoOf(record.member);
-    return "line " + std::to_string(event.row->line) + ", record " +
-           std::to_string(record.seq) + ": " + std::string(info.utf8Text) +
-           " (" + std::string(info.gloss) + ")" +
-           (event.row->printed ? "" : ", not printed") + " — " +
-           describeTrace(run, *event.row, false);
+  /// trace line and what it means, and its statement.
+  std::string titleOf(const Event &event) const {
+    std::string text = "line " + std::to_string(event.line) + ", record " +
+                       std::to_string(model.records[event.record].seq) + ": " +
+                       lineText(event);
+    if (const Statement *statement = model.statementOf(event)) {
+      text += " — " + placeText(*statement);
+    }
+    return text;
   }
 
-  void markers(std::size_t i) {
-    const Event &event = lifetimes.events[i];
-    const Record *record = run.recordOf(*event.row);
-    if (record == nullptr) {
+  void markers(std::size_t row) {
+    const Event &event = model.events[model.chartEvents[row]];
+    if (!event.hasRecord()) {
       return;
     }
-    const std::string title = escaped(titleOf(event, *record));
-    for (const auto &[n, mark] : marksOf(*record)) {
-      const auto life = lifetimes.strings.find(n);
-      if (life == lifetimes.strings.end()) {
+    const std::string title = escaped(titleOf(event));
+    for (const auto &[n, mark] : marksOf(event)) {
+      const StringLife *life = model.life(n);
+      if (life == nullptr) {
         continue;
       }
       out << "<g class=\"marker " << classOf(mark) << "\" data-string=\"" << n
           << "\">"
-          << shapeOf(mark, columnX(life->second.column), rowY(i),
-                     std::to_string(n))
+          << shapeOf(mark, columnX(life->column), rowY(row), std::to_string(n))
           << "<title>" << title << "</title></g>\n";
     }
   }
 
   /// Arrows from a copy's or an assignment's source to its target, and from
   /// the operands of operator+ to its working String, built next.
-  void arrows(std::size_t i) {
-    const Event &event = lifetimes.events[i];
-    const Record *record = run.recordOf(*event.row);
-    if (record == nullptr || !record->other ||
-        *record->other == record->object) {
+  void arrows(std::size_t row) {
+    const Event &event = model.events[model.chartEvents[row]];
+    if (!event.hasRecord() || event.other == 0 || event.other == event.self) {
       return;
     }
-    if (record->member == Member::concatenation) {
-      const Record *next = i + 1 < lifetimes.events.size()
-                               ? run.recordOf(*lifetimes.events[i + 1].row)
-                               : nullptr;
-      if (next != nullptr && next->member == Member::length_constructor) {
-        arrow(record->object, i, next->object, i + 1, "concatenation", false);
-        arrow(*record->other, i, next->object, i + 1, "concatenation", false);
+    if (event.member == Member::concatenation) {
+      if (row + 1 < model.chartEvents.size()) {
+        const Event &next = model.events[model.chartEvents[row + 1]];
+        if (next.hasRecord() && next.member == Member::length_constructor) {
+          arrow(event.self, row, next.self, row + 1, "concatenation", false);
+          arrow(event.other, row, next.self, row + 1, "concatenation", false);
+        }
       }
       return;
     }
-    arrow(*record->other, i, record->object, i,
-          record->member == Member::assignment ? "assignment" : "copy",
+    arrow(event.other, row, event.self, row,
+          event.member == Member::assignment ? "assignment" : "copy",
           event.avoidable);
   }
 
   void arrow(unsigned long long from, std::size_t fromRow,
              unsigned long long to, std::size_t toRow, const char *kind,
              bool avoidable) {
-    const auto source = lifetimes.strings.find(from);
-    const auto target = lifetimes.strings.find(to);
-    if (source == lifetimes.strings.end() ||
-        target == lifetimes.strings.end()) {
+    const StringLife *source = model.life(from);
+    const StringLife *target = model.life(to);
+    if (source == nullptr || target == nullptr) {
       return;
     }
-    int x1 = columnX(source->second.column);
-    int x2 = columnX(target->second.column);
+    int x1 = columnX(source->column);
+    int x2 = columnX(target->column);
     const int y1 = rowY(fromRow);
     int y2 = rowY(toRow);
     // End at the edge of the target's marker rather than its middle.
@@ -501,38 +513,116 @@ private:
 
   void table() {
     out << "<table>\n<tr><th>String</th><th>characters</th><th>built at</th>"
-           "<th>lines</th><th>lived (events)</th><th>notes</th></tr>\n";
-    for (const auto &[n, life] : lifetimes.strings) {
-      std::string chars = quoted(life.firstChars, life.firstCount);
-      if (life.lastChars != life.firstChars) {
-        chars += " → " + quoted(life.lastChars, life.lastCount);
-      }
+           "<th>lines</th><th>lived (rows)</th><th>notes</th></tr>\n";
+    for (const auto &[n, life] : model.strings) {
       std::string notes;
       notes += isLongest(life) ? "longest-lived " : "";
       notes += life.shortLived() ? "short-lived " : "";
       notes += life.destroyed ? "" : "never destroyed";
+      const Statement *built = model.statementOf(model.events[life.built]);
       out << "<tr data-string=\"" << n << "\"><td>" << numberName(n)
-          << "</td><td class=\"chars\">" << escaped(chars) << "</td><td>"
-          << escaped(life.location) << "</td><td>"
-          << lifetimes.events[life.built].row->line << "–"
-          << lifetimes.events[life.ended].row->line << "</td><td>"
-          << life.ended - life.built << "</td><td>" << notes << "</td></tr>\n";
+          << "</td><td class=\"chars\">" << escaped(lifeText(life, "→"))
+          << "</td><td>" << (built == nullptr ? "" : escaped(built->place()))
+          << "</td><td>" << model.events[life.built].line << "–"
+          << model.events[life.ended].line << "</td><td>" << span(life)
+          << "</td><td>" << trimmedRight(notes) << "</td></tr>\n";
     }
     out << "</table>\n";
   }
 
+  /// The run's lines as data for the script: for each, its number, what it
+  /// says, its statement, its row in the chart, and the Strings it builds,
+  /// changes or destroys.
+  void data() {
+    using nlohmann::json;
+    json lines = json::array();
+    std::size_t row = 0;
+    for (std::size_t i = 0; i < model.events.size(); ++i) {
+      const Event &event = model.events[i];
+      while (row + 1 < model.chartEvents.size() &&
+             model.chartEvents[row + 1] <= i) {
+        ++row;
+      }
+      json line = {{"n", event.line},
+                   {"k", event.isTrace() ? "trace" : "output"},
+                   {"t", lineText(event)},
+                   {"s", event.statement == kNone
+                             ? -1
+                             : static_cast<long long>(event.statement)},
+                   {"r", row}};
+      if (event.hasRecord() && event.self != 0) {
+        if (event.member == Member::destructor) {
+          line["del"] = event.self;
+        } else {
+          line["set"] = json::array({json::array(
+              {event.self, charsText(event.after)})});
+        }
+      }
+      lines.push_back(std::move(line));
+    }
+    json statements = json::array();
+    for (const Statement &statement : model.statements) {
+      statements.push_back(
+          {{"place", placeText(statement)},
+           {"text", showOutput(statement.text)},
+           {"row", sourceId(fileIndex.at(statement.path), statement.line)}});
+    }
+    const json run = {{"lines", lines},
+                      {"statements", statements},
+                      {"top", kTop},
+                      {"row", kRow}};
+    std::string text = run.dump(-1, ' ', false, json::error_handler_t::replace);
+    // Nothing in the data may end the script element early.
+    for (std::size_t at = text.find("</"); at != std::string::npos;
+         at = text.find("</", at)) {
+      text.replace(at, 2, "<\\/");
+    }
+    out << "<script type=\"application/json\" id=\"run\">" << text
+        << "</script>\n";
+  }
+
   std::ostream &out;
-  const Run &run;
-  const Lifetimes &lifetimes;
-  const Lifetime *longest;
+  const Model &model;
+  const StringLife *longest;
+  std::vector<std::string> files; ///< the source files, by first use
+  std::map<std::string, std::size_t> fileIndex;
+  /// For each file, its lines that statements are on, and those statements.
+  std::map<std::size_t, std::map<unsigned, std::vector<std::size_t>>> touched;
 };
 
 } // namespace
 
-void writeHtmlChart(std::ostream &out, const Run &run,
-                    const Lifetimes &lifetimes, const std::string &title,
-                    const std::string &ending) {
-  Page(out, run, lifetimes).write(title, ending);
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+        out += hexEscape(static_cast<unsigned char>(c));
+      } else {
+        out += c;
+      }
+    }
+  }
+  return out;
+}
+
+void writeHtmlChart(std::ostream &out, const Model &model,
+                    const std::string &title, const std::string &ending) {
+  Page(out, model).write(title, ending);
 }
 
 } // namespace viewer

@@ -1,23 +1,36 @@
-// The lifetimes of a run's Strings as one self-contained web page: an inline
-// SVG chart with a lifeline per String, a marker for each event and arrows
-// from each copy's source to its target, with CSS and a small script inline.
-// Nothing is loaded from anywhere else; the page works offline and prints.
+// A run as one self-contained web page: the program's own source beside an
+// inline SVG chart with a lifeline per String, a marker for each event and
+// arrows from each copy's source to its target; buttons and the arrow keys
+// step through the run line by line, showing the statement behind each line
+// and the Strings alive at that moment. The page's CSS and script are built
+// in; nothing is loaded from anywhere else, so it works offline and prints.
+//
+// Its address is stable: page.html#line=N opens it at line N of the run,
+// and the element with id "now" shows that line, its statement and the
+// Strings alive with their characters.
 #ifndef TRACED_STRING_VIEWER_HTMLCHART_H
 #define TRACED_STRING_VIEWER_HTMLCHART_H
 
-#include "Lifetimes.h"
-#include "Run.h"
+#include "Model.h"
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace viewer {
 
 /// Writes the page. \p title names the run (the program's command line);
 /// \p ending says how it ended, or is empty for a saved run.
-void writeHtmlChart(std::ostream &out, const Run &run,
-                    const Lifetimes &lifetimes, const std::string &title,
-                    const std::string &ending);
+void writeHtmlChart(std::ostream &out, const Model &model,
+                    const std::string &title, const std::string &ending);
+
+/// \p text made safe inside an element or an attribute; control characters
+/// other than tab, which XML does not allow, become visible escapes.
+std::string escaped(std::string_view text);
+
+/// The page's style sheet and script, built in from viewer/page/.
+extern const char *const kPageStyle;
+extern const char *const kPageScript;
 
 } // namespace viewer
 

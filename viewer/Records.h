@@ -1,5 +1,7 @@
 // Reading the run records that the library writes when TRACED_STRING_EVENTS
-// names a file: one JSON object per line, one line per trace line.
+// names a file: one JSON object per line, one line per trace line, and a
+// line describing each module (program or shared library) that a record's
+// call stack points into.
 #ifndef TRACED_STRING_VIEWER_RECORDS_H
 #define TRACED_STRING_VIEWER_RECORDS_H
 
@@ -8,16 +10,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace viewer {
 
+/// One return address of a record's call stack.
+struct Frame {
+  unsigned long long module = 0; ///< the module's id in its process
+  std::uint64_t address = 0;     ///< as the module's debug information counts
+};
+
 /// One record: one traced member call.
 struct Record {
   unsigned long long seq = 0; ///< the trace line's position in the run
-  long long pid = 0;          ///< the process that wrote it
+  unsigned long long pid = 0; ///< the process that wrote it
   Member member = Member::constructor;
   unsigned long long object = 0; ///< the String's number; 0 if unknown
   std::optional<unsigned long long> other; ///< the other String's number
@@ -26,14 +38,32 @@ struct Record {
   std::size_t otherCount = 0; ///< a concatenation's right operand
   std::string otherChars;
   std::optional<unsigned long long> offset; ///< a subscript's offset
-  std::string module; ///< where a constructor was called from
+  /// Where the member was called from, innermost first.
+  std::vector<Frame> stack;
+  /// A constructor's caller, in records written before stacks existed.
+  std::string module;
   std::optional<std::uint64_t> address;
 };
+
+/// A module line: the file that a process's module id stands for.
+struct ModuleLine {
+  unsigned long long pid = 0;
+  unsigned long long id = 0;
+  std::string path;
+};
+
+/// The longest record line read, in bytes; longer ones are refused.
+constexpr std::size_t kMaxRecordLine = 64 * 1024;
+
+/// One line of the records file, or a sentence saying why it is not one.
+std::variant<Record, ModuleLine, std::string> parseRecordLine(std::string_view line);
 
 struct Records {
   /// The records of one process, the first that wrote to the file, in
   /// their order.
   std::vector<Record> records;
+  /// That process's modules, by id.
+  std::map<unsigned long long, std::string> modules;
   /// How many other processes wrote records, which are left out.
   std::size_t otherProcesses = 0;
   /// Lines that are not records, each said in one sentence.

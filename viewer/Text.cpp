@@ -1,7 +1,9 @@
 #include "Text.h"
 
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 namespace viewer {
 
@@ -9,11 +11,7 @@ namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
-std::string hexEscape(unsigned char byte) {
-  char text[5];
-  std::snprintf(text, sizeof text, "\\x%02X", byte); // NOLINT
-  return text;
-}
+constexpr std::string_view kEllipsis = "…";
 
 /// The code point of the valid sequence of \p length bytes at \p i.
 std::uint32_t codePointAt(std::string_view bytes, std::size_t i,
@@ -29,16 +27,15 @@ std::uint32_t codePointAt(std::string_view bytes, std::size_t i,
   return point;
 }
 
-bool isWide(std::uint32_t point) {
-  return (point >= 0x1100 && point <= 0x115F) ||
-         (point >= 0x2E80 && point <= 0xA4CF && point != 0x303F) ||
-         (point >= 0xAC00 && point <= 0xD7A3) ||
-         (point >= 0xF900 && point <= 0xFAFF) ||
-         (point >= 0xFE30 && point <= 0xFE4F) ||
-         (point >= 0xFF00 && point <= 0xFF60) ||
-         (point >= 0xFFE0 && point <= 0xFFE6) ||
-         (point >= 0x1F300 && point <= 0x1F64F) ||
-         (point >= 0x20000 && point <= 0x3FFFD);
+/// Control characters that a terminal acts upon: C0 (tab and line feed are
+/// left to the caller), DEL and C1.
+bool isControl(std::uint32_t point) {
+  return point < 0x20 || (point >= 0x7F && point < 0xA0);
+}
+
+std::size_t widthOf(std::uint32_t point) {
+  const int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(point));
+  return width < 0 ? 1 : static_cast<std::size_t>(width);
 }
 
 } // namespace
@@ -79,18 +76,45 @@ std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i) {
   return length;
 }
 
+std::string hexEscape(unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {'\\', 'x', kDigits[byte >> 4U], kDigits[byte & 0xFU]};
+}
+
+std::string hexDigits(unsigned long long n) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string reversed;
+  do {
+    reversed += kDigits[n & 0xFU];
+    n >>= 4U;
+  } while (n != 0);
+  return {reversed.rbegin(), reversed.rend()};
+}
+
 std::string showOutput(std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t length = utf8SequenceAt(bytes, i);
+    const auto byte = static_cast<unsigned char>(bytes[i]);
     if (length == 0) {
-      shown += hexEscape(static_cast<unsigned char>(bytes[i]));
+      shown += hexEscape(byte);
       ++i;
-    } else {
-      shown.append(bytes.substr(i, length));
-      i += length;
+      continue;
     }
+    const std::uint32_t point = codePointAt(bytes, i, length);
+    if (point == '\t' || point == '\n' || !isControl(point)) {
+      shown.append(bytes.substr(i, length));
+    } else if (point == '\r') {
+      shown += "\\r";
+    } else if (point == 0x1B) {
+      shown += "\\e";
+    } else {
+      for (std::size_t k = 0; k < length; ++k) {
+        shown += hexEscape(static_cast<unsigned char>(bytes[i + k]));
+      }
+    }
+    i += length;
   }
   return shown;
 }
@@ -111,8 +135,12 @@ std::string quoted(std::string_view bytes, std::size_t count,
       text += "\\n";
     } else if (byte == '\t') {
       text += "\\t";
-    } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
-      text += hexEscape(byte);
+    } else if (length == 0 || isControl(codePointAt(part, i, length))) {
+      for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
+        text += hexEscape(static_cast<unsigned char>(part[i + k]));
+      }
+      i += std::max<std::size_t>(length, 1);
+      continue;
     } else {
       text.append(part.substr(i, length));
       i += length;
@@ -122,7 +150,7 @@ std::string quoted(std::string_view bytes, std::size_t count,
   }
   text += '"';
   if (count > part.size()) {
-    text += "…";
+    text += kEllipsis;
   }
   return text;
 }
@@ -136,7 +164,7 @@ std::size_t displayWidth(std::string_view utf8) {
       ++i;
       continue;
     }
-    width += isWide(codePointAt(utf8, i, length)) ? 2U : 1U;
+    width += widthOf(codePointAt(utf8, i, length));
     i += length;
   }
   return width;
@@ -149,6 +177,51 @@ std::string padded(std::string_view utf8, std::size_t width) {
     text.append(width - used, ' ');
   }
   return text;
+}
+
+std::string rightAligned(std::string_view text, std::size_t width) {
+  const std::size_t used = displayWidth(text);
+  return std::string(width > used ? width - used : 0, ' ') + std::string(text);
+}
+
+std::string trimmedRight(std::string line) {
+  while (!line.empty() && line.back() == ' ') {
+    line.pop_back();
+  }
+  return line;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  };
+  while (!text.empty() && space(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && space(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string cutToWidth(std::string_view utf8, std::size_t width) {
+  if (displayWidth(utf8) <= width) {
+    return std::string(utf8);
+  }
+  std::string cut;
+  std::size_t used = 0;
+  const std::size_t room = width == 0 ? 0 : width - 1; // for the "…"
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = std::max<std::size_t>(utf8SequenceAt(utf8, i), 1);
+    const std::size_t w = displayWidth(utf8.substr(i, length));
+    if (used + w > room) {
+      break;
+    }
+    cut.append(utf8.substr(i, length));
+    used += w;
+    i += length;
+  }
+  return width == 0 ? cut : cut + std::string(kEllipsis);
 }
 
 } // namespace viewer

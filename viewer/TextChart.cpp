@@ -1,7 +1,7 @@
 #include "TextChart.h"
 
-#include "AnnotatedView.h"
 #include "Text.h"
+#include "Wording.h"
 
 #include <algorithm>
 #include <vector>
@@ -19,27 +19,23 @@ const char *const kKey =
     "operator+, o copied from, ? never destroyed. A column is used again\n"
     "once its String is gone.\n";
 
-std::string rightAligned(const std::string &text, std::size_t width) {
-  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-/// The mark of \p life in the column at event \p i.
-std::string markOf(const Run &run, const Lifetimes &lifetimes,
-                   const Lifetime &life, std::size_t i) {
-  if (i == life.built) {
+/// The mark of \p life in its column at \p event, its row \p row.
+std::string markOf(const StringLife &life, const Event &event,
+                   std::size_t row) {
+  if (row == life.chartBuilt) {
     return std::to_string(life.number);
   }
-  if (i == life.ended && life.destroyed) {
+  if (row == life.chartEnded && life.destroyed) {
     return "x";
   }
-  const Record *record = run.recordOf(*lifetimes.events[i].row);
-  if (record != nullptr) {
-    const bool self = record->object == life.number;
-    const bool other = record->other == life.number;
-    if (record->member == Member::concatenation && (self || other)) {
+  if (event.hasRecord()) {
+    const bool self = event.self == life.number;
+    const bool other = event.other == life.number;
+    if ((self && event.selfRole() == Role::operand) ||
+        (other && event.otherRole() == Role::operand)) {
       return "+";
     }
-    if (record->member == Member::assignment && self) {
+    if (self && event.selfRole() == Role::assignedTo) {
       return "=";
     }
     if (other) {
@@ -49,107 +45,115 @@ std::string markOf(const Run &run, const Lifetimes &lifetimes,
   return "|";
 }
 
-void trimRight(std::string &line) {
-  while (!line.empty() && line.back() == ' ') {
-    line.pop_back();
-  }
-}
-
-} // namespace
-
-void printTextChart(std::ostream &out, const Run &run,
-                    const Lifetimes &lifetimes, const std::string &ending) {
-  out << '\n' << kKey << '\n';
-  for (const auto &[number, life] : lifetimes.strings) {
-    std::string line = "  " + numberName(number) + " " +
-                       quoted(life.firstChars, life.firstCount);
-    if (life.lastChars != life.firstChars ||
-        life.lastCount != life.firstCount) {
-      line += " -> " + quoted(life.lastChars, life.lastCount);
+/// Draws the rows, keeping for each column the String that holds it: each
+/// row costs the same, however long the run.
+class Grid {
+public:
+  Grid(std::ostream &output, const Model &shown)
+      : out(output), model(shown), holders(shown.columns, nullptr),
+        builtAt(shown.chartEvents.size()) {
+    std::size_t widest = 1;
+    for (const auto &[number, life] : model.strings) {
+      builtAt[life.chartBuilt].push_back(&life);
+      widest = std::max(widest, std::to_string(number).size());
     }
-    if (!life.location.empty()) {
-      line += "  " + life.location;
+    cell = std::max<std::size_t>(3, widest + 1);
+    const std::size_t lastLine =
+        model.events.empty() ? 0 : model.events.back().line;
+    lineWidth = std::max<std::size_t>(4, std::to_string(lastLine).size());
+  }
+
+  void draw(const std::string &ending) {
+    out << '\n' << rightAligned("line", lineWidth) << '\n';
+    for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
+      for (const StringLife *life : builtAt[row]) {
+        holders[life->column] = life;
+      }
+      drawRow(row);
+      for (const StringLife *&life : holders) {
+        if (life != nullptr && life->destroyed && life->chartEnded == row) {
+          life = nullptr;
+        }
+      }
     }
-    out << line << '\n';
+    drawNeverDestroyed(ending);
   }
 
-  // Who holds each column at each event.
-  std::vector<std::vector<const Lifetime *>> columns(lifetimes.columns);
-  std::size_t widest = 1;
-  for (const auto &[number, life] : lifetimes.strings) {
-    columns[life.column].push_back(&life);
-    widest = std::max(widest, std::to_string(number).size());
-  }
-  const std::size_t cell = std::max<std::size_t>(3, widest + 1);
-  const std::size_t lineWidth = std::max<std::size_t>(
-      4, std::to_string(run.rows.empty() ? 0 : run.rows.back().line).size());
-
-  const auto holderAt = [&](std::size_t column,
-                            std::size_t i) -> const Lifetime * {
-    const auto &holders = columns[column];
-    const auto found =
-        std::find_if(holders.begin(), holders.end(), [i](const Lifetime *life) {
-          return life->built <= i && i <= life->ended;
-        });
-    return found == holders.end() ? nullptr : *found;
-  };
-
-  // The columns at event i: each String's mark, or with \p between, a line
-  // for each String that lives on after it.
-  const auto grid = [&](std::size_t i, bool between) {
-    std::string marks;
-    for (std::size_t column = 0; column < lifetimes.columns; ++column) {
-      const Lifetime *life = holderAt(column, i);
+private:
+  /// The columns at \p row: each String's mark, or with \p between, a line
+  /// for each String that lives on after it.
+  std::string marks(std::size_t row, bool between) const {
+    const Event &event = model.events[model.chartEvents[row]];
+    std::string text;
+    for (const StringLife *life : holders) {
       std::string mark;
       if (life != nullptr && !between) {
-        mark = markOf(run, lifetimes, *life, i);
-      } else if (life != nullptr && i < life->ended) {
+        mark = markOf(*life, event, row);
+      } else if (life != nullptr && row < life->chartEnded) {
         mark = "|";
       }
-      marks +=
-          mark + std::string(cell > mark.size() ? cell - mark.size() : 1, ' ');
+      text += padded(mark, cell);
     }
-    return marks;
-  };
+    return text;
+  }
 
-  out << '\n' << rightAligned("line", lineWidth) << '\n';
-  for (std::size_t i = 0; i < lifetimes.events.size(); ++i) {
-    const Event &event = lifetimes.events[i];
-    std::string line =
-        rightAligned(std::to_string(event.row->line), lineWidth) + "  " +
-        grid(i, false) + describeEvent(run, event);
+  void drawRow(std::size_t row) {
+    const Event &event = model.events[model.chartEvents[row]];
+    std::string line = rightAligned(std::to_string(event.line), lineWidth) +
+                       "  " + marks(row, false) + chartText(event);
     const std::string folded = foldedSubscripts(event);
     const std::string inLine = folded.empty() ? "" : " (" + folded + ")";
     const bool foldedBelow = displayWidth(line + inLine) > kPageWidth;
     line += foldedBelow ? "" : inLine;
-    trimRight(line);
-    out << line << '\n';
+    out << trimmedRight(line) << '\n';
     if (foldedBelow) {
-      out << std::string(lineWidth + 2, ' ') << grid(i, true) << "  " << folded
-          << '\n';
+      out << std::string(lineWidth + 2, ' ') << marks(row, true) << "  "
+          << folded << '\n';
     }
   }
 
-  // Strings whose destructor never ran: marked on a last line of their own.
-  std::string never;
-  std::string marks;
-  for (std::size_t column = 0; column < lifetimes.columns; ++column) {
-    const Lifetime *life = holderAt(column, lifetimes.events.size() - 1);
-    const bool open = life != nullptr && !life->destroyed;
-    marks += std::string(open ? "?" : " ") + std::string(cell - 1, ' ');
-  }
-  for (const auto &[number, life] : lifetimes.strings) {
-    if (!life.destroyed) {
-      never += (never.empty() ? "" : ", ") + numberName(number);
+  /// Strings whose destructor never ran: marked on a last line of their own.
+  void drawNeverDestroyed(const std::string &ending) {
+    std::string never;
+    for (const auto &[number, life] : model.strings) {
+      if (!life.destroyed) {
+        never += (never.empty() ? "" : ", ") + numberName(number);
+      }
     }
+    if (never.empty()) {
+      return;
+    }
+    std::string text;
+    for (const StringLife *life : holders) {
+      text += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
+    }
+    out << trimmedRight(rightAligned("end", lineWidth) + "  " + text + never +
+                        " never destroyed" +
+                        (ending.empty() ? "" : "; the program ended: " + ending))
+        << '\n';
   }
-  if (!never.empty()) {
-    std::string line = rightAligned("end", lineWidth) + "  " + marks + never +
-                       " never destroyed" +
-                       (ending.empty() ? "" : "; the program ended: " + ending);
-    trimRight(line);
+
+  std::ostream &out;
+  const Model &model;
+  std::vector<const StringLife *> holders;
+  std::vector<std::vector<const StringLife *>> builtAt;
+  std::size_t cell = 3;
+  std::size_t lineWidth = 4;
+};
+
+} // namespace
+
+void printTextChart(std::ostream &out, const Model &model,
+                    const std::string &ending) {
+  out << '\n' << kKey << '\n';
+  for (const auto &[number, life] : model.strings) {
+    std::string line = "  " + numberName(number) + " " + lifeText(life, "->");
+    if (const Statement *built = model.statementOf(model.events[life.built])) {
+      line += "  " + built->place();
+    }
     out << line << '\n';
   }
+  Grid(out, model).draw(ending);
 }
 
 } // namespace viewer

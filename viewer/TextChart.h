@@ -1,21 +1,21 @@
 // The lifetimes of a run's Strings drawn in the terminal, in plain ASCII:
-// a column per String, time running down the page.
+// a column per String, time running down the page, a row per event with
+// the subscript calls folded in.
 #ifndef TRACED_STRING_VIEWER_TEXTCHART_H
 #define TRACED_STRING_VIEWER_TEXTCHART_H
 
-#include "Lifetimes.h"
-#include "Run.h"
+#include "Model.h"
 
 #include <ostream>
 #include <string>
 
 namespace viewer {
 
-/// Draws the chart of \p lifetimes. \p ending says how the program ended
+/// Draws the chart of \p model. \p ending says how the program ended
 /// ("killed by signal 6 (Aborted)"), for Strings never destroyed; empty for
 /// a saved run.
-void printTextChart(std::ostream &out, const Run &run,
-                    const Lifetimes &lifetimes, const std::string &ending);
+void printTextChart(std::ostream &out, const Model &model,
+                    const std::string &ending);
 
 } // namespace viewer
 

@@ -2,13 +2,13 @@
 // and shows which String each trace line is about. `--help` tells how.
 #include "AnnotatedView.h"
 #include "HtmlChart.h"
-#include "Lifetimes.h"
-#include "Locations.h"
+#include "Model.h"
 #include "Options.h"
 #include "Process.h"
 #include "Records.h"
-#include "Run.h"
+#include "Statements.h"
 #include "TextChart.h"
+#include "Wording.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -95,47 +95,37 @@ int show(const Options &options, const std::string &output,
          const std::string &records, const std::optional<Ending> &ending) {
   const std::string title = titleOf(options);
   std::istringstream recordLines(records);
-  Run run = buildRun(output, readRecords(recordLines));
+  Model model = buildModel(output, readRecords(recordLines));
   if (options.locations) {
-    findLocations(run, currentDirectory());
+    placeStatements(model, currentDirectory());
   }
-  for (const std::string &problem : run.problems) {
+  for (const std::string &problem : model.problems) {
     say(problem);
   }
-  if (run.otherProcesses > 0) {
-    say("records of " + std::to_string(run.otherProcesses) +
+  if (model.otherProcesses > 0) {
+    say("records of " + std::to_string(model.otherProcesses) +
         " other process(es) are left out");
   }
 
-  printAnnotated(std::cout, run, {options.subscripts, options.locations});
+  printAnnotated(std::cout, model, {options.subscripts, options.locations});
   const std::string endingText = ending ? ending->describe() : std::string();
+  if (options.chart) {
+    printTextChart(std::cout, model, endingText);
+  }
   bool pageWritten = true;
-  if (options.chart || !options.htmlFile.empty()) {
-    const Lifetimes lifetimes = lifetimesOf(run);
-    if (options.chart) {
-      printTextChart(std::cout, run, lifetimes, endingText);
-    }
-    if (!options.htmlFile.empty()) {
-      std::ofstream page(options.htmlFile, std::ios::binary);
-      writeHtmlChart(page, run, lifetimes, title, endingText);
-      page.close();
-      if (!page) {
-        say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
-        pageWritten = false;
-      }
+  if (!options.htmlFile.empty()) {
+    std::ofstream page(options.htmlFile, std::ios::binary);
+    writeHtmlChart(page, model, title, endingText);
+    page.close();
+    if (!page) {
+      say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+      pageWritten = false;
     }
   }
 
-  std::string summary = "-- " + std::to_string(run.strings.size()) +
-                        " Strings, " + std::to_string(run.traceLines()) +
-                        " trace lines";
-  if (const std::size_t missing = run.notPrinted(); missing > 0) {
-    summary += " (" + std::to_string(missing) + " not printed)";
-  }
-  if (ending) {
-    summary += "; " + endingText;
-  }
-  std::cout << summary << '\n' << std::flush;
+  std::cout << "-- " << countsText(model)
+            << (ending ? "; " + endingText : std::string()) << '\n'
+            << std::flush;
   if (!pageWritten) {
     return kOwnFailure;
   }

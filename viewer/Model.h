@@ -1,0 +1,151 @@
+// One model of a run, computed once, that every view draws: the program's
+// output split into its own text and trace lines, each trace line matched
+// with its run record, the Strings it involves and their roles, the
+// subscript calls folded into the event before them, the statement in the
+// program's own code that caused each line, and the life of every String.
+// The views (the annotated text, the text chart, the page) only map this
+// model to text, glyphs and SVG.
+#ifndef TRACED_STRING_VIEWER_MODEL_H
+#define TRACED_STRING_VIEWER_MODEL_H
+
+#include "Members.h"
+#include "Records.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace viewer {
+
+using traced_string::records::Role;
+
+/// No index: a trace line without a record, without a statement, ...
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+/// A statement of the program's own code that called a traced member.
+struct Statement {
+  std::string path; ///< the source file, as the debug information names it
+  std::string file; ///< the same, relative to the current folder if below it
+  unsigned line = 0;
+  std::string text; ///< the source line, trimmed; empty if unreadable
+  /// The class whose compiler-made member (a copy of a struct, say) the
+  /// call came through, or empty.
+  std::string memberOf;
+
+  std::string place() const { return file + ":" + std::to_string(line); }
+  bool operator==(const Statement &o) const {
+    return file == o.file && line == o.line && memberOf == o.memberOf;
+  }
+};
+
+/// A String's characters at one moment.
+struct Chars {
+  std::string bytes; ///< the first of them, as the record kept them
+  std::size_t count = 0;
+  bool operator==(const Chars &o) const {
+    return bytes == o.bytes && count == o.count;
+  }
+  bool operator!=(const Chars &o) const { return !(*this == o); }
+};
+
+/// One line of the view: a trace line, or a line (or part of a line) of the
+/// program's own output.
+struct Event {
+  enum class Kind { trace, output };
+  Kind kind = Kind::output;
+  std::size_t line = 0; ///< its number in the view, from 1
+
+  // The program's own output, without its line feed:
+  std::string text;
+  bool cutBefore = false; ///< continues a line that trace lines cut
+  bool cutAfter = false;  ///< the rest of the line comes after trace lines
+
+  // A trace line:
+  Member member = Member::constructor;
+  bool printed = true; ///< false: only the record says it was written
+  std::size_t record = kNone; ///< index into Model::records
+  unsigned long long self = 0;  ///< the String whose member runs; 0: unknown
+  unsigned long long other = 0; ///< the other String, if any; 0: none
+  Chars before; ///< what the String held as the call started
+  Chars after;  ///< what it held when the call was done
+  Chars otherChars; ///< the other String's characters
+  std::optional<unsigned long long> offset; ///< a subscript's
+  std::size_t statement = kNone; ///< index into Model::statements
+
+  // Subscripts are folded into the event before them, for the charts:
+  std::size_t foldedInto = kNone; ///< this subscript's event, or kNone
+  std::size_t subscripts = 0;     ///< operator[] calls folded into this one
+  std::size_t constSubscripts = 0; ///< operator[]const calls
+  /// A copy or assignment whose source is a String built in the same
+  /// statement and destroyed right after, unused: a move could have taken
+  /// its buffer. Known only with statements.
+  bool avoidable = false;
+
+  bool isTrace() const { return kind == Kind::trace; }
+  bool hasRecord() const { return record != kNone; }
+  bool isFolded() const { return foldedInto != kNone; }
+  Role selfRole() const { return formatOf(member).self; }
+  Role otherRole() const { return formatOf(member).other; }
+};
+
+/// One String, from its construction to its destruction.
+struct StringLife {
+  unsigned long long number = 0;
+  std::size_t built = 0;  ///< its constructor's event
+  std::size_t ended = 0;  ///< its destructor's event, or the last event
+  bool destroyed = false; ///< false: no destructor was recorded
+  Chars first;            ///< what it held when built
+  Chars last;             ///< what it last held, as far as the records tell
+  std::size_t column = 0; ///< from 0; shared only with Strings not alive at once
+  std::size_t chartBuilt = 0; ///< as indices into Model::chartEvents
+  std::size_t chartEnded = 0;
+
+  /// Destroyed within kShortLife chart rows of being built: a temporary, a
+  /// working copy, or a named local of a short scope.
+  bool shortLived() const;
+};
+
+/// How many chart rows a short-lived String spans at most.
+constexpr std::size_t kShortLife = 4;
+
+struct Model {
+  std::vector<Record> records;
+  std::map<unsigned long long, std::string> modules; ///< the records' modules
+  std::vector<Event> events;
+  std::vector<Statement> statements;
+  std::map<unsigned long long, StringLife> strings;
+  /// The events the charts show: every one but the folded subscripts.
+  std::vector<std::size_t> chartEvents;
+  std::size_t columns = 0; ///< the most Strings alive at once
+  std::size_t otherProcesses = 0;
+  std::vector<std::string> problems;
+
+  const Record *recordOf(const Event &event) const {
+    return event.hasRecord() ? &records[event.record] : nullptr;
+  }
+  const Statement *statementOf(const Event &event) const {
+    return event.statement == kNone ? nullptr : &statements[event.statement];
+  }
+  const StringLife *life(unsigned long long number) const;
+  std::size_t traceLines() const;
+  std::size_t notPrinted() const;
+};
+
+/// Builds the model from the program's standard output and the records it
+/// left. Trace lines are recognised by their bytes, wherever they start; a
+/// record whose line is not in the output was not printed. Statements are
+/// left for placeStatements() to fill.
+Model buildModel(std::string_view output, Records records);
+
+/// Sets the statement of each event from \p perRecord, the statement of
+/// each record (by index into Model::records), and the facts that depend on
+/// statements.
+void setStatements(Model &model,
+                   const std::vector<std::optional<Statement>> &perRecord);
+
+} // namespace viewer
+
+#endif // TRACED_STRING_VIEWER_MODEL_H

@@ -1,0 +1,190 @@
+#include "Statements.h"
+
+#include "Text.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace viewer {
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+/// Headers and sources the system installed: the standard library's, and
+/// any other under /usr.
+bool isSystemFile(std::string_view file) { return startsWith(file, "/usr/"); }
+
+/// The members of String itself, which the library's own code calls.
+bool isStringMember(std::string_view function) {
+  return startsWith(function, "String::");
+}
+
+/// "Person" for "Person::Person(Person const&)", "Person::operator=(Person
+/// const&)" or "Person::~Person()": a special member, which the compiler
+/// may have written. Empty for any other function.
+std::string specialMemberClass(std::string_view function) {
+  const std::size_t open = function.find('(');
+  const std::string_view name = function.substr(0, open);
+  const std::size_t colons = name.rfind("::");
+  if (colons == std::string_view::npos || colons == 0) {
+    return {};
+  }
+  const std::string_view owner = name.substr(0, colons);
+  const std::string_view member = name.substr(colons + 2);
+  const std::size_t ownerStart = owner.rfind("::");
+  const std::string_view className =
+      ownerStart == std::string_view::npos ? owner : owner.substr(ownerStart + 2);
+  if (member == className || member == "~" + std::string(className) ||
+      member == "operator=") {
+    return std::string(className);
+  }
+  return {};
+}
+
+/// Whether \p text is the head of a class definition: the line that a
+/// member the compiler wrote is placed at.
+bool isClassHead(std::string_view text, const std::string &className) {
+  for (const std::string_view key : {"struct ", "class "}) {
+    const std::size_t at = text.find(key);
+    if (at != std::string_view::npos &&
+        text.substr(at + key.size()).substr(0, className.size()) == className) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// \p text without a comment at its end: the statement alone. Quoted
+/// literals are skipped, so that "//" inside one stays.
+std::string_view withoutComment(std::string_view text) {
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '/' && i + 1 < text.size() &&
+               (text[i + 1] == '/' || text[i + 1] == '*')) {
+      return text.substr(0, i);
+    }
+  }
+  return text;
+}
+
+std::string relativeTo(const std::string &directory, const std::string &file) {
+  const std::string prefix = directory + "/";
+  return startsWith(file, prefix) && !directory.empty()
+             ? file.substr(prefix.size())
+             : file;
+}
+
+} // namespace
+
+SourceLines sourceFilesOnDisk() {
+  auto files =
+      std::make_shared<std::map<std::string, std::vector<std::string>>>();
+  return [files](const std::string &file,
+                 unsigned line) -> std::optional<std::string> {
+    auto found = files->find(file);
+    if (found == files->end()) {
+      std::vector<std::string> lines;
+      std::ifstream in(file, std::ios::binary);
+      for (std::string text; std::getline(in, text);) {
+        lines.push_back(std::move(text));
+      }
+      found = files->emplace(file, std::move(lines)).first;
+    }
+    if (line == 0 || line > found->second.size()) {
+      return std::nullopt;
+    }
+    return found->second[line - 1];
+  };
+}
+
+std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
+                                     const std::string &directory,
+                                     const SourceLines &source) {
+  std::string memberOf;
+  for (const SourceFrame &frame : frames) {
+    if (frame.line == 0 || isSystemFile(frame.file) ||
+        isStringMember(frame.function)) {
+      continue;
+    }
+    const std::optional<std::string> text = source(frame.file, frame.line);
+    const std::string special = specialMemberClass(frame.function);
+    if (!special.empty() && text && isClassHead(*text, special)) {
+      memberOf = special; // written by the compiler: its caller is the place
+      continue;
+    }
+    Statement statement;
+    statement.path = frame.file;
+    statement.file = relativeTo(directory, frame.file);
+    statement.line = frame.line;
+    statement.text =
+        text ? std::string(trimmed(withoutComment(*text))) : std::string();
+    statement.memberOf = memberOf;
+    return statement;
+  }
+  return std::nullopt;
+}
+
+void placeStatements(Model &model, const std::string &directory) {
+  // Each record's frames as (module, address) pairs; the address a return
+  // address points at is the instruction after the call, so the one before
+  // it is looked up.
+  std::vector<std::vector<std::pair<std::string, std::uint64_t>>> calls(
+      model.records.size());
+  std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
+      byModule;
+  for (std::size_t i = 0; i < model.records.size(); ++i) {
+    const Record &record = model.records[i];
+    for (const Frame &frame : record.stack) {
+      const auto module = model.modules.find(frame.module);
+      if (module != model.modules.end() && frame.address > 0) {
+        calls[i].emplace_back(module->second, frame.address - 1);
+      }
+    }
+    if (record.stack.empty() && !record.module.empty() && record.address &&
+        *record.address > 0) {
+      calls[i].emplace_back(record.module, *record.address - 1);
+    }
+    for (const auto &[module, address] : calls[i]) {
+      byModule[module][address];
+    }
+  }
+  for (auto &[module, answers] : byModule) {
+    std::vector<std::uint64_t> addresses;
+    for (const auto &entry : answers) {
+      addresses.push_back(entry.first);
+    }
+    auto frames = symbolize(module, addresses);
+    std::size_t k = 0;
+    for (auto &entry : answers) {
+      entry.second = std::move(frames[k++]);
+    }
+  }
+
+  const SourceLines source = sourceFilesOnDisk();
+  std::vector<std::optional<Statement>> perRecord(model.records.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    std::vector<SourceFrame> frames;
+    for (const auto &[module, address] : calls[i]) {
+      const auto &found = byModule[module][address];
+      frames.insert(frames.end(), found.begin(), found.end());
+    }
+    perRecord[i] = statementOf(frames, directory, source);
+  }
+  setStatements(model, perRecord);
+}
+
+} // namespace viewer

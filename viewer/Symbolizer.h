@@ -1,0 +1,34 @@
+// Naming the source lines behind code addresses: binutils' addr2line reads
+// a module's debug information, inlined functions included, and answers
+// for every address given on its standard input.
+#ifndef TRACED_STRING_VIEWER_SYMBOLIZER_H
+#define TRACED_STRING_VIEWER_SYMBOLIZER_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace viewer {
+
+/// One function at one source line; an address inside inlined code has
+/// several, the innermost first.
+struct SourceFrame {
+  std::string function; ///< demangled; empty if unknown
+  std::string file;     ///< empty if unknown
+  unsigned line = 0;    ///< 0 if unknown
+};
+
+/// The frames of each address, in the order given; each is empty where the
+/// module has no debug information for it, and all are empty if addr2line
+/// cannot be run.
+std::vector<std::vector<SourceFrame>>
+symbolize(const std::string &module, const std::vector<std::uint64_t> &addresses);
+
+/// The frames in the output of `addr2line -a -f -i -C`, one list for each
+/// address it answered for.
+std::vector<std::vector<SourceFrame>> parseSymbolizerOutput(std::string_view output);
+
+} // namespace viewer
+
+#endif // TRACED_STRING_VIEWER_SYMBOLIZER_H
