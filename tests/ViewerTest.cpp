@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -50,14 +49,15 @@ TEST_F(ViewerTest, PassesOnTheProgramsExitStatus) {
 
 TEST_F(ViewerTest, MarksTraceLinesThatNeverReachedTheOutput) {
   const CommandResult run = view("--no-locations " THREE_THEN_PROGRAM " abort");
-  EXPECT_EQ(run.out, " 1  构造函数                          constructor        "
-                     "  #1 \"first\"  [not printed]\n"
-                     " 2  默认构造函数                      default "
-                     "constructor  #2 \"\"  [not printed]\n"
-                     " 3  构造函数                          constructor        "
-                     "  #3 \"third\"  [not printed]\n"
-                     "-- 3 Strings, 3 trace lines (3 not printed); killed by "
-                     "signal 6 (Aborted)\n");
+  EXPECT_EQ(run.out,
+            " 1  构造函数             constructor          #1 \"first\"  "
+            "[not printed]\n"
+            " 2  默认构造函数         default constructor  #2 \"\"  [not "
+            "printed]\n"
+            " 3  构造函数             constructor          #3 \"third\"  "
+            "[not printed]\n"
+            "-- 3 Strings, 3 trace lines (3 not printed); killed by signal 6 "
+            "(Aborted)\n");
 }
 
 TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
@@ -116,36 +116,5 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   EXPECT_EQ(saved.out, expected);
 }
 
-#if TRACED_STRING_DEBUG_INFORMATION
-/// The line of \p file that holds \p text, counted from 1.
-int lineOf(const std::string &file, const std::string &text) {
-  std::ifstream in(file);
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    if (line.find(text) != std::string::npos) {
-      return number;
-    }
-  }
-  return 0;
-}
-
-TEST_F(ViewerTest, NamesTheSourceLineWhereEachNamedStringWasBuilt) {
-  const std::string source =
-      std::string(SOURCE_DIR) + "/demo/Demonstration.cpp";
-  const CommandResult run = runCommand(
-      "cd '" SOURCE_DIR "' && " + kViewer + " " DEMO_PROGRAM, directory);
-  const std::pair<const char *, const char *> named[] = {
-      {"#1 \"aaa\"", "String s1("},
-      {"#2 \"bbb\"", "String s2("},
-      {"#3 \"\"", "String s3;"}};
-  for (const auto &[string, statement] : named) {
-    const std::string built = std::string(string) +
-                              "  built at demo/Demonstration.cpp:" +
-                              std::to_string(lineOf(source, statement)) + "\n";
-    EXPECT_NE(run.out.find(built), std::string::npos) << built << run.out;
-  }
-}
-#endif
 
 } // namespace

@@ -47,14 +47,19 @@ void AnnotatedView::write(const Model &model, const Event &event) {
     return;
   }
   const Statement *statement = model.statementOf(event);
+  const std::string indent(numberWidth + 2, ' ');
   if (options.statements && statement != nullptr &&
       event.statement != lastStatement) {
-    const std::string indent(numberWidth + 2, ' ');
     std::string line = indent + placeText(*statement);
     if (!statement->text.empty()) {
       line += "  " + showOutput(statement->text);
     }
     out << cutToWidth(line, kViewWidth) << '\n';
+  } else if (options.statements && statement == nullptr &&
+             lastStatement != kNone) {
+    // Lines below a statement are its own: one without a statement must
+    // not seem to be.
+    out << indent << "(no statement of the program's own code)\n";
   }
   lastStatement = event.statement;
   out << traceRow(event, numberWidth) << '\n';

@@ -1,0 +1,107 @@
+// Every trace line placed at the statement of the program's own code that
+// caused it: run through traced-string-view, each program built with -g at
+// the preset's optimisation level.
+#include "RunCommand.h"
+#include "TestPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+/// For each line of the view that is a trace line, the statement shown
+/// above it ("file:line  text"), or empty.
+std::map<int, std::string> statementsOf(const std::string &view) {
+  std::map<int, std::string> placed;
+  std::istringstream lines(view);
+  std::string statement;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("    ", 0) == 0) {
+      statement = line.substr(4);
+      continue;
+    }
+    std::istringstream fields(line);
+    int number = 0;
+    std::string rest;
+    if (fields >> number >> rest) {
+      placed[number] = rest == "|" ? std::string() : statement;
+      if (rest == "|") {
+        statement.clear();
+      }
+    }
+  }
+  return placed;
+}
+
+struct Placement {
+  const char *program;
+  int firstLine; ///< trace lines of the view, from first to last
+  int lastLine;
+  const char *statement; ///< as the view shows it above them
+};
+
+const Placement kPlacements[] = {
+#if TRACED_STRING_DEBUG_INFORMATION
+    {DEMO_PROGRAM, 1, 1, "demo/Demonstration.cpp:8  String s1(\"aaa\");"},
+    {DEMO_PROGRAM, 3, 3, "demo/Demonstration.cpp:10  String s3;"},
+    // operator+'s working String, its copy, the assignment and the
+    // result's destruction: all the statement s3 = s1 + s2;
+    {DEMO_PROGRAM, 4, 31, "demo/Demonstration.cpp:16  s3 = s1 + s2;"},
+    // Leaving the scope destroys s3, s2 and s1.
+    {DEMO_PROGRAM, 33, 35, "demo/Demonstration.cpp:21  }"},
+#endif
+    {PERSON_COPY_PROGRAM, 3, 4,
+     "tests/statements/person_copy.cpp:13  Person ada{String(\"Ada\"), "
+     "String(\"Lovelace\")};"},
+    {PERSON_COPY_PROGRAM, 5, 12,
+     "tests/statements/person_copy.cpp:14 (member of Person)  Person twin = "
+     "ada;"},
+};
+
+TEST(ViewerStatements, PlacesEachTraceLineAtItsStatement) {
+  std::map<std::string, std::map<int, std::string>> views;
+  for (const Placement &placement : kPlacements) {
+    SCOPED_TRACE(std::string(placement.program) + " line " +
+                 std::to_string(placement.firstLine));
+    auto &placed = views[placement.program];
+    if (placed.empty()) {
+      const CommandResult run = runCommand(
+          std::string("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " ") +
+              placement.program,
+          SOURCE_DIR);
+      ASSERT_EQ(run.status, 0) << run.err;
+      placed = statementsOf(run.out);
+    }
+    for (int line = placement.firstLine; line <= placement.lastLine; ++line) {
+      ASSERT_EQ(placed.count(line), 1U) << line;
+      EXPECT_EQ(placed[line], placement.statement) << "line " << line;
+    }
+  }
+}
+
+TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
+  const CommandResult run =
+      runCommand("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " --no-subscripts "
+                 VECTOR_PUSH_PROGRAM,
+                 SOURCE_DIR);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string pushBack =
+      "tests/statements/vector_push.cpp:12  results.push_back(pick(i));";
+  std::istringstream lines(run.out);
+  std::string statement;
+  int copies = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("    ", 0) == 0) {
+      statement = line.substr(4);
+    } else if (line.find("copy constructor") != std::string::npos) {
+      ++copies;
+      EXPECT_EQ(statement, pushBack) << line;
+    }
+  }
+  EXPECT_GE(copies, 3); // one per push_back, and more as the vector grows
+}
+
+} // namespace

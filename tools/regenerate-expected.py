@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Rewrites every expected file that the viewer makes, from the current
+build, and the excerpts of them that the Markdown pages show.
+
+    tools/regenerate-expected.py
+
+Builds the default preset first. The views and charts in tests/expected/
+and examples/expected/ are written anew by running traced-string-view as
+their tests do; where a page quotes one of them, the old text is replaced by
+the new. The lessons' libc++ chart is rewritten only when the clang-libcxx
+preset has been built. The programs' own transcripts (the .gbk files) are
+fixed and never rewritten.
+"""
+import os
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PAGES = ["README.md", "docs/viewer.md", "examples/README.md"]
+
+
+def run(build, arguments):
+    viewer = os.path.join(build, "viewer", "traced-string-view")
+    result = subprocess.run([viewer] + arguments, cwd=ROOT, stdout=subprocess.PIPE, check=False)
+    return result.stdout.decode("utf-8")
+
+
+def chart_part(text):
+    """The part of a --chart output that the pages quote: from "Lifetimes:"
+    to the line before the closing summary."""
+    start = text.find("\nLifetimes:")
+    end = text.rfind("\n-- ")
+    return text[start + 1 : end + 1] if start >= 0 and end > start else None
+
+
+def cases(build):
+    """(expected file, viewer arguments) for every generated file."""
+    tests = os.path.join(build, "tests")
+    demo = os.path.join(build, "demo", "string_demo")
+    yield "tests/expected/viewer_demo.txt", ["--no-locations", demo]
+    yield "tests/expected/viewer_demo_condensed.txt", ["--no-subscripts", "--no-locations", demo]
+    yield "tests/expected/viewer_mixed_output.txt", ["--no-locations", os.path.join(tests, "mixed_output")]
+    yield "tests/expected/viewer_demo_chart.txt", ["--chart", "--no-locations", demo]
+    yield "tests/expected/viewer_demo_statements.txt", ["--no-subscripts", "build/default/demo/string_demo"]
+    for source in sorted(os.listdir(os.path.join(ROOT, "examples"))):
+        if source.endswith(".cpp"):
+            lesson = source[:-4]
+            program = os.path.join(build, "examples", lesson)
+            yield f"examples/expected/{lesson}.chart.txt", ["--chart", "--no-subscripts", "--no-locations", program]
+
+
+def main():
+    build = os.path.join(ROOT, "build", "default")
+    subprocess.run(["cmake", "--preset", "default"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "default"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    all_cases = list(cases(build))
+    libcxx = os.path.join(ROOT, "build", "clang-libcxx")
+    if os.path.exists(os.path.join(libcxx, "examples", "vector_growth")):
+        program = os.path.join(libcxx, "examples", "vector_growth")
+        all_cases.append(("examples/expected/vector_growth.libcxx.chart.txt",
+                          ["--chart", "--no-subscripts", "--no-locations", program]))
+    else:
+        print("build/clang-libcxx is not built: examples/expected/vector_growth.libcxx.chart.txt is left as it is")
+
+    replacements = []
+    for expected, arguments in all_cases:
+        path = os.path.join(ROOT, expected)
+        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        new = run(build, arguments)
+        if old != new:
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(new)
+            print("rewritten:", expected)
+            if old is not None:
+                replacements.append((old, new))
+                if chart_part(old) and chart_part(new):
+                    replacements.append((chart_part(old), chart_part(new)))
+
+    for page in PAGES:
+        path = os.path.join(ROOT, page)
+        text = open(path, encoding="utf-8").read()
+        updated = text
+        for old, new in replacements:
+            updated = updated.replace("```\n" + old + "```", "```\n" + new + "```")
+        if updated != text:
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(updated)
+            print("rewritten:", page)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
