@@ -1,35 +1,16 @@
 // Cost of String's copying operations as the length grows. Each should be
 // linear in the characters it touches; the trace goes to a buffer that
 // discards it, so that only String's own work is measured.
+#include "DiscardedTrace.h"
+
 #include <traced_string/String.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <iostream>
-#include <streambuf>
 #include <string>
 
 namespace {
-
-// Swallows everything written to std::cout while a benchmark runs.
-class DiscardedTrace {
-public:
-  DiscardedTrace() : saved(std::cout.rdbuf(&discard)) {}
-  ~DiscardedTrace() { std::cout.rdbuf(saved); }
-  DiscardedTrace(const DiscardedTrace &) = delete;
-  DiscardedTrace &operator=(const DiscardedTrace &) = delete;
-
-private:
-  class : public std::streambuf {
-  protected:
-    int_type overflow(int_type c) override { return c; }
-    std::streamsize xsputn(const char * /*s*/, std::streamsize n) override {
-      return n;
-    }
-  } discard;
-  std::streambuf *saved;
-};
 
 String ofLength(benchmark::State &state) {
   return String(

@@ -1,25 +1,27 @@
 // The run records that programs leave when TRACED_STRING_EVENTS names a
-// file: one whole JSON line per trace line, each naming its String.
+// file: one whole JSON line per trace line, each naming its String and the
+// call stack it was called from, after the lines describing the modules
+// that stack names.
+#include "RecordLines.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
-
-#include "Records.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using traced_string::records::nameOf;
-using viewer::Record;
+using nlohmann::json;
 
 struct Expected {
   const char *member;
@@ -62,13 +64,9 @@ protected:
                       directory);
   }
 
-  /// The records, read as traced-string-view reads them; every line must
-  /// be a whole record.
-  std::vector<Record> readRecords() const {
-    std::istringstream text(fileContent(records));
-    viewer::Records read = viewer::readRecords(text);
-    EXPECT_EQ(read.problems, std::vector<std::string>());
-    return read.records;
+  /// The records, without the module lines; every line must be whole.
+  std::vector<json> readRecords() const {
+    return parseRecordLines(fileContent(records)).records;
   }
 
   std::string directory;
@@ -80,23 +78,23 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
   EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
   EXPECT_EQ(run.err, "");
 
-  const std::vector<Record> lines = readRecords();
+  const std::vector<json> lines = readRecords();
   ASSERT_EQ(lines.size(), std::size(kDemoRecords));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE("record " + std::to_string(i + 1));
     const Expected &expected = kDemoRecords[i];
-    EXPECT_EQ(lines[i].seq, i + 1);
-    EXPECT_EQ(nameOf(lines[i].member), expected.member);
-    EXPECT_EQ(lines[i].object, expected.object);
+    EXPECT_EQ(lines[i]["seq"], i + 1);
+    EXPECT_EQ(lines[i]["member"], expected.member);
+    EXPECT_EQ(lines[i]["object"], expected.object);
     if (expected.other != 0) {
-      EXPECT_EQ(lines[i].other, expected.other);
+      EXPECT_EQ(lines[i]["other"], expected.other);
     } else {
-      EXPECT_FALSE(lines[i].other.has_value());
+      EXPECT_FALSE(lines[i].contains("other"));
     }
   }
   // Characters survive as bytes: the working String starts as six NULs.
-  EXPECT_EQ(lines[4].chars, std::string(6, '\0'));
-  EXPECT_EQ(lines[15].chars, "aaabbb");
+  EXPECT_EQ(bytesOf(lines[4]["chars"]), std::string(6, '\0'));
+  EXPECT_EQ(bytesOf(lines[15]["chars"]), "aaabbb");
 
   struct stat status {};
   ASSERT_EQ(stat(records.c_str(), &status), 0);
@@ -114,28 +112,29 @@ TEST_F(RunRecordsTest, RecordsOutliveAnAbort) {
 
 TEST_F(RunRecordsTest, StringsOutsideMainAreNumberedToo) {
   runRecording(STATIC_STRINGS_PROGRAM);
-  const std::vector<Record> lines = readRecords();
+  const std::vector<json> lines = readRecords();
   ASSERT_EQ(lines.size(), 4U);
   const std::pair<const char *, unsigned> expected[] = {{"constructor", 1},
                                                         {"constructor", 2},
                                                         {"destructor", 2},
                                                         {"destructor", 1}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(nameOf(lines[i].member), expected[i].first);
-    EXPECT_EQ(lines[i].object, expected[i].second);
+    EXPECT_EQ(lines[i]["member"], expected[i].first);
+    EXPECT_EQ(lines[i]["object"], expected[i].second);
   }
 }
 
 TEST_F(RunRecordsTest, ThreadsNeverInterleaveRecords) {
   runRecording(THREADED_STRINGS_PROGRAM " >/dev/null");
-  const std::vector<Record> lines = readRecords(); // each line whole
+  const std::vector<json> lines = readRecords(); // each line whole
   std::set<unsigned long long> seqs;
   std::set<unsigned long long> built;
-  for (const Record &line : lines) {
-    seqs.insert(line.seq);
-    if (traced_string::records::isConstructor(line.member)) {
-      EXPECT_TRUE(built.insert(line.object).second)
-          << "number " << line.object << " given twice";
+  for (const json &line : lines) {
+    seqs.insert(line["seq"].get<unsigned long long>());
+    if (line["member"] == "constructor" ||
+        line["member"] == "copy_constructor") {
+      EXPECT_TRUE(built.insert(line["object"].get<unsigned long long>()).second)
+          << "number " << line["object"] << " given twice";
     }
   }
   // 4 threads x 200 rounds x (2 constructors, 8 reads, 2 destructors).
@@ -162,6 +161,95 @@ TEST_F(RunRecordsTest, PathThatCannotBeWrittenIsReportedOnce) {
         "\": " + reason + '\n'; // NOLINT(*-string-concatenation)
     EXPECT_EQ(run.err, expected);
   }
+}
+
+/// The file a program was started from, as the system resolves it.
+std::string realPath(const std::string &path) {
+  char *resolved = realpath(path.c_str(), nullptr);
+  std::string result = resolved == nullptr ? path : resolved;
+  std::free(resolved); // NOLINT(cppcoreguidelines-no-malloc)
+  return result;
+}
+
+TEST_F(RunRecordsTest, EveryRecordCarriesItsCallStack) {
+  runRecording(DEMO_PROGRAM);
+  const RecordLines lines = parseRecordLines(fileContent(records));
+  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
+  ASSERT_EQ(stacks.size(), std::size(kDemoRecords));
+  const std::string demo = realPath(DEMO_PROGRAM);
+  for (std::size_t i = 0; i < stacks.size(); ++i) {
+    SCOPED_TRACE(lines.records[i].dump());
+    ASSERT_GE(stacks[i].size(), 2U); // the caller, and main's caller at least
+    EXPECT_LE(stacks[i].size(), 16U);
+    const json &record = lines.records[i];
+    if (record["member"].get<std::string>().find("constructor") !=
+        std::string::npos) {
+      // module and address name the stack's first frame, whole.
+      EXPECT_EQ(bytesOf(record["module"]), stacks[i][0].module);
+      EXPECT_EQ(std::stoull(record["address"].get<std::string>(), nullptr, 16),
+                stacks[i][0].address);
+    } else {
+      EXPECT_FALSE(record.contains("module"));
+    }
+  }
+  // s1 is built in the demo itself; the module is described once.
+  EXPECT_EQ(stacks[0][0].module, demo);
+  std::set<std::string> paths;
+  for (const json &module : lines.modules) {
+    EXPECT_TRUE(paths.insert(bytesOf(module["path"])).second) << module;
+    EXPECT_EQ(bytesOf(module["path"]).front(), '/') << module;
+  }
+}
+
+// At -O0 a copy made by std::vector's growth goes through many frames of
+// the standard library; the stack still reaches the function that grows it.
+TEST_F(RunRecordsTest, StacksReachTheCodeThatGrowsAVector) {
+  const CommandResult symbol =
+      runCommand("nm -C -S --defined-only '" GROW_VECTOR_PROGRAM
+                 "' | grep ' growWords()$'",
+                 directory);
+  if (symbol.status != 0) {
+    GTEST_SKIP() << "nm cannot list growWords(): " << symbol.err;
+  }
+  std::istringstream fields(symbol.out);
+  std::string start;
+  std::string size;
+  fields >> start >> size;
+  const std::uintptr_t first = std::stoull(start, nullptr, 16);
+  const std::uintptr_t last = first + std::stoull(size, nullptr, 16);
+
+  runRecording(GROW_VECTOR_PROGRAM);
+  const RecordLines lines = parseRecordLines(fileContent(records));
+  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
+  ASSERT_GT(stacks.size(), 20U); // five pushed, and copied as it grows
+  const std::string program = realPath(GROW_VECTOR_PROGRAM);
+  for (std::size_t i = 0; i < stacks.size(); ++i) {
+    bool reached = false;
+    for (const StackFrame &frame : stacks[i]) {
+      reached = reached || (frame.module == program && first <= frame.address &&
+                            frame.address < last);
+    }
+    EXPECT_TRUE(reached) << lines.records[i];
+  }
+}
+
+// A module's path is written whole, however long.
+TEST_F(RunRecordsTest, ModulePathsAreNeverCut) {
+  const std::string folder =
+      directory + "/a-folder-with-a-rather-long-name/and-another-one-in-it/"
+                  "and-a-third-so-that-the-path-is-long";
+  const std::string program = folder + "/three_then";
+  ASSERT_EQ(runCommand("mkdir -p '" + folder +
+                           "' && cp '" THREE_THEN_PROGRAM "' '" + program + "'",
+                       directory)
+                .status,
+            0);
+  ASSERT_GT(realPath(program).size(), 128U);
+  runRecording("'" + program + "'");
+  const RecordLines lines = parseRecordLines(fileContent(records));
+  ASSERT_EQ(lines.records.size(), 6U);
+  EXPECT_EQ(bytesOf(lines.modules.at(0)["path"]), realPath(program));
+  EXPECT_EQ(bytesOf(lines.records[0]["module"]), realPath(program));
 }
 
 } // namespace

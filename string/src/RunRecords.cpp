@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -19,11 +22,15 @@
 #else
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #if defined(__GLIBC__)
-#include <dlfcn.h>
+#include <climits>
 #include <link.h>
+#include <unwind.h>
+#include <vector>
 #endif
 
 namespace traced_string::records {
@@ -36,6 +43,12 @@ namespace {
 /// the whole number.
 constexpr std::size_t kCharsKept = 64;
 
+/// How many frames a record's call stack holds at most, from the member's
+/// caller up. Enough, at -O0, to climb out of std::vector's growth (eight
+/// frames of libstdc++, more of libc++) and out of a member that another
+/// member calls, up to the line of the program that started it all.
+constexpr std::size_t kStackDepth = 16;
+
 constexpr const char *kVariable = "TRACED_STRING_EVENTS";
 
 // --- What differs between systems ------------------------------------------
@@ -47,20 +60,6 @@ const char *recordsPath() {
   return secure_getenv(kVariable);
 #else
   return std::getenv(kVariable); // NOLINT(concurrency-mt-unsafe)
-#endif
-}
-
-/// Opens \p path for appending, creating it with mode 0644 less the umask;
-/// programs this one starts do not inherit the descriptor. -1 on failure,
-/// with errno set.
-int openForAppending(const char *path) {
-#if defined(_WIN32)
-  return _open(path,
-               _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT,
-               _S_IREAD | _S_IWRITE);
-#else
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 #endif
 }
 
@@ -90,44 +89,101 @@ long processId() {
 #endif
 }
 
-/// Where a code address lies: the file of the program or shared library
-/// holding it, and its address as that file's debug information counts
-/// addresses, which is what a symbolizer is given.
-struct CodeLocation {
-  std::string module;
-  std::uintptr_t address = 0;
-};
-
-#if defined(__GLIBC__)
-/// The main program's own file, as an absolute path: the dynamic linker
-/// knows it only as it was invoked, which a change of directory breaks.
-const std::string &mainProgram() {
-  static const std::string path = [] {
-    std::string buffer(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return buffer;
-  }();
-  return path;
-}
-
-bool locate(const void *code, CodeLocation &location) {
-  Dl_info info{};
-  link_map *map = nullptr;
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-  if (dladdr1(code, &info, reinterpret_cast<void **>(&map), RTLD_DL_LINKMAP) ==
-          0 ||
-      map == nullptr) {
-    return false;
+/// Reports, on one line of standard error, why the records file cannot be
+/// written: "traced_string: cannot write run records to "PATH": REASON".
+/// Standard output is never touched. Formatted in place, without
+/// allocating, since this also reports a failed allocation; a path too long
+/// for the line loses its middle, so that the line always ends with its
+/// reason and a line feed.
+void complain(std::string_view path, std::string_view reason) noexcept {
+  constexpr std::size_t kPathShown = 4096;
+  constexpr std::size_t kReasonShown = 200;
+  char message[kPathShown + kReasonShown + 64];
+  std::size_t length = 0;
+  const auto put = [&message, &length](std::string_view part) {
+    length += part.copy(message + length, sizeof message - length);
+  };
+  put("traced_string: cannot write run records to \"");
+  if (path.size() <= kPathShown) {
+    put(path);
+  } else {
+    put(path.substr(0, kPathShown / 2 - 2));
+    put("...");
+    put(path.substr(path.size() - (kPathShown / 2 - 2)));
   }
-  location.module = map->l_name[0] == '\0' ? mainProgram() : map->l_name;
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-  location.address = reinterpret_cast<std::uintptr_t>(code) - map->l_addr;
-  return !location.module.empty();
-}
+  put("\": ");
+  put(reason.substr(0, kReasonShown));
+  put("\n");
+#if defined(_WIN32)
+  _write(2, message, static_cast<unsigned>(length));
 #else
-bool locate(const void *, CodeLocation &) { return false; }
+  [[maybe_unused]] const ssize_t ignored = ::write(2, message, length);
 #endif
+}
+
+/// The same, with the system's reason for \p error.
+void complain(std::string_view path, int error) noexcept {
+  complain(path, std::strerror(error)); // NOLINT(concurrency-mt-unsafe)
+}
+
+/// Opens \p path for appending, creating it with mode 0644 less the umask;
+/// programs this one starts do not inherit the descriptor, and it is never
+/// one of the standard streams' 0, 1 and 2, even when one of them is
+/// closed. Only a regular file or a character device (/dev/null, a
+/// terminal) is accepted: a FIFO or a socket could block the program, or
+/// end it with SIGPIPE when its reader leaves. On failure, complains and
+/// gives -1.
+int openForAppending(const char *path) {
+#if defined(_WIN32)
+  const int fd =
+      _open(path, _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT,
+            _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    complain(path, errno);
+  }
+  return fd;
+#else
+  // Without a reader, a FIFO opened without O_NONBLOCK would block here.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  int fd =
+      open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    complain(path, errno);
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    complain(path, errno);
+    close(fd);
+    return -1;
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) {
+    complain(path, "neither a regular file nor a character device");
+    close(fd);
+    return -1;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int flags = fcntl(fd, F_GETFL);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    complain(path, errno);
+    close(fd);
+    return -1;
+  }
+  if (fd <= 2) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    close(fd); // the standard stream stays closed, as the program left it
+    if (moved < 0) {
+      complain(path, error);
+      return -1;
+    }
+    fd = moved;
+  }
+  return fd;
+#endif
+}
 
 /// The lock that keeps records whole and in order across threads. MinGW's
 /// default thread model has no std::mutex, so Windows uses its own lock.
@@ -164,7 +220,7 @@ private:
   Lock &lock;
 };
 
-// --- The records -----------------------------------------------------------
+// --- Writing JSON ----------------------------------------------------------
 
 /// Appends \p bytes as a JSON string. Each byte becomes one character with
 /// the byte's value (0xB9 is written \u00b9), so that any byte, NUL and
@@ -172,7 +228,7 @@ private:
 void appendChars(std::string &out, std::string_view bytes) {
   static const char hex[] = "0123456789abcdef";
   out += '"';
-  for (const char c : bytes.substr(0, kCharsKept)) {
+  for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -180,56 +236,293 @@ void appendChars(std::string &out, std::string_view bytes) {
     } else if (byte >= 0x20 && byte < 0x7F) {
       out += c;
     } else {
-      out += "\\u00";
-      out += hex[byte >> 4U];
-      out += hex[byte & 0xFU];
+      const char escaped[] = {
+          '\\', 'u', '0', '0', hex[byte >> 4U], hex[byte & 0xFU]};
+      out.append(escaped, sizeof escaped);
     }
   }
   out += '"';
 }
 
-/// Appends \p n in lower-case hexadecimal, without leading zeros.
-void appendHex(std::string &out, std::uintptr_t n) {
-  static const char hex[] = "0123456789abcdef";
-  char digits[2 * sizeof n];
-  std::size_t count = 0;
+/// Appends \p n in base \p Base (10 or 16), without leading zeros.
+template <unsigned Base> void appendDigits(std::string &out, std::uintptr_t n) {
+  static const char digits[] = "0123456789abcdef";
+  char reversed[3 * sizeof n];
+  char *first = std::end(reversed);
   do {
-    digits[count++] = hex[n & 0xFU];
-    n >>= 4U;
+    *--first = digits[n % Base];
+    n /= Base;
   } while (n != 0);
-  while (count > 0) {
-    out += digits[--count];
-  }
+  out.append(first, static_cast<std::size_t>(std::end(reversed) - first));
 }
 
-void appendNumber(std::string &out, const char *key, unsigned long long n) {
+/// Appends ,"key":n.
+void appendNumber(std::string &out, std::string_view key, std::uintptr_t n) {
   out += ",\"";
   out += key;
   out += "\":";
-  out += std::to_string(n);
+  appendDigits<10>(out, n);
 }
 
-/// Reports, on one line of standard error, why the records file cannot be
-/// written. Standard output is never touched.
-void complain(const char *path, int error) noexcept {
-  // Formatted in place, without allocating: this also reports a failed
-  // allocation. (snprintf is a C vararg function; its format is fixed.)
-  char message[4096 + 256];
-  const int length =
-      std::snprintf(message, sizeof message, // NOLINT(*-pro-type-vararg)
-                    "traced_string: cannot write run records to \"%s\": %s\n",
-                    path, std::strerror(error));
-  if (length <= 0) {
+/// Appends an address as a JSON string: "0x3588".
+void appendAddress(std::string &out, std::uintptr_t address) {
+  out += "\"0x";
+  appendDigits<16>(out, address);
+  out += '"';
+}
+
+// --- Call sites --------------------------------------------------------------
+
+/// One frame of a call stack, resolved: the module holding it (its id in
+/// this process) and its address as the module's debug information counts
+/// addresses, which is what a symbolizer is given.
+struct Frame {
+  unsigned module = 0;
+  std::uintptr_t address = 0;
+  std::size_t index = 0; ///< its place in the unresolved stack
+};
+
+/// The return addresses of a call, from the member's caller up.
+struct Stack {
+  std::uintptr_t frames[kStackDepth] = {};
+  std::size_t depth = 0;
+};
+
+#if defined(__GLIBC__)
+
+/// The main program's own file, as an absolute path: the dynamic linker
+/// knows it only by an empty name.
+std::string mainProgram() {
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return buffer;
+}
+
+/// A loaded module (the program or a shared library): where its segments
+/// lie in memory and the file it was loaded from.
+struct Module {
+  std::uintptr_t start = 0; ///< the lowest address of its segments
+  std::uintptr_t end = 0;   ///< just past the highest
+  std::uintptr_t bias = 0;  ///< memory address minus file address
+  std::string path;         ///< absolute
+  unsigned id = 0;          ///< 0 until this process describes it
+};
+
+/// The modules loaded in the process, read from the dynamic linker with
+/// dl_iterate_phdr, and read again only when an address lies in none of
+/// them and a module was loaded or unloaded since.
+class Modules {
+public:
+  /// The module holding \p address, or null.
+  Module *find(std::uintptr_t address) {
+    if (Module *found = lookUp(address)) {
+      return found;
+    }
+    if (changes() == changesSeen) {
+      return nullptr;
+    }
+    refresh();
+    return lookUp(address);
+  }
+
+  /// Appends, for a module this process has not described yet, the line
+  /// that gives it its id: {"kind":"module","pid":..,"id":..,"path":".."}.
+  unsigned describe(Module &module, std::string &out, long pid) {
+    if (module.id == 0) {
+      module.id = ++lastId;
+      out += "{\"kind\":\"module\"";
+      appendNumber(out, "pid", static_cast<std::uintptr_t>(pid));
+      appendNumber(out, "id", module.id);
+      out += ",\"path\":";
+      appendChars(out, module.path);
+      out += "}\n";
+    }
+    return module.id;
+  }
+
+  /// The path of the module described with \p id.
+  [[nodiscard]] std::string_view pathOf(unsigned id) const {
+    for (const Module &module : modules) {
+      if (module.id == id) {
+        return module.path;
+      }
+    }
+    return {};
+  }
+
+  /// Makes every module undescribed: a child process gives them ids anew.
+  void forgetIds() {
+    for (Module &module : modules) {
+      module.id = 0;
+    }
+    lastId = 0;
+  }
+
+private:
+  Module *lookUp(std::uintptr_t address) {
+    if (last < modules.size() && modules[last].start <= address &&
+        address < modules[last].end) {
+      return &modules[last];
+    }
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+      if (modules[i].start <= address && address < modules[i].end) {
+        last = i;
+        return &modules[i];
+      }
+    }
+    return nullptr;
+  }
+
+  /// How many times modules were loaded and unloaded so far.
+  static unsigned long long changes() {
+    unsigned long long count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, std::size_t size, void *data) {
+          if (size >=
+              offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs) {
+            *static_cast<unsigned long long *>(data) =
+                info->dlpi_adds + info->dlpi_subs;
+          }
+          return 1; // the counts are the same in every entry
+        },
+        &count);
+    return count;
+  }
+
+  struct Reading {
+    std::vector<Module> modules;
+    unsigned long long changes = 0;
+    bool failed = false;
+  };
+
+  /// Reads the table anew; modules still loaded where they were keep their
+  /// ids.
+  void refresh() {
+    Reading reading;
+    dl_iterate_phdr(readModule, &reading);
+    if (reading.failed) {
+      throw std::bad_alloc();
+    }
+    for (Module &module : reading.modules) {
+      for (const Module &known : modules) {
+        if (known.start == module.start && known.end == module.end &&
+            known.bias == module.bias && known.path == module.path) {
+          module.id = known.id;
+        }
+      }
+    }
+    modules = std::move(reading.modules);
+    changesSeen = reading.changes;
+    last = 0;
+  }
+
+  /// dl_iterate_phdr's callback: adds one module to the Reading. It must
+  /// not throw through the C library, which holds a lock meanwhile.
+  static int readModule(dl_phdr_info *info, std::size_t size,
+                        void *data) noexcept {
+    auto &reading = *static_cast<Reading *>(data);
+    try {
+      if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs) {
+        reading.changes = info->dlpi_adds + info->dlpi_subs;
+      }
+      Module module;
+      module.bias = info->dlpi_addr;
+      module.start = UINTPTR_MAX;
+      for (std::size_t i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD) {
+          const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+          module.start = std::min(module.start, start);
+          module.end = std::max(module.end, start + segment.p_memsz);
+        }
+      }
+      const char *name = info->dlpi_name;
+      if (name == nullptr || *name == '\0') {
+        // The main program is the first entry; others without a name (the
+        // vDSO, on some systems) have no file to name.
+        if (!reading.modules.empty()) {
+          return 0;
+        }
+        module.path = mainProgram();
+      } else if (name[0] == '/') {
+        module.path = name;
+      } else {
+        // Loaded by a relative name: the file it is now, if it still is.
+        char resolved[PATH_MAX];
+        if (realpath(name, resolved) != nullptr) {
+          module.path = resolved;
+        }
+      }
+      if (module.start < module.end && !module.path.empty()) {
+        reading.modules.push_back(std::move(module));
+      }
+      return 0;
+    } catch (...) {
+      reading.failed = true;
+      return 1;
+    }
+  }
+
+  std::vector<Module> modules;
+  std::size_t last = 0; ///< the module found last, looked at first
+  unsigned long long changesSeen = ~0ULL;
+  unsigned lastId = 0;
+};
+
+/// The unwinder's walk: skips the library's own frames up to the member's
+/// caller, then keeps up to kStackDepth return addresses.
+struct Walk {
+  std::uintptr_t caller;
+  Stack &stack;
+  std::size_t skipped = 0;
+};
+
+/// At most this many frames lie between the unwinder and the member's
+/// caller (record(), announce(), the member); past them, the caller was not
+/// found.
+constexpr std::size_t kLibraryFrames = 8;
+
+_Unwind_Reason_Code walkFrame(_Unwind_Context *context, void *data) {
+  auto &walk = *static_cast<Walk *>(data);
+  const auto ip = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
+  if (walk.stack.depth == 0 && ip != walk.caller) {
+    return ++walk.skipped > kLibraryFrames ? _URC_END_OF_STACK : _URC_NO_REASON;
+  }
+  walk.stack.frames[walk.stack.depth++] = ip;
+  return walk.stack.depth == kStackDepth ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+/// The call stack of the member that returns to \p caller. The unwinder
+/// reads the frames' unwind tables, which every program built to throw
+/// exceptions has, so frame pointers are not needed.
+void callStack(const void *caller, Stack &stack) {
+  if (caller == nullptr) {
     return;
   }
-  const auto size =
-      std::min(static_cast<std::size_t>(length), sizeof message - 1);
-#if defined(_WIN32)
-  _write(2, message, static_cast<unsigned>(size));
-#else
-  [[maybe_unused]] const ssize_t ignored = ::write(2, message, size);
-#endif
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  Walk walk{reinterpret_cast<std::uintptr_t>(caller), stack};
+  _Unwind_Backtrace(walkFrame, &walk);
+  if (stack.depth == 0) { // the walk never met the caller: keep it alone
+    stack.frames[0] = walk.caller;
+    stack.depth = 1;
+  }
 }
+
+#else
+
+/// Without the dynamic linker's module list, records carry no call sites.
+class Modules {
+public:
+  [[nodiscard]] static std::string_view pathOf(unsigned) { return {}; }
+  void forgetIds() {}
+};
+
+void callStack(const void *, Stack &) {}
+
+#endif
+
+// --- The records -----------------------------------------------------------
 
 /// The open records file and the numbers of the Strings alive. It is made
 /// at the first trace line of a run that records and never destroyed, so
@@ -237,20 +530,25 @@ void complain(const char *path, int error) noexcept {
 class Recorder {
 public:
   Recorder(std::string file, int descriptor)
-      : path(std::move(file)), fd(descriptor) {}
+      : path(std::move(file)), fd(descriptor), pid(processId()) {
+    line.reserve(4096);
+  }
 
-  /// Writes the record of \p call. The first write that fails is reported,
-  /// and recording stops.
-  void write(const Call &call) {
+  /// Writes the record of \p call, whose call stack is \p stack, after the
+  /// lines describing the modules it names for the first time, all with one
+  /// write call. The first write that fails is reported, and recording
+  /// stops.
+  void write(const Call &call, const Stack &stack) {
     const Locked locked(lock);
     if (state.load(std::memory_order_relaxed) != State::on) {
       return;
     }
-    std::string line;
-    line.reserve(160 + 12 * kCharsKept);
+    line.clear();
+    Frame frames[kStackDepth];
+    const std::size_t depth = resolve(stack, frames);
     line += "{\"seq\":";
-    line += std::to_string(++lastSeq);
-    appendNumber(line, "pid", static_cast<unsigned long long>(processId()));
+    appendDigits<10>(line, ++lastSeq);
+    appendNumber(line, "pid", static_cast<std::uintptr_t>(pid));
     line += ",\"member\":\"";
     line += nameOf(call.member);
     line += '"';
@@ -260,23 +558,32 @@ public:
     }
     appendNumber(line, "count", call.chars.size());
     line += ",\"chars\":";
-    appendChars(line, call.chars);
+    appendChars(line, call.chars.substr(0, kCharsKept));
     if (call.member == Member::concatenation) {
       appendNumber(line, "other_count", call.otherChars.size());
       line += ",\"other_chars\":";
-      appendChars(line, call.otherChars);
+      appendChars(line, call.otherChars.substr(0, kCharsKept));
     }
     if (call.offset >= 0) {
-      appendNumber(line, "offset",
-                   static_cast<unsigned long long>(call.offset));
+      appendNumber(line, "offset", static_cast<std::uintptr_t>(call.offset));
     }
-    CodeLocation location;
-    if (call.caller != nullptr && locate(call.caller, location)) {
+    // A constructor's caller, once more as the first records had it.
+    if (isConstructor(call.member) && depth > 0 && frames[0].index == 0) {
       line += ",\"module\":";
-      appendChars(line, location.module);
-      line += ",\"address\":\"0x";
-      appendHex(line, location.address);
-      line += '"';
+      appendChars(line, modules.pathOf(frames[0].module));
+      line += ",\"address\":";
+      appendAddress(line, frames[0].address);
+    }
+    if (depth > 0) {
+      line += ",\"stack\":[";
+      for (std::size_t i = 0; i < depth; ++i) {
+        line += i == 0 ? "[" : ",[";
+        appendDigits<10>(line, frames[i].module);
+        line += ',';
+        appendAddress(line, frames[i].address);
+        line += ']';
+      }
+      line += ']';
     }
     line += "}\n";
     if (!writeOnce(fd, line)) {
@@ -287,13 +594,44 @@ public:
 
   /// Reports \p error and turns recording off for the rest of the run.
   void stop(int error) noexcept {
-    complain(path.c_str(), error);
+    complain(path, error);
     state.store(State::off, std::memory_order_relaxed);
   }
 
+  /// fork() copies the lock as it is: whoever holds it in the parent would
+  /// never release it in the child. So the forking thread holds it across
+  /// the fork, and releases it on both sides.
+  void beforeFork() { lock.lock(); }
+  void afterForkInParent() { lock.unlock(); }
+  /// The child writes under its own pid, and describes its modules again.
+  void afterForkInChild() {
+    pid = processId();
+    modules.forgetIds();
+    lock.unlock();
+  }
+
 private:
-  /// The number of the String a record is about: a new one for a
-  /// constructor, retired again by the destructor.
+#if defined(__GLIBC__)
+  /// Resolves the frames of \p stack into \p frames, leaving out those in
+  /// no module, and appends the lines describing modules met for the first
+  /// time. Gives how many frames were resolved.
+  std::size_t resolve(const Stack &stack, Frame frames[]) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < stack.depth; ++i) {
+      Module *module = modules.find(stack.frames[i]);
+      if (module != nullptr) {
+        frames[depth].module = modules.describe(*module, line, pid);
+        frames[depth].address = stack.frames[i] - module->bias;
+        frames[depth].index = i;
+        ++depth;
+      }
+    }
+    return depth;
+  }
+#else
+  std::size_t resolve(const Stack &, Frame[]) { return 0; }
+#endif
+
   unsigned long long numberOf(const Call &call) {
     if (isConstructor(call.member)) {
       return numbers[call.object] = ++lastNumber;
@@ -313,7 +651,10 @@ private:
 
   std::string path;
   int fd;
+  long pid;
   Lock lock;
+  std::string line; ///< the lines being written, kept for its capacity
+  Modules modules;
   std::unordered_map<const void *, unsigned long long> numbers;
   unsigned long long lastNumber = 0;
   unsigned long long lastSeq = 0;
@@ -329,12 +670,15 @@ void start() {
   }
   const int fd = openForAppending(path);
   if (fd < 0) {
-    const int error = errno;
-    complain(path, error);
     state.store(State::off, std::memory_order_relaxed);
     return;
   }
   recorder = new Recorder(path, fd);
+#if !defined(_WIN32)
+  pthread_atfork([] { recorder->beforeFork(); },
+                 [] { recorder->afterForkInParent(); },
+                 [] { recorder->afterForkInChild(); });
+#endif
   state.store(State::on, std::memory_order_release);
 }
 
@@ -347,7 +691,10 @@ void record(const Call &call) noexcept {
     static const bool started = (start(), true);
     static_cast<void>(started);
     if (state.load(std::memory_order_acquire) == State::on) {
-      recorder->write(call);
+      // Unwound before taking the lock, so that threads unwind at once.
+      Stack stack;
+      callStack(call.caller, stack);
+      recorder->write(call, stack);
     }
   } catch (...) {
     // Only an allocation can fail here: stop recording rather than let a

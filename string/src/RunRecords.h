@@ -33,24 +33,33 @@ struct Call {
   std::string_view otherChars{};
   /// The offset given to a subscript; -1 for the other members.
   long offset = -1;
-  /// A constructor's return address: where in the caller it was built.
+  /// The member's return address: where in its caller it was called. The
+  /// record's call stack starts there.
   const void *caller = nullptr;
 };
+
+/// The call of \p member on \p object, holding \p chars, from \p caller.
+inline Call called(Member member, const void *object, std::string_view chars,
+                   const void *caller) {
+  Call call{member, object, chars};
+  call.caller = caller;
+  return call;
+}
 
 /// The call of a constructor on \p object, which will hold \p chars; its
 /// \p caller's return address, and the String it copies, if any.
 inline Call built(Member member, const void *object, std::string_view chars,
                   const void *caller, const void *source = nullptr) {
-  Call call{member, object, chars};
+  Call call = called(member, object, chars, caller);
   call.other = source;
-  call.caller = caller;
   return call;
 }
 
 /// The call of a subscript at \p offset on \p object, holding \p chars.
 inline Call subscripted(Member member, const void *object,
-                        std::string_view chars, std::uint16_t offset) {
-  Call call{member, object, chars};
+                        std::string_view chars, std::uint16_t offset,
+                        const void *caller) {
+  Call call = called(member, object, chars, caller);
   call.offset = offset;
   return call;
 }

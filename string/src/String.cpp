@@ -100,8 +100,8 @@ char &detachedSlot() {
 
 } // namespace
 
-// Each constructor takes its return address in its own body: that is where
-// the caller built the String, which the record names.
+// Each member takes its return address in its own body: that is where the
+// caller called it, where the record's call stack starts.
 String::String() {
   announce(trace::kDefault, [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
     return records::built(Member::default_constructor, this, {}, caller);
@@ -149,9 +149,11 @@ String::~String() {
   // Nothing may leave a destructor: if the stream throws on failure, the
   // failure stays recorded in its state, and the buffer goes all the same.
   try {
-    announce(trace::kDestructor, [this] {
-      return records::Call{Member::destructor, this, charsOf(chars, charCount)};
-    });
+    announce(trace::kDestructor,
+             [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
+               return records::called(Member::destructor, this,
+                                      charsOf(chars, charCount), caller);
+             });
   } catch (...) { // NOLINT(bugprone-empty-catch)
   }
   delete[] chars;
@@ -159,10 +161,14 @@ String::~String() {
 }
 
 String &String::operator=(const String &other) {
-  announce(trace::kAssignment, [this, &other] {
-    return records::Call{Member::assignment, this,
-                         charsOf(other.chars, other.charCount), &other};
-  });
+  announce(trace::kAssignment,
+           [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             records::Call call =
+                 records::called(Member::assignment, this,
+                                 charsOf(other.chars, other.charCount), caller);
+             call.other = &other;
+             return call;
+           });
   if (&other == this) {
     return *this;
   }
@@ -191,9 +197,13 @@ void String::copyCharsFrom(const String &other) {
 }
 
 String String::operator+(const String &other) const {
-  announce(trace::kConcatenation, [this, &other] {
-    return records::Call{Member::concatenation, this, charsOf(chars, charCount),
-                         &other, charsOf(other.chars, other.charCount)};
+  announce(trace::kConcatenation, [this, &other,
+                                   caller = TRACED_STRING_RETURN_ADDRESS()] {
+    records::Call call = records::called(Member::concatenation, this,
+                                         charsOf(chars, charCount), caller);
+    call.other = &other;
+    call.otherChars = charsOf(other.chars, other.charCount);
+    return call;
   });
   const std::size_t total = std::size_t{charCount} + other.getCharCount();
   String working(low16(total));
@@ -224,10 +234,11 @@ std::uint16_t String::positionOf(std::uint16_t k) const {
 }
 
 char &String::operator[](std::uint16_t k) {
-  announce(trace::kSubscript, [this, k] {
-    return records::subscripted(Member::subscript, this,
-                                charsOf(chars, charCount), k);
-  });
+  announce(trace::kSubscript,
+           [this, k, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::subscripted(Member::subscript, this,
+                                         charsOf(chars, charCount), k, caller);
+           });
   if (chars == nullptr) { // an assignment failed: read as an empty String
     return detachedSlot();
   }
@@ -235,10 +246,11 @@ char &String::operator[](std::uint16_t k) {
 }
 
 char String::operator[](std::uint16_t k) const {
-  announce(trace::kConstSubscript, [this, k] {
-    return records::subscripted(Member::const_subscript, this,
-                                charsOf(chars, charCount), k);
-  });
+  announce(trace::kConstSubscript,
+           [this, k, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::subscripted(Member::const_subscript, this,
+                                         charsOf(chars, charCount), k, caller);
+           });
   return chars == nullptr ? '\0' : chars[positionOf(k)];
 }
 

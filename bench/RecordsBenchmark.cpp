@@ -1,0 +1,101 @@
+// Cost of a run record: a traced member (the constant subscript) with the
+// records off, as in every run without TRACED_STRING_EVENTS, and with them
+// on, each record carrying its call stack and going to a file in a fresh
+// temporary folder. The difference is the cost of one record.
+//
+// The library reads the variable once, at the first trace line, so this
+// program sets it before any String is built, and turns the records off and
+// on again by the library's own switch between the benchmarks.
+#include "DiscardedTrace.h"
+#include "RunRecords.h"
+
+#include <traced_string/String.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace records = traced_string::records;
+
+/// The records file, in a folder of its own under TMPDIR or /tmp; the
+/// folder is removed when the benchmarks are done.
+class RecordsFolder {
+public:
+  RecordsFolder() {
+    const char *tmp = std::getenv("TMPDIR"); // NOLINT(concurrency-mt-unsafe)
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+        "/records_benchmark_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) {
+      folder = pattern;
+      file = folder + "/records.jsonl";
+    }
+  }
+  ~RecordsFolder() {
+    std::remove(file.c_str());
+    rmdir(folder.c_str());
+  }
+  RecordsFolder(const RecordsFolder &) = delete;
+  RecordsFolder &operator=(const RecordsFolder &) = delete;
+
+  std::string folder;
+  std::string file;
+};
+
+RecordsFolder *records_folder = nullptr;
+
+/// Runs the constant subscript once per iteration, with the records as
+/// \p on says.
+void subscripts(benchmark::State &state, bool on) {
+  const DiscardedTrace trace;
+  const String text("records");
+  records::state.store(on ? records::State::on : records::State::off);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text[3]);
+    // Keeps the file small; each record is a line of about 300 bytes.
+    if (on && ++written % 65536 == 0) {
+      state.PauseTiming();
+      truncate(records_folder->file.c_str(), 0);
+      state.ResumeTiming();
+    }
+  }
+  records::state.store(records::State::on);
+}
+
+void BM_SubscriptRecordsOff(benchmark::State &state) {
+  subscripts(state, false);
+}
+
+void BM_SubscriptRecordsOn(benchmark::State &state) { subscripts(state, true); }
+
+BENCHMARK(BM_SubscriptRecordsOff);
+BENCHMARK(BM_SubscriptRecordsOn);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  RecordsFolder folder;
+  if (folder.folder.empty()) {
+    std::perror("records_benchmark: cannot make a temporary folder");
+    return 1;
+  }
+  records_folder = &folder;
+  setenv("TRACED_STRING_EVENTS", folder.file.c_str(), 1);
+  {
+    const DiscardedTrace trace;
+    const String first; // opens the records file
+  }
+  if (records::state.load() != records::State::on) {
+    return 1; // the library said why on standard error
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,83 @@
+// Strings built in the ways that the run records' tests look at, one way
+// per argument:
+//   bytes        a String holding ", \, 0x01, 0xB9 and 0xFF
+//   long         a String from a C string of 70000 characters
+//   failed_cout  a String built once std::cout has failed
+//   threads N    N threads, started together behind a barrier, each
+//                building, copying and destroying Strings
+//   exec PROGRAM ARG...  a String, then the program, in place of this one
+#include <traced_string/String.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+/// Holds back each thread that arrives until all \p count have.
+class Barrier {
+public:
+  explicit Barrier(int count) : waiting(count) {}
+  void arriveAndWait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (--waiting == 0) {
+      allHere.notify_all();
+    } else {
+      allHere.wait(lock, [this] { return waiting == 0; });
+    }
+  }
+
+private:
+  std::mutex mutex;
+  std::condition_variable allHere;
+  int waiting;
+};
+
+void threads(int count) {
+  Barrier barrier(count);
+  std::vector<std::thread> started;
+  for (int t = 0; t < count; ++t) {
+    started.emplace_back([&barrier] {
+      barrier.arriveAndWait();
+      for (int i = 0; i < 50; ++i) {
+        const String original("together");
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): traced
+        const String copy(original);
+      }
+    });
+  }
+  for (std::thread &thread : started) {
+    thread.join();
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const std::string how = argc > 1 ? argv[1] : "";
+  if (how == "bytes") {
+    const String bytes("\"\\\x01\xb9\xff");
+  } else if (how == "long") {
+    const String text(std::string(70000, 'x').c_str());
+  } else if (how == "failed_cout") {
+    std::cout.setstate(std::ios::badbit);
+    const String text("unseen");
+  } else if (how == "threads" && argc > 2) {
+    threads(std::atoi(argv[2]));
+  } else if (how == "exec" && argc > 2) {
+    const String text("before exec");
+    std::cout.flush();
+    execv(argv[2], argv + 2);
+    return 127;
+  } else {
+    std::cerr << "usage: records_cases bytes|long|failed_cout|threads N|"
+                 "exec PROGRAM ARG...\n";
+    return 2;
+  }
+  return 0;
+}
