@@ -53,12 +53,16 @@ const Placement kPlacements[] = {
     // Leaving the scope destroys s3, s2 and s1.
     {DEMO_PROGRAM, 33, 35, "demo/Demonstration.cpp:21  }"},
 #endif
-    {PERSON_COPY_PROGRAM, 3, 4,
+    // Built in place from the braces; copied and assigned member by
+    // member by the members the compiler wrote for Person.
+    {PERSON_COPY_PROGRAM, 1, 2,
      "tests/statements/person_copy.cpp:13  Person ada{String(\"Ada\"), "
-     "String(\"Lovelace\")};"},
-    {PERSON_COPY_PROGRAM, 5, 12,
+     "String(\"Love…"},
+    {PERSON_COPY_PROGRAM, 3, 15,
      "tests/statements/person_copy.cpp:14 (member of Person)  Person twin = "
      "ada;"},
+    {PERSON_COPY_PROGRAM, 18, 26,
+     "tests/statements/person_copy.cpp:16 (member of Person)  other = ada;"},
 };
 
 TEST(ViewerStatements, PlacesEachTraceLineAtItsStatement) {
