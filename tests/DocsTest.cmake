@@ -1,7 +1,7 @@
 # Fails unless the Markdown files show what the files they quote hold:
 # - examples/README.md: each lesson's transcript in UTF-8 and its chart, and
 #   every C++ excerpt as it stands in a lesson's source;
-# - README.md: the demo's condensed view and lifetimes chart;
+# - README.md: the demo's view with its statements, and its lifetimes chart;
 # - docs/viewer.md: the viewer's output for the mixed-output program;
 # - docs/using-the-library.md: each consumer project's CMakeLists.txt;
 # and unless every relative link in every Markdown file resolves. Reports
@@ -73,8 +73,8 @@ foreach(excerpt IN LISTS excerpts)
 endforeach()
 
 # --- The demo, the viewer, the consumer projects -------------------------------
-file(READ "${SOURCE_DIR}/tests/expected/viewer_demo_condensed.txt" condensed)
-expect_shown(README.md "the demo's condensed view" "```\n${condensed}```")
+file(READ "${SOURCE_DIR}/tests/expected/viewer_demo_statements.txt" statements)
+expect_shown(README.md "the demo's view with its statements" "```\n${statements}```")
 chart_of(chart "${SOURCE_DIR}/tests/expected/viewer_demo_chart.txt")
 expect_shown(README.md "the demo's lifetimes" "```\n${chart}```")
 file(READ "${SOURCE_DIR}/tests/expected/viewer_mixed_output.txt" mixed)
