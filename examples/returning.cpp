@@ -1,6 +1,8 @@
 // Returning a String by value: a prvalue initialises the caller's String
-// directly, with no copy (guaranteed since C++17); one of two named locals
-// chosen at run time is always copied.
+// directly, with no copy (guaranteed since C++17); `first ? a : b` names no
+// single local, so the one it yields is always copied. (Where each branch
+// returns a local of its own, a compiler may build that local in the
+// caller's String instead, and copy nothing: clang does.)
 #include <traced_string/String.h>
 
 #include <iostream>

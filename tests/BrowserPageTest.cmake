@@ -2,11 +2,14 @@
 # that it references nothing outside itself, loads it in headless Chromium
 # and fails on any console message, then checks the DOM after loading: one
 # lifeline per String, and the given characters. Leaves a screenshot,
-# page.png, in WORK_DIR for a person to look at. Without Chromium it reports
-# itself skipped, except under CI, where that is a failure.
+# page.png, in WORK_DIR for a person to look at. With LINE, the page is also
+# opened at #line=LINE, and its element #now must show each of NOW (texts
+# separated by "|").
+# Without Chromium it reports itself skipped, except under CI, where that is
+# a failure.
 #
 #   cmake -DVIEWER=... -DPROGRAM=... -DWORK_DIR=... -DSTRINGS=<n> -DTEXT=<chars>
-#         -P BrowserPageTest.cmake
+#         [-DLINE=<n> -DNOW=<text>...] -P BrowserPageTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake")
 
 find_program(chromium NAMES chromium chromium-browser)
@@ -61,6 +64,25 @@ if(found EQUAL -1)
   message(FATAL_ERROR "the page does not show \"${TEXT}\"")
 endif()
 message(STATUS "${page}: ${count} lifelines, \"${TEXT}\" shown, nothing from elsewhere")
+
+# The page's address names a line of the run: #now shows it, its statement
+# and the Strings alive.
+if(DEFINED LINE)
+  execute_process(
+    COMMAND ${browser} --dump-dom "file://${page}#line=${LINE}"
+    OUTPUT_VARIABLE dom ERROR_QUIET RESULT_VARIABLE status TIMEOUT 90)
+  string(REGEX MATCH "<div id=\"now\">.*</div>" now "${dom}")
+  string(FIND "${now}" "</div>" end)
+  string(SUBSTRING "${now}" 0 ${end} now)
+  string(REPLACE "|" ";" texts "${NOW}")
+  foreach(text IN LISTS texts)
+    string(FIND "${now}" "${text}" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "at #line=${LINE}, #now does not show \"${text}\":\n${now}")
+    endif()
+  endforeach()
+  message(STATUS "#line=${LINE}: ${now}")
+endif()
 
 execute_process(
   COMMAND ${browser} --hide-scrollbars --window-size=1100,900
