@@ -144,13 +144,15 @@ Statement at(unsigned line) {
   return statement;
 }
 
-TEST(ViewerModel, CallsACopyAvoidableOnlyWhenItsSourceWasATemporaryOfTheStatement) {
+TEST(ViewerModel,
+     CallsACopyAvoidableOnlyWhenItsSourceWasATemporaryOfTheStatement) {
   // #2 is copied into #3 and dies unused, all in one statement: a move
   // would have done. #1 is copied into #4, then printed later: not so.
   const std::vector<Record> records = {
       call(Member::constructor, 1, "kept"),
       call(Member::constructor, 2, "temp"),
       call(Member::copy_constructor, 3, "temp", 2),
+      call(Member::const_subscript, 2, "temp"), // the copy reading it
       call(Member::destructor, 2, "temp"),
       call(Member::copy_constructor, 4, "kept", 1),
       call(Member::destructor, 4, "kept"),
@@ -158,10 +160,10 @@ TEST(ViewerModel, CallsACopyAvoidableOnlyWhenItsSourceWasATemporaryOfTheStatemen
   };
   Model model = modelOf(records, printed(records));
   std::vector<std::optional<Statement>> statements = {
-      at(5), at(6), at(6), at(6), at(7), at(7), at(8)};
+      at(5), at(6), at(6), at(6), at(6), at(7), at(7), at(8)};
   setStatements(model, statements);
   EXPECT_TRUE(model.events[2].avoidable);
-  EXPECT_FALSE(model.events[4].avoidable);
+  EXPECT_FALSE(model.events[5].avoidable);
 
   Model unplaced = modelOf(records, printed(records));
   EXPECT_FALSE(unplaced.events[2].avoidable) << "no statements, no claim";
@@ -209,9 +211,9 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
 }
 
 TEST(ViewerModel, SkipsARecordLineOverTheLimitWithoutHoldingIt) {
-  std::istringstream in(std::string(kMaxRecordLine + 10, 'x') + "\n" +
-                        R"({"seq":1,"pid":3,"member":"constructor","object":1})" +
-                        "\n");
+  std::istringstream in(
+      std::string(kMaxRecordLine + 10, 'x') + "\n" +
+      R"({"seq":1,"pid":3,"member":"constructor","object":1})" + "\n");
   const Records records = readRecords(in);
   ASSERT_EQ(records.problems.size(), 1U);
   EXPECT_EQ(records.problems[0],
@@ -224,12 +226,15 @@ TEST(ViewerText, ValidatesUtf8) {
     std::string bytes;
     std::size_t length;
   } cases[] = {
-      {"a", 1},          {"\xC3\xA9", 2},     {"\xE4\xB8\xAD", 3},
-      {"\xF0\x9F\x98\x80", 4}, {"\xC0\xAF", 0}, // overlong
-      {"\xED\xA0\x80", 0},                       // a surrogate
-      {"\xF4\x90\x80\x80", 0},                   // beyond U+10FFFF
-      {"\xE4\xB8", 0},                           // cut short
-      {"\xB9\xB9", 0},                           // GBK, not UTF-8
+      {"a", 1},
+      {"\xC3\xA9", 2},
+      {"\xE4\xB8\xAD", 3},
+      {"\xF0\x9F\x98\x80", 4},
+      {"\xC0\xAF", 0},         // overlong
+      {"\xED\xA0\x80", 0},     // a surrogate
+      {"\xF4\x90\x80\x80", 0}, // beyond U+10FFFF
+      {"\xE4\xB8", 0},         // cut short
+      {"\xB9\xB9", 0},         // GBK, not UTF-8
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(showOutput(c.bytes));
@@ -242,9 +247,14 @@ TEST(ViewerText, ShowsControlCharactersAsEscapes) {
     const char *bytes;
     const char *shown;
   } cases[] = {
-      {"\x1B[2J", "\\e[2J"},         {"bell\a", "bell\\x07"},
-      {"a\rb", "a\\rb"},             {"\xC2\x9B" "1m", "\\xC2\\x9B1m"},
-      {"tab\tstays", "tab\tstays"},  {"\xFF!", "\\xFF!"},
+      {"\x1B[2J", "\\e[2J"},
+      {"bell\a", "bell\\x07"},
+      {"a\rb", "a\\rb"},
+      {"\xC2\x9B"
+       "1m",
+       "\\xC2\\x9B1m"},
+      {"tab\tstays", "tab\tstays"},
+      {"\xFF!", "\\xFF!"},
       {"中文 →", "中文 →"},
   };
   for (const auto &c : cases) {
@@ -326,15 +336,22 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
   } cases[] = {
       {"through the standard library",
        {{"String::String(String const&)", "/w/string/src/String.cpp", 40},
-        {"void std::_Construct<String>()", "/usr/include/c++/12/bits/stl_construct.h", 119},
-        {"std::vector<String>::push_back(String&&)", "/usr/include/c++/12/bits/stl_vector.h", 1294},
+        {"void std::_Construct<String>()",
+         "/usr/include/c++/12/bits/stl_construct.h", 119},
+        {"std::vector<String>::push_back(String&&)",
+         "/usr/include/c++/12/bits/stl_vector.h", 1294},
         {"main", "/w/pa.cpp", 20}},
-       "pa.cpp:20", "results.push_back(pick(i));"},
+       "pa.cpp:20",
+       "results.push_back(pick(i));"},
       {"through a copy the compiler wrote",
        {{"Person::Person(Person const&)", "/w/pa.cpp", 6},
         {"main", "/w/pa.cpp", 14}},
-       "pa.cpp:14 (member of Person)", "Person twin = ada;"},
-      {"outside the folder", {{"main", "/elsewhere/x.cpp", 3}}, "/elsewhere/x.cpp:3", "}"},
+       "pa.cpp:14 (member of Person)",
+       "Person twin = ada;"},
+      {"outside the folder",
+       {{"main", "/elsewhere/x.cpp", 3}},
+       "/elsewhere/x.cpp:3",
+       "}"},
       {"only system code", {{"std::f()", "/usr/include/x.h", 3}}, "", ""},
   };
   for (const auto &c : cases) {
@@ -352,13 +369,15 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
 
 TEST(ViewerPage, EscapesTextAndData) {
   EXPECT_EQ(escaped("a<b & \"c\"\t\x01"), "a&lt;b &amp; &quot;c&quot;\t\\x01");
-  const std::vector<Record> records = {call(Member::constructor, 1, "</script><b>&")};
+  const std::vector<Record> records = {
+      call(Member::constructor, 1, "</script><b>&")};
   const Model model = modelOf(records, printed(records) + "<i>\t&</i>\n");
   std::ostringstream page;
   writeHtmlChart(page, model, "prog <x>", "exit status 0");
   const std::string html = page.str();
-  EXPECT_NE(html.find("Lifetimes of the Strings in <code>prog &lt;x&gt;</code>"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("Lifetimes of the Strings in <code>prog &lt;x&gt;</code>"),
+      std::string::npos);
   EXPECT_NE(html.find("| &lt;i&gt;\t&amp;&lt;/i&gt;"), std::string::npos);
   // The run's data holds the characters, but never a closing tag.
   const std::size_t data = html.find("<script type=\"application/json\"");

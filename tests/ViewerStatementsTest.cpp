@@ -72,10 +72,10 @@ TEST(ViewerStatements, PlacesEachTraceLineAtItsStatement) {
                  std::to_string(placement.firstLine));
     auto &placed = views[placement.program];
     if (placed.empty()) {
-      const CommandResult run = runCommand(
-          std::string("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " ") +
-              placement.program,
-          SOURCE_DIR);
+      const CommandResult run =
+          runCommand(std::string("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " ") +
+                         placement.program,
+                     SOURCE_DIR);
       ASSERT_EQ(run.status, 0) << run.err;
       placed = statementsOf(run.out);
     }
@@ -87,10 +87,9 @@ TEST(ViewerStatements, PlacesEachTraceLineAtItsStatement) {
 }
 
 TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
-  const CommandResult run =
-      runCommand("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " --no-subscripts "
-                 VECTOR_PUSH_PROGRAM,
-                 SOURCE_DIR);
+  const CommandResult run = runCommand("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM
+                                       " --no-subscripts " VECTOR_PUSH_PROGRAM,
+                                       SOURCE_DIR);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string pushBack =
       "tests/statements/vector_push.cpp:12  results.push_back(pick(i));";

@@ -20,9 +20,10 @@ constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 
 std::string traceRow(const Event &event, std::size_t numberWidth) {
   const MemberInfo &info = infoOf(event.member);
-  const std::string start = rightAligned(std::to_string(event.line), numberWidth) +
-                            "  " + padded(info.utf8Text, kTraceColumns) +
-                            "  " + padded(info.gloss, kGlossColumns) + "  ";
+  const std::string start =
+      rightAligned(std::to_string(event.line), numberWidth) + "  " +
+      padded(info.utf8Text, kTraceColumns) + "  " +
+      padded(info.gloss, kGlossColumns) + "  ";
   std::string line;
   for (const std::size_t shown : kShownSteps) {
     line = start + traceText(event, shown) +

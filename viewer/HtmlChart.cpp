@@ -136,8 +136,8 @@ std::string lineText(const Event &event) {
     return chartText(event);
   }
   const MemberInfo &info = infoOf(event.member);
-  std::string text = std::string(info.utf8Text) + " (" +
-                     std::string(info.gloss) + ")";
+  std::string text =
+      std::string(info.utf8Text) + " (" + std::string(info.gloss) + ")";
   if (const std::string about = traceText(event); !about.empty()) {
     text += " — " + about;
   }
@@ -356,8 +356,8 @@ private:
     for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
       if (!model.events[model.chartEvents[row]].isTrace()) {
         out << "<rect class=\"output-band\" x=\"0\" y=\""
-            << rowY(row) - kRow / 2 << "\" width=\"" << width
-            << "\" height=\"" << kRow << "\"/>\n";
+            << rowY(row) - kRow / 2 << "\" width=\"" << width << "\" height=\""
+            << kRow << "\"/>\n";
       }
     }
   }
@@ -365,7 +365,8 @@ private:
   void label(std::size_t row, const std::string &line, const std::string &text,
              const std::string &classes, std::size_t lineNumber) {
     const std::string link =
-        lineNumber == 0 ? "" : " data-line=\"" + std::to_string(lineNumber) + "\"";
+        lineNumber == 0 ? ""
+                        : " data-line=\"" + std::to_string(lineNumber) + "\"";
     out << "<text class=\"line-number\"" << link << " x=\"" << kTextLeft - 12
         << "\" y=\"" << rowY(row) + 4 << "\">" << line
         << "</text><text class=\"event" << classes << "\"" << link << " x=\""
@@ -399,8 +400,8 @@ private:
     out << "<line class=\"" << classes << "\" data-string=\"" << life.number
         << "\" x1=\"" << x << "\" y1=\"" << rowY(life.chartBuilt) << "\" x2=\""
         << x << "\" y2=\"" << rowY(last) << "\"><title>"
-        << escaped(labelOf(life)) << "; lines "
-        << model.events[life.built].line << "–" << model.events[life.ended].line
+        << escaped(labelOf(life)) << "; lines " << model.events[life.built].line
+        << "–" << model.events[life.ended].line
         << (life.destroyed ? "" : ", never destroyed") << "</title></line>\n";
     if (!life.destroyed) {
       out << "<g class=\"marker never\" data-string=\"" << life.number
@@ -554,8 +555,8 @@ private:
         if (event.member == Member::destructor) {
           line["del"] = event.self;
         } else {
-          line["set"] = json::array({json::array(
-              {event.self, charsText(event.after)})});
+          line["set"] =
+              json::array({json::array({event.self, charsText(event.after)})});
         }
       }
       lines.push_back(std::move(line));

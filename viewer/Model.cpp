@@ -225,7 +225,8 @@ void findAvoidableCopies(Model &model) {
     bool usedAgain = false;
     for (std::size_t k = i + 1; k < source->ended && !usedAgain; ++k) {
       const Event &later = model.events[k];
-      usedAgain = later.hasRecord() &&
+      // The copy's own reads of its source are folded into it.
+      usedAgain = later.hasRecord() && later.foldedInto != i &&
                   (later.self == event.other || later.other == event.other);
     }
     event.avoidable = !usedAgain;
@@ -244,15 +245,15 @@ const StringLife *Model::life(unsigned long long number) const {
 }
 
 std::size_t Model::traceLines() const {
-  return static_cast<std::size_t>(std::count_if(
-      events.begin(), events.end(), [](const Event &e) { return e.isTrace(); }));
+  return static_cast<std::size_t>(
+      std::count_if(events.begin(), events.end(),
+                    [](const Event &e) { return e.isTrace(); }));
 }
 
 std::size_t Model::notPrinted() const {
   return static_cast<std::size_t>(
-      std::count_if(events.begin(), events.end(), [](const Event &e) {
-        return e.isTrace() && !e.printed;
-      }));
+      std::count_if(events.begin(), events.end(),
+                    [](const Event &e) { return e.isTrace() && !e.printed; }));
 }
 
 Model buildModel(std::string_view output, Records records) {
@@ -277,8 +278,8 @@ void setStatements(Model &model,
       continue;
     }
     const Statement &statement = *perRecord[event.record];
-    const auto found = std::find(model.statements.begin(),
-                                 model.statements.end(), statement);
+    const auto found =
+        std::find(model.statements.begin(), model.statements.end(), statement);
     event.statement =
         static_cast<std::size_t>(found - model.statements.begin());
     if (found == model.statements.end()) {

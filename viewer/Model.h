@@ -65,19 +65,19 @@ struct Event {
 
   // A trace line:
   Member member = Member::constructor;
-  bool printed = true; ///< false: only the record says it was written
-  std::size_t record = kNone; ///< index into Model::records
+  bool printed = true;          ///< false: only the record says it was written
+  std::size_t record = kNone;   ///< index into Model::records
   unsigned long long self = 0;  ///< the String whose member runs; 0: unknown
   unsigned long long other = 0; ///< the other String, if any; 0: none
-  Chars before; ///< what the String held as the call started
-  Chars after;  ///< what it held when the call was done
-  Chars otherChars; ///< the other String's characters
+  Chars before;                 ///< what the String held as the call started
+  Chars after;                  ///< what it held when the call was done
+  Chars otherChars;             ///< the other String's characters
   std::optional<unsigned long long> offset; ///< a subscript's
-  std::size_t statement = kNone; ///< index into Model::statements
+  std::size_t statement = kNone;            ///< index into Model::statements
 
   // Subscripts are folded into the event before them, for the charts:
-  std::size_t foldedInto = kNone; ///< this subscript's event, or kNone
-  std::size_t subscripts = 0;     ///< operator[] calls folded into this one
+  std::size_t foldedInto = kNone;  ///< this subscript's event, or kNone
+  std::size_t subscripts = 0;      ///< operator[] calls folded into this one
   std::size_t constSubscripts = 0; ///< operator[]const calls
   /// A copy or assignment whose source is a String built in the same
   /// statement and destroyed right after, unused: a move could have taken
@@ -99,7 +99,8 @@ struct StringLife {
   bool destroyed = false; ///< false: no destructor was recorded
   Chars first;            ///< what it held when built
   Chars last;             ///< what it last held, as far as the records tell
-  std::size_t column = 0; ///< from 0; shared only with Strings not alive at once
+  std::size_t column =
+      0; ///< from 0; shared only with Strings not alive at once
   std::size_t chartBuilt = 0; ///< as indices into Model::chartEvents
   std::size_t chartEnded = 0;
 

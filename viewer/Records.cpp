@@ -95,7 +95,8 @@ std::uint64_t hexAddress(const json &value, std::string_view field) {
   }
   const auto &text = value.get_ref<const std::string &>();
   if (text.size() < 3 || text.size() > 18 || text.compare(0, 2, "0x") != 0 ||
-      text.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) {
+      text.find_first_not_of("0123456789abcdefABCDEF", 2) !=
+          std::string::npos) {
     throw BadField(field, "is not a hexadecimal address");
   }
   return std::stoull(text, nullptr, 16);
@@ -114,8 +115,8 @@ std::vector<Frame> stackOf(const json &object) {
     if (!frame.is_array() || frame.size() != 2) {
       throw BadField("stack", "holds a frame that is not [module, address]");
     }
-    stack.push_back({wholeNumber(frame[0], "stack", kAny),
-                     hexAddress(frame[1], "stack")});
+    stack.push_back(
+        {wholeNumber(frame[0], "stack", kAny), hexAddress(frame[1], "stack")});
   }
   return stack;
 }
@@ -140,9 +141,9 @@ Record recordFrom(const json &object) {
   record.count = static_cast<std::size_t>(
       optional(object, "count", kCountLimit).value_or(record.chars.size()));
   record.otherChars = bytesOf(object, "other_chars");
-  record.otherCount = static_cast<std::size_t>(
-      optional(object, "other_count", kCountLimit)
-          .value_or(record.otherChars.size()));
+  record.otherCount =
+      static_cast<std::size_t>(optional(object, "other_count", kCountLimit)
+                                   .value_or(record.otherChars.size()));
   record.offset = optional(object, "offset", kCountLimit);
   record.stack = stackOf(object);
   record.module = bytesOf(object, "module");
@@ -212,8 +213,7 @@ Records readRecords(std::istream &in) {
     }
     ++lineNumber;
     if (tooLong) {
-      problem("it is longer than " + std::to_string(kMaxRecordLine) +
-              " bytes");
+      problem("it is longer than " + std::to_string(kMaxRecordLine) + " bytes");
       continue;
     }
     if (line.empty()) {

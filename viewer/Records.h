@@ -56,7 +56,8 @@ struct ModuleLine {
 constexpr std::size_t kMaxRecordLine = 64 * 1024;
 
 /// One line of the records file, or a sentence saying why it is not one.
-std::variant<Record, ModuleLine, std::string> parseRecordLine(std::string_view line);
+std::variant<Record, ModuleLine, std::string>
+parseRecordLine(std::string_view line);
 
 struct Records {
   /// The records of one process, the first that wrote to the file, in

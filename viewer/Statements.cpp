@@ -37,8 +37,9 @@ std::string specialMemberClass(std::string_view function) {
   const std::string_view owner = name.substr(0, colons);
   const std::string_view member = name.substr(colons + 2);
   const std::size_t ownerStart = owner.rfind("::");
-  const std::string_view className =
-      ownerStart == std::string_view::npos ? owner : owner.substr(ownerStart + 2);
+  const std::string_view className = ownerStart == std::string_view::npos
+                                         ? owner
+                                         : owner.substr(ownerStart + 2);
   if (member == className || member == "~" + std::string(className) ||
       member == "operator=") {
     return std::string(className);

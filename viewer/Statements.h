@@ -16,8 +16,8 @@
 namespace viewer {
 
 /// The text of line \p line of \p file, or nothing if it cannot be read.
-using SourceLines =
-    std::function<std::optional<std::string>(const std::string &file, unsigned line)>;
+using SourceLines = std::function<std::optional<std::string>(
+    const std::string &file, unsigned line)>;
 
 /// Reads source files from disk, each once.
 SourceLines sourceFilesOnDisk();

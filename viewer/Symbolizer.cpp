@@ -88,8 +88,8 @@ std::string converse(std::vector<std::string> argv, const std::string &input) {
       break;
     }
     if (count == 2 && fds[1].revents != 0) {
-      const ssize_t n = write(inWrite.get(), input.data() + written,
-                              input.size() - written);
+      const ssize_t n =
+          write(inWrite.get(), input.data() + written, input.size() - written);
       if (n > 0) {
         written += static_cast<std::size_t>(n);
       }
@@ -176,7 +176,8 @@ parseSymbolizerOutput(std::string_view output) {
 }
 
 std::vector<std::vector<SourceFrame>>
-symbolize(const std::string &module, const std::vector<std::uint64_t> &addresses) {
+symbolize(const std::string &module,
+          const std::vector<std::uint64_t> &addresses) {
   std::string input;
   for (const std::uint64_t address : addresses) {
     input += "0x" + hexDigits(address) + "\n";

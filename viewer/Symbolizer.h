@@ -23,11 +23,13 @@ struct SourceFrame {
 /// module has no debug information for it, and all are empty if addr2line
 /// cannot be run.
 std::vector<std::vector<SourceFrame>>
-symbolize(const std::string &module, const std::vector<std::uint64_t> &addresses);
+symbolize(const std::string &module,
+          const std::vector<std::uint64_t> &addresses);
 
 /// The frames in the output of `addr2line -a -f -i -C`, one list for each
 /// address it answered for.
-std::vector<std::vector<SourceFrame>> parseSymbolizerOutput(std::string_view output);
+std::vector<std::vector<SourceFrame>>
+parseSymbolizerOutput(std::string_view output);
 
 } // namespace viewer
 

@@ -212,7 +212,8 @@ std::string cutToWidth(std::string_view utf8, std::size_t width) {
   std::size_t used = 0;
   const std::size_t room = width == 0 ? 0 : width - 1; // for the "…"
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t length = std::max<std::size_t>(utf8SequenceAt(utf8, i), 1);
+    const std::size_t length =
+        std::max<std::size_t>(utf8SequenceAt(utf8, i), 1);
     const std::size_t w = displayWidth(utf8.substr(i, length));
     if (used + w > room) {
       break;

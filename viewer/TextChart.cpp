@@ -127,9 +127,10 @@ private:
     for (const StringLife *life : holders) {
       text += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
     }
-    out << trimmedRight(rightAligned("end", lineWidth) + "  " + text + never +
-                        " never destroyed" +
-                        (ending.empty() ? "" : "; the program ended: " + ending))
+    out << trimmedRight(
+               rightAligned("end", lineWidth) + "  " + text + never +
+               " never destroyed" +
+               (ending.empty() ? "" : "; the program ended: " + ending))
         << '\n';
   }
 
