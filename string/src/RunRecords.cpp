@@ -144,9 +144,9 @@ int openForAppending(const char *path) {
   return fd;
 #else
   // Without a reader, a FIFO opened without O_NONBLOCK would block here.
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  int fd =
-      open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+  int fd = open(path, kFlags, 0644);
   if (fd < 0) {
     complain(path, errno);
     return -1;
@@ -284,6 +284,7 @@ struct Frame {
 
 /// The return addresses of a call, from the member's caller up.
 struct Stack {
+  // cppcheck-suppress unusedStructMember ; read where call stacks are known
   std::uintptr_t frames[kStackDepth] = {};
   std::size_t depth = 0;
 };
@@ -473,7 +474,7 @@ private:
 /// The unwinder's walk: skips the library's own frames up to the member's
 /// caller, then keeps up to kStackDepth return addresses.
 struct Walk {
-  std::uintptr_t caller;
+  std::uintptr_t caller = 0;
   Stack &stack;
   std::size_t skipped = 0;
 };

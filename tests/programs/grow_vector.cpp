@@ -9,6 +9,7 @@
 __attribute__((noinline)) void growWords() {
   std::vector<String> words;
   for (const char *word : {"a", "b", "c", "d", "e"}) {
+    // cppcheck-suppress useStlAlgorithm ; one push_back at a time, traced
     words.push_back(word);
   }
 }

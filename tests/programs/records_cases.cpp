@@ -41,6 +41,7 @@ private:
 void threads(int count) {
   Barrier barrier(count);
   std::vector<std::thread> started;
+  started.reserve(static_cast<std::size_t>(count));
   for (int t = 0; t < count; ++t) {
     started.emplace_back([&barrier] {
       barrier.arriveAndWait();
