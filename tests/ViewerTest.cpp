@@ -116,5 +116,4 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   EXPECT_EQ(saved.out, expected);
 }
 
-
 } // namespace
