@@ -312,11 +312,29 @@ TEST(ViewerSymbolizer, ParsesAnswersWithInlinedFrames) {
   EXPECT_EQ(answers[0][1].file, "/home/me/mine.cpp");
   EXPECT_EQ(answers[0][1].line, 8U);
   EXPECT_TRUE(answers[1].empty());
+
+  const auto llvm =
+      parseLlvmSymbolizerOutput("push_back(String&&)\n"
+                                "/usr/include/stl_vector.h:1294:9\n"
+                                "main\n"
+                                "/home/me/mine.cpp:12:13\n"
+                                "\n"
+                                "??\n"
+                                "??:0:0\n"
+                                "\n");
+  ASSERT_EQ(llvm.size(), 2U);
+  ASSERT_EQ(llvm[0].size(), 2U);
+  EXPECT_EQ(llvm[0][1].file, "/home/me/mine.cpp");
+  EXPECT_EQ(llvm[0][1].line, 12U);
+  EXPECT_TRUE(llvm[1].empty());
 }
 
 TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
-  const SourceLines source = [](const std::string &,
+  const SourceLines source = [](const std::string &file,
                                 unsigned line) -> std::optional<std::string> {
+    if (file.rfind("./", 0) == 0) {
+      return std::nullopt; // a system library's, not installed
+    }
     switch (line) {
     case 6:
       return "struct Person {";

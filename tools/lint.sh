@@ -33,7 +33,7 @@ echo "== clang-tidy"
 mapfile -t tidy_sources < <(python3 -c '
 import json
 for entry in json.load(open("build/lint/compile_commands.json")):
-    print(entry["file"])' | grep -E '/(string/src|viewer|demo|examples|tests|bench)/')
+    print(entry["file"])' | grep -v '/build/' | grep -E '/(string/src|viewer|demo|examples|tests|bench)/')
 printf '%s\n' "${tidy_sources[@]}" | xargs -P 2 -n 4 bash -c 'tidy -p build/lint "$@"' _
 tidy -p build/fuzz fuzz/StringFuzzer.cpp
 

@@ -53,7 +53,7 @@ struct ModuleLine {
 };
 
 /// The longest record line read, in bytes; longer ones are refused.
-constexpr std::size_t kMaxRecordLine = 64 * 1024;
+constexpr std::size_t kMaxRecordLine = std::size_t{64} * 1024;
 
 /// One line of the records file, or a sentence saying why it is not one.
 std::variant<Record, ModuleLine, std::string>

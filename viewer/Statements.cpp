@@ -122,8 +122,11 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
       continue;
     }
     const std::optional<std::string> text = source(frame.file, frame.line);
+    if (!text) {
+      continue; // no source to show: not the program's own code
+    }
     const std::string special = specialMemberClass(frame.function);
-    if (!special.empty() && text && isClassHead(*text, special)) {
+    if (!special.empty() && isClassHead(*text, special)) {
       memberOf = special; // written by the compiler: its caller is the place
       continue;
     }
@@ -131,8 +134,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     statement.path = frame.file;
     statement.file = relativeTo(directory, frame.file);
     statement.line = frame.line;
-    statement.text =
-        text ? std::string(trimmed(withoutComment(*text))) : std::string();
+    statement.text = std::string(trimmed(withoutComment(*text)));
     statement.memberOf = memberOf;
     return statement;
   }

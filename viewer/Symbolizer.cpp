@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,32 +36,34 @@ private:
 };
 
 /// Runs \p argv with \p input on its standard input and returns its
-/// standard output; empty if it cannot be run. Its standard error is
+/// standard output; nothing if it cannot be run. Its standard error is
 /// discarded. Writing and reading take turns, so that neither side waits
 /// on a full pipe, however long the input.
-std::string converse(std::vector<std::string> argv, const std::string &input) {
+std::optional<std::string> converse(std::vector<std::string> argv,
+                                    const std::string &input) {
   int in[2];
   int out[2];
   if (pipe2(in, O_CLOEXEC) != 0) {
-    return {};
+    return std::nullopt;
   }
   Descriptor inRead(in[0]);
   Descriptor inWrite(in[1]);
   if (pipe2(out, O_CLOEXEC) != 0) {
-    return {};
+    return std::nullopt;
   }
   Descriptor outRead(out[0]);
   Descriptor outWrite(out[1]);
 
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) {
-    return {};
+    return std::nullopt;
   }
   posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
                                    O_WRONLY, 0);
   std::vector<char *> pointers;
+  pointers.reserve(argv.size() + 1);
   for (std::string &argument : argv) {
     pointers.push_back(argument.data());
   }
@@ -72,7 +75,7 @@ std::string converse(std::vector<std::string> argv, const std::string &input) {
   inRead.close();
   outWrite.close();
   if (error != 0) {
-    return {};
+    return std::nullopt;
   }
 
   std::string output;
@@ -118,10 +121,15 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-/// "file:line", "file:line (discriminator 2)", "??:0" or "??:?".
-void setPlace(SourceFrame &frame, std::string_view location) {
+/// "file:line", "file:line (discriminator 2)", "??:0" or "??:?"; with
+/// \p column, "file:line:column".
+void setPlace(SourceFrame &frame, std::string_view location,
+              bool column = false) {
   const std::size_t note = location.find(" (discriminator");
   location = location.substr(0, note);
+  if (column) {
+    location = location.substr(0, location.rfind(':'));
+  }
   const std::size_t colon = location.rfind(':');
   if (colon == std::string_view::npos || startsWith(location, "??")) {
     return;
@@ -176,14 +184,55 @@ parseSymbolizerOutput(std::string_view output) {
 }
 
 std::vector<std::vector<SourceFrame>>
+parseLlvmSymbolizerOutput(std::string_view output) {
+  std::vector<std::vector<SourceFrame>> answers(1);
+  std::vector<std::string_view> pair;
+  while (!output.empty()) {
+    const std::size_t end = output.find('\n');
+    const std::string_view line = output.substr(0, end);
+    output.remove_prefix(end == std::string_view::npos ? output.size()
+                                                       : end + 1);
+    if (line.empty()) {
+      answers.emplace_back(); // the end of one address's answer
+      continue;
+    }
+    pair.push_back(line);
+    if (pair.size() == 2) {
+      SourceFrame frame;
+      if (pair[0] != "??") {
+        frame.function = std::string(pair[0]);
+      }
+      setPlace(frame, pair[1], true);
+      if (!frame.function.empty() || frame.line != 0) {
+        answers.back().push_back(std::move(frame));
+      }
+      pair.clear();
+    }
+  }
+  answers.pop_back(); // after the last blank line
+  return answers;
+}
+
+std::vector<std::vector<SourceFrame>>
 symbolize(const std::string &module,
           const std::vector<std::uint64_t> &addresses) {
   std::string input;
   for (const std::uint64_t address : addresses) {
     input += "0x" + hexDigits(address) + "\n";
   }
-  auto answers = parseSymbolizerOutput(
-      converse({"addr2line", "-a", "-f", "-i", "-C", "-e", module}, input));
+  // LLVM's symbolizer reads the inlined calls in both compilers' debug
+  // information; binutils' addr2line, used where it is missing, misses some
+  // of clang's.
+  std::vector<std::vector<SourceFrame>> answers;
+  if (const auto llvm =
+          converse({"llvm-symbolizer", "--obj=" + module, "--inlining",
+                    "--functions=linkage", "--demangle"},
+                   input)) {
+    answers = parseLlvmSymbolizerOutput(*llvm);
+  } else if (const auto binutils = converse(
+                 {"addr2line", "-a", "-f", "-i", "-C", "-e", module}, input)) {
+    answers = parseSymbolizerOutput(*binutils);
+  }
   answers.resize(addresses.size());
   return answers;
 }

@@ -1,6 +1,7 @@
-// Naming the source lines behind code addresses: binutils' addr2line reads
-// a module's debug information, inlined functions included, and answers
-// for every address given on its standard input.
+// Naming the source lines behind code addresses: LLVM's llvm-symbolizer, or
+// binutils' addr2line where it is missing, reads a module's debug
+// information, inlined functions included, and answers for every address
+// given on its standard input, however many there are.
 #ifndef TRACED_STRING_VIEWER_SYMBOLIZER_H
 #define TRACED_STRING_VIEWER_SYMBOLIZER_H
 
@@ -20,8 +21,8 @@ struct SourceFrame {
 };
 
 /// The frames of each address, in the order given; each is empty where the
-/// module has no debug information for it, and all are empty if addr2line
-/// cannot be run.
+/// module has no debug information for it, and all are empty if neither
+/// symbolizer can be run.
 std::vector<std::vector<SourceFrame>>
 symbolize(const std::string &module,
           const std::vector<std::uint64_t> &addresses);
@@ -30,6 +31,11 @@ symbolize(const std::string &module,
 /// address it answered for.
 std::vector<std::vector<SourceFrame>>
 parseSymbolizerOutput(std::string_view output);
+
+/// The same from `llvm-symbolizer --inlining --functions=linkage`, whose
+/// answers end with a blank line each.
+std::vector<std::vector<SourceFrame>>
+parseLlvmSymbolizerOutput(std::string_view output);
 
 } // namespace viewer
 

@@ -9,6 +9,7 @@ String pick(int i) { return String(i % 2 == 0 ? "even" : "odd"); }
 int main() {
   std::vector<String> results;
   for (int i = 0; i < 3; ++i) {
+    // NOLINTNEXTLINE(performance-inefficient-vector-operation): it grows
     results.push_back(pick(i)); // the copies are made here
   }
   return 0;
