@@ -22,8 +22,8 @@ protected:
 
   /// Runs \p script with /bin/sh in the test's folder, bounded in time.
   CommandResult inFolder(const std::string &script) {
-    return runCommand("cd '" + directory + "' && timeout 30 sh -c '" +
-                          script + "'",
+    return runCommand("cd '" + directory + "' && timeout 30 sh -c '" + script +
+                          "'",
                       directory);
   }
 
@@ -48,10 +48,10 @@ TEST_F(ViewerRunTest, PassesItsInputAndTheEndOfItOn) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.input);
-    const CommandResult run = runCommand(
-        "printf '" + std::string(c.input) + "' | timeout 30 " + kViewer +
-            " " PROMPT_AND_ANSWER_PROGRAM,
-        directory);
+    const CommandResult run =
+        runCommand("printf '" + std::string(c.input) + "' | timeout 30 " +
+                       kViewer + " " PROMPT_AND_ANSWER_PROGRAM,
+                   directory);
     EXPECT_EQ(run.status, 0);
     // Nothing echoed: only what the program wrote.
     EXPECT_EQ(run.out, std::string(c.view) +
@@ -95,8 +95,7 @@ TEST_F(ViewerRunTest, EndsTheProgramAndRemovesItsFilesWhenStopped) {
            "; kill -INT $viewer; wait $viewer; echo $? > status",
        "130\n"},
       {"its output closed",
-       "{ " + viewWaiting + "; echo $? > status; } | { " + untilStarted +
-           "; }",
+       "{ " + viewWaiting + "; echo $? > status; } | { " + untilStarted + "; }",
        "141\n"},
   };
   for (const auto &c : cases) {
@@ -173,8 +172,8 @@ TEST(RunProgramTest, PassesTheOutputOnAsItComes) {
 TEST(RunProgramTest, PassesTheBytesOnUnchanged) {
   const std::string directory = freshDirectory("run_program_");
   const std::string expected = directory + "/expected";
-  ASSERT_EQ(
-      std::system((MIXED_OUTPUT_PROGRAM " > '" + expected + "'").c_str()), 0);
+  ASSERT_EQ(std::system((MIXED_OUTPUT_PROGRAM " > '" + expected + "'").c_str()),
+            0);
   for (const viewer::Connection connection :
        {viewer::Connection::terminal, viewer::Connection::pipes}) {
     SCOPED_TRACE(connection == viewer::Connection::terminal ? "terminal"

@@ -80,7 +80,7 @@ std::string locate(const std::string &name, int &error) {
       end = path.size();
     }
     const std::string folder = path.substr(start, end - start);
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
     if (isRegularFile(candidate)) {
       if (access(candidate.c_str(), X_OK) == 0) {
         return candidate;
@@ -97,8 +97,8 @@ std::string locate(const std::string &name, int &error) {
 
 /// The viewer's environment with \p extra added, replacing variables of the
 /// same names.
-std::vector<std::string> environmentWith(
-    const std::vector<std::pair<std::string, std::string>> &extra) {
+std::vector<std::string>
+environmentWith(const std::vector<std::pair<std::string, std::string>> &extra) {
   std::vector<std::string> environment;
   for (char **variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
@@ -199,10 +199,11 @@ public:
                                 char **environment, char **shellArguments,
                                 const ProgramStreams &streams, int report) {
   struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL; // NOLINT(cppcoreguidelines-pro-type-union-access)
+  byDefault.sa_handler =
+      SIG_DFL; // NOLINT(cppcoreguidelines-pro-type-union-access)
   sigemptyset(&byDefault.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD,
-                           SIGWINCH, SIGPIPE}) {
+  for (const int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGWINCH, SIGPIPE}) {
     sigaction(signal, &byDefault, nullptr);
   }
   sigset_t none;
@@ -314,8 +315,8 @@ int Relay::run() {
     watch(kProgramInput, !pending.empty() && streams.input() >= 0,
           streams.input(), POLLOUT);
     watch(kViewerOutput, watchViewerOutput, STDOUT_FILENO, 0);
-    const int ready =
-        poll(watches.data(), watches.size(), child.done() ? kQuietAfterEnd : -1);
+    const int ready = poll(watches.data(), watches.size(),
+                           child.done() ? kQuietAfterEnd : -1);
     if (ready < 0 && errno != EINTR) {
       fail("cannot wait for the program's output");
     }
@@ -395,7 +396,8 @@ void Relay::endInput() {
 }
 
 void Relay::writeInput() {
-  const ssize_t written = write(streams.input(), pending.data(), pending.size());
+  const ssize_t written =
+      write(streams.input(), pending.data(), pending.size());
   if (written >= 0) {
     pending.erase(0, static_cast<std::size_t>(written));
   } else if (errno != EINTR && errno != EAGAIN) {
@@ -479,8 +481,8 @@ std::optional<std::string> outputOf(const std::vector<std::string> &argv) {
   std::vector<std::string> arguments = argv;
   std::vector<char *> argumentPointers = pointersTo(arguments);
   pid_t pid = 0;
-  int error = posix_spawn_file_actions_adddup2(&actions, pipeEnds[1],
-                                               STDOUT_FILENO);
+  int error =
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   if (error == 0) {
     error = posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
                                              "/dev/null", O_WRONLY, 0);

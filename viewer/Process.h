@@ -71,7 +71,8 @@ using OutputHandler = std::function<void(std::string_view)>;
 Started runProgram(
     const std::vector<std::string> &argv,
     const std::vector<std::pair<std::string, std::string>> &extraEnvironment,
-    const OutputHandler &onOutput, Connection connection = Connection::terminal);
+    const OutputHandler &onOutput,
+    Connection connection = Connection::terminal);
 
 /// Runs a helper program and returns its standard output, or nothing if it
 /// could not be started or did not exit with status 0. Its standard error

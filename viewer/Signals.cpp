@@ -1,8 +1,10 @@
 #include "Signals.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -26,20 +28,17 @@ int instances = 0;
 std::array<struct sigaction, kCaught.size()> saved{};
 
 bool isEnding(int signal) {
-  for (const int ending : kEndingSignals) {
-    if (signal == ending) {
-      return true;
-    }
-  }
-  return false;
+  return std::find(std::begin(kEndingSignals), std::end(kEndingSignals),
+                   signal) != std::end(kEndingSignals);
 }
 
 /// Notes the signal and wakes the loop. Only async-signal-safe calls; the
 /// other caught signals are blocked while it runs.
 extern "C" void note(int signal) {
   const int savedErrno = errno;
-  arrivedBits = static_cast<std::sig_atomic_t>(
-      static_cast<unsigned>(arrivedBits) | (1U << static_cast<unsigned>(signal)));
+  arrivedBits =
+      static_cast<std::sig_atomic_t>(static_cast<unsigned>(arrivedBits) |
+                                     (1U << static_cast<unsigned>(signal)));
   if (firstEndingSignal == 0 && isEnding(signal)) {
     firstEndingSignal = signal;
   }
@@ -54,7 +53,8 @@ extern "C" void note(int signal) {
 
 void setDisposition(int signal, void (*handler)(int)) {
   struct sigaction action {};
-  action.sa_handler = handler; // NOLINT(cppcoreguidelines-pro-type-union-access)
+  action.sa_handler =
+      handler; // NOLINT(cppcoreguidelines-pro-type-union-access)
   sigemptyset(&action.sa_mask);
   if (sigaction(signal, &action, nullptr) != 0) {
     fail("cannot set a signal's action");
@@ -133,7 +133,8 @@ void setProcessSignals() {
   if (sigaction(SIGCHLD, nullptr, &child) != 0) {
     fail("cannot read a signal's action");
   }
-  if (child.sa_handler == SIG_IGN) { // NOLINT(cppcoreguidelines-pro-type-union-access)
+  if (child.sa_handler ==
+      SIG_IGN) { // NOLINT(cppcoreguidelines-pro-type-union-access)
     setDisposition(SIGCHLD, SIG_DFL);
   }
 }
@@ -145,8 +146,8 @@ bool outputClosed() {
     return false;
   }
   pollfd watch{STDOUT_FILENO, 0, 0};
-  return poll(&watch, 1, 0) > 0 &&
-         (watch.revents & (POLLERR | POLLHUP)) != 0; // NOLINT(hicpp-signed-bitwise)
+  return poll(&watch, 1, 0) > 0 && (watch.revents & (POLLERR | POLLHUP)) !=
+                                       0; // NOLINT(hicpp-signed-bitwise)
 }
 
 } // namespace viewer

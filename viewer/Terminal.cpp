@@ -14,11 +14,17 @@ namespace viewer {
 
 namespace {
 
-/// Sets close-on-exec on \p fd, so that no other program inherits it.
-bool closeOnExec(int fd) {
-  const int flags = fcntl(fd, F_GETFD);
-  return flags >= 0 && fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0;
+/// Adds \p flag to those of \p fd that \p get reads and \p set writes
+/// (F_GETFD and F_SETFD, or F_GETFL and F_SETFL).
+bool addFlag(int fd, int get, int set, int flag) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int flags = fcntl(fd, get);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  return flags >= 0 && fcntl(fd, set, flags | flag) == 0;
 }
+
+/// Sets close-on-exec on \p fd, so that no other program inherits it.
+bool closeOnExec(int fd) { return addFlag(fd, F_GETFD, F_SETFD, FD_CLOEXEC); }
 
 /// A pseudo-terminal that passes bytes unchanged and echoes nothing; false,
 /// with errno set, if there is none.
@@ -47,8 +53,7 @@ bool openTerminal(int &master, int &slave) {
 /// never waits on a program that does not read its input. (On the master of
 /// a pseudo-terminal this also holds for reads, which wait in poll anyway.)
 bool setNonBlocking(int fd) {
-  const int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  return addFlag(fd, F_GETFL, F_SETFL, O_NONBLOCK);
 }
 
 } // namespace
@@ -58,6 +63,7 @@ ProgramStreams::ProgramStreams(Connection wanted) {
     int master = -1;
     int slave = -1;
     if (openTerminal(master, slave)) {
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
       const int secondMaster = fcntl(master, F_DUPFD_CLOEXEC, 0);
       if (secondMaster >= 0) {
         isTerminal = true;
