@@ -90,10 +90,10 @@ TEST_F(ViewerRunTest, EndsTheProgramAndRemovesItsFilesWhenStopped) {
        viewWaiting + " & viewer=$!; " + untilStarted +
            "; kill -TERM $viewer; wait $viewer; echo $? > status",
        "143\n"},
-      {"SIGINT to the viewer",
+      {"SIGHUP to the viewer",
        viewWaiting + " & viewer=$!; " + untilStarted +
-           "; kill -INT $viewer; wait $viewer; echo $? > status",
-       "130\n"},
+           "; kill -HUP $viewer; wait $viewer; echo $? > status",
+       "129\n"},
       {"its output closed",
        "{ " + viewWaiting + "; echo $? > status; } | { " + untilStarted + "; }",
        "141\n"},

@@ -199,8 +199,8 @@ public:
                                 char **environment, char **shellArguments,
                                 const ProgramStreams &streams, int report) {
   struct sigaction byDefault {};
-  byDefault.sa_handler =
-      SIG_DFL; // NOLINT(cppcoreguidelines-pro-type-union-access)
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access)
+  byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   for (const int signal :
        {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGWINCH, SIGPIPE}) {

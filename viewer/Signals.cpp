@@ -32,6 +32,11 @@ bool isEnding(int signal) {
                    signal) != std::end(kEndingSignals);
 }
 
+bool isIgnored(const struct sigaction &action) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access)
+  return action.sa_handler == SIG_IGN;
+}
+
 /// Notes the signal and wakes the loop. Only async-signal-safe calls; the
 /// other caught signals are blocked while it runs.
 extern "C" void note(int signal) {
@@ -53,8 +58,8 @@ extern "C" void note(int signal) {
 
 void setDisposition(int signal, void (*handler)(int)) {
   struct sigaction action {};
-  action.sa_handler =
-      handler; // NOLINT(cppcoreguidelines-pro-type-union-access)
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access)
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   if (sigaction(signal, &action, nullptr) != 0) {
     fail("cannot set a signal's action");
@@ -74,14 +79,20 @@ CaughtSignals::CaughtSignals() {
   arrivedBits = 0;
   firstEndingSignal = 0;
   struct sigaction action {};
-  action.sa_handler = note; // NOLINT(cppcoreguidelines-pro-type-union-access)
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access)
+  action.sa_handler = note;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (const int signal : kCaught) {
     sigaddset(&action.sa_mask, signal);
   }
   for (std::size_t i = 0; i < kCaught.size(); ++i) {
-    if (sigaction(kCaught[i], &action, &saved[i]) != 0) {
+    // An ending signal ignored from the start (as a shell's script ignores
+    // SIGINT for what it runs in the background) stays ignored.
+    const bool set = sigaction(kCaught[i], nullptr, &saved[i]) == 0 &&
+                     ((isEnding(kCaught[i]) && isIgnored(saved[i])) ||
+                      sigaction(kCaught[i], &action, nullptr) == 0);
+    if (!set) {
       const int error = errno;
       while (i-- > 0) {
         sigaction(kCaught[i], &saved[i], nullptr);
@@ -133,8 +144,7 @@ void setProcessSignals() {
   if (sigaction(SIGCHLD, nullptr, &child) != 0) {
     fail("cannot read a signal's action");
   }
-  if (child.sa_handler ==
-      SIG_IGN) { // NOLINT(cppcoreguidelines-pro-type-union-access)
+  if (isIgnored(child)) {
     setDisposition(SIGCHLD, SIG_DFL);
   }
 }

@@ -14,8 +14,9 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 /// While at least one lives, the ending signals, SIGCHLD and SIGWINCH are
 /// caught: each is noted and makes wakeDescriptor() readable, instead of
-/// ending the viewer. Instances nest; the last one gone puts back the
-/// dispositions the first one found. Throws std::system_error if the
+/// ending the viewer; an ending signal that was ignored when the first
+/// instance was made stays ignored. Instances nest; the last one gone puts back
+/// the dispositions the first one found. Throws std::system_error if the
 /// handlers cannot be set.
 class CaughtSignals {
 public:
