@@ -92,7 +92,7 @@ TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
                                        SOURCE_DIR);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string pushBack =
-      "tests/statements/vector_push.cpp:12  results.push_back(pick(i));";
+      "tests/statements/vector_push.cpp:13  results.push_back(pick(i));";
   std::istringstream lines(run.out);
   std::string statement;
   int copies = 0;

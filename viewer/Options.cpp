@@ -10,6 +10,12 @@ Runs PROGRAM with String's run records on and shows its output: the
 program's own text as UTF-8, and each trace line on a line of its own, in
 UTF-8, with an English gloss and the String it is about (#2 "bbb").
 
+PROGRAM runs on a terminal of its own, so that it buffers its output as in
+a terminal window: a line it ended before a crash is shown. Its standard
+output and error both show, in order, and it reads the viewer's standard
+input. A name without a slash is looked up in PATH, then in the current
+folder; a script without #! is run by /bin/sh.
+
 options:
   --no-subscripts   leave out the operator[] lines
   --no-locations    leave out where each String was built
@@ -21,7 +27,11 @@ options:
 
 Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
 saved run; 2 for a wrong command line; 125 if the viewer itself failed (a
-page it cannot write, say); 127 if PROGRAM could not be run.
+page it cannot write, say); 127 if PROGRAM could not be run. SIGINT,
+SIGTERM, SIGHUP and SIGQUIT sent to the viewer go to PROGRAM's process
+group; the viewer waits for it to end, removes its files and exits 128 + N.
+If the viewer's output is a pipe that closes, PROGRAM gets SIGHUP and the
+viewer exits 141 (128 + SIGPIPE).
 )";
 
 std::variant<Options, std::string>

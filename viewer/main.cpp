@@ -6,7 +6,9 @@
 #include "Options.h"
 #include "Process.h"
 #include "Records.h"
+#include "Signals.h"
 #include "Statements.h"
+#include "TemporaryDirectory.h"
 #include "TextChart.h"
 #include "Wording.h"
 
@@ -25,40 +27,12 @@ using namespace viewer;
 constexpr int kUsageError = 2;
 constexpr int kOwnFailure = 125;
 constexpr int kCannotRun = 127;
+constexpr int kSignalled = 128; // + the signal's number
 
 /// Prints "traced-string-view: <message>" on standard error.
 void say(const std::string &message) {
   std::cerr << "traced-string-view: " << message << '\n';
 }
-
-/// A fresh directory for the run's files, removed with them at the end.
-class TemporaryDirectory {
-public:
-  TemporaryDirectory() {
-    const char *base = std::getenv("TMPDIR"); // NOLINT(concurrency-mt-unsafe)
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-        "/traced-string-view.XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path = pattern;
-    }
-  }
-  ~TemporaryDirectory() {
-    if (!path.empty()) {
-      std::remove(file("stdout").c_str());
-      std::remove(file("records.jsonl").c_str());
-      rmdir(path.c_str());
-    }
-  }
-  TemporaryDirectory(const TemporaryDirectory &) = delete;
-  TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
-
-  bool made() const { return !path.empty(); }
-  std::string file(const char *name) const { return path + "/" + name; }
-
-private:
-  std::string path;
-};
 
 /// The whole content of a file; false if it cannot be read.
 bool readFile(const std::string &path, std::string &content) {
@@ -133,26 +107,45 @@ int show(const Options &options, const std::string &output,
 }
 
 int runAndShow(const Options &options) {
-  const TemporaryDirectory directory;
-  if (!directory.made()) {
-    say(std::string("cannot make a temporary directory: ") +
-        std::strerror(errno));
-    return kOwnFailure;
-  }
-  const std::string stdoutFile = directory.file("stdout");
-  const std::string recordsFile = directory.file("records.jsonl");
-  const Started started = runProgram(options.program, stdoutFile,
-                                     {{"TRACED_STRING_EVENTS", recordsFile}});
-  if (!started.ending) {
-    say("cannot run " + options.program.front() + ": " +
-        std::strerror(started.error));
-    return kCannotRun;
-  }
   std::string output;
   std::string records;
-  readFile(stdoutFile, output);
-  readFile(recordsFile, records); // none if the program never traced
-  return show(options, output, records, started.ending);
+  std::optional<Ending> ending;
+  {
+    // From here until the folder is gone, the ending signals go to the
+    // program, and end the viewer only once the folder is removed.
+    const CaughtSignals signals;
+    const TemporaryDirectory directory;
+    if (!directory.made()) {
+      say(std::string("cannot make a temporary directory: ") +
+          std::strerror(errno));
+      return kOwnFailure;
+    }
+    const std::string recordsFile = directory.file("records.jsonl");
+    const Started started =
+        runProgram(options.program, {{"TRACED_STRING_EVENTS", recordsFile}},
+                   [&output](std::string_view piece) { output += piece; });
+    if (!started.ran) {
+      say("cannot run " + options.program.front() + ": " +
+          std::strerror(started.error));
+      return kCannotRun;
+    }
+    if (const int signal = CaughtSignals::firstEnding(); signal != 0) {
+      return kSignalled + signal;
+    }
+    if (started.interruption != 0) {
+      return kSignalled + started.interruption;
+    }
+    if (!started.ending) {
+      say("cannot wait for " + options.program.front() + ": " +
+          std::strerror(started.error));
+      return kOwnFailure;
+    }
+    ending = started.ending;
+    readFile(recordsFile, records); // none if the program never traced
+  }
+  // The folder is gone: an interrupt while the view is drawn ends the
+  // viewer at once.
+  return show(options, output, records, ending);
 }
 
 int showSaved(const Options &options) {
@@ -184,7 +177,12 @@ int main(int argc, char **argv) try {
     std::cout << kUsage;
     return 0;
   }
-  return options.program.empty() ? showSaved(options) : runAndShow(options);
+  setProcessSignals();
+  const int status =
+      options.program.empty() ? showSaved(options) : runAndShow(options);
+  // A failed write to a reader that left (`| head -1`) is told as a shell
+  // tells SIGPIPE.
+  return !std::cout && outputClosed() ? kSignalled + SIGPIPE : status;
 } catch (const std::exception &error) {
   say(error.what());
   return kOwnFailure;
