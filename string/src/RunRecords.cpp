@@ -44,9 +44,9 @@ namespace {
 constexpr std::size_t kCharsKept = 64;
 
 /// How many frames a record's call stack holds at most, from the member's
-/// caller up. Enough, at -O0, to climb out of std::vector's growth (eight
-/// frames of libstdc++, more of libc++) and out of a member that another
-/// member calls, up to the line of the program that started it all.
+/// caller up. Enough, at -O0, to climb out of std::vector's growth and out
+/// of a member that another member calls, up to the line of the program
+/// that pushed: 11 frames with libstdc++, 8 with libc++.
 constexpr std::size_t kStackDepth = 16;
 
 constexpr const char *kVariable = "TRACED_STRING_EVENTS";
