@@ -49,9 +49,12 @@ Record plus(unsigned long long left, std::string chars,
 
 /// The model of \p records with \p output as the program's output.
 Model modelOf(const std::vector<Record> &records, const std::string &output) {
-  Records read;
-  read.records = records;
-  return buildModel(output, read);
+  Model model;
+  model.records = records;
+  RunBuilder builder(model);
+  builder.addOutput(output);
+  builder.finish();
+  return model;
 }
 
 std::string printed(const std::vector<Record> &records) {
@@ -211,14 +214,37 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
 }
 
 TEST(ViewerModel, SkipsARecordLineOverTheLimitWithoutHoldingIt) {
-  std::istringstream in(
+  const std::string records =
       std::string(kMaxRecordLine + 10, 'x') + "\n" +
-      R"({"seq":1,"pid":3,"member":"constructor","object":1})" + "\n");
-  const Records records = readRecords(in);
-  ASSERT_EQ(records.problems.size(), 1U);
-  EXPECT_EQ(records.problems[0],
+      R"({"seq":1,"pid":3,"member":"constructor","object":1})" + "\n";
+  const Model model = buildModel("", records);
+  ASSERT_EQ(model.problems.size(), 1U);
+  EXPECT_EQ(model.problems[0],
             "records line 1 is left out: it is longer than 65536 bytes");
-  EXPECT_EQ(records.records.size(), 1U);
+  EXPECT_EQ(model.records.size(), 1U);
+}
+
+TEST(ViewerModel, ShowsEachLineAsSoonAsItIsComplete) {
+  Model model;
+  std::vector<std::string> shown;
+  RunBuilder builder(model, [&shown](const Model &, const Event &event) {
+    shown.push_back(event.isTrace() ? "trace" : event.text);
+  });
+  builder.addRecords(R"({"seq":1,"pid":3,"member":"constructor","object":1})"
+                     "\n");
+  builder.addOutput("Name? ");
+  EXPECT_TRUE(shown.empty()) << "a line begun waits for a quiet moment";
+  builder.addOutput({});
+  EXPECT_EQ(shown, (std::vector<std::string>{"Name? "}));
+  // A trace line split between two pieces is found whole.
+  const std::string line = trace::kFromCString;
+  builder.addOutput(line.substr(0, 3));
+  builder.addOutput({});
+  builder.addOutput(line.substr(3) + "ok\n");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Name? ", "trace", "ok"}));
+  builder.finish();
+  EXPECT_TRUE(model.events[0].cutAfter);
+  EXPECT_EQ(model.events[1].self, 1U);
 }
 
 TEST(ViewerText, ValidatesUtf8) {

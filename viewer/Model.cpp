@@ -17,132 +17,21 @@ std::optional<Member> traceLineAt(std::string_view output, std::size_t i) {
   return std::nullopt;
 }
 
-/// Splits the output into events and matches each trace line with its
-/// record.
-class EventSplitter {
-public:
-  explicit EventSplitter(Model &target) : model(target) {}
-
-  /// Adds the program's own text between two trace lines (or the ends).
-  void addOutput(std::string_view text, bool traceFollows) {
-    while (!text.empty()) {
-      const std::size_t end = text.find('\n');
-      Event event;
-      event.kind = Event::Kind::output;
-      event.text = std::string(text.substr(0, end));
-      event.cutBefore = midLine;
-      if (end == std::string_view::npos) {
-        event.cutAfter = traceFollows;
-        midLine = true;
-        text = {};
-      } else {
-        midLine = false;
-        text.remove_prefix(end + 1);
+/// The length of the longest end of \p text that could be the start of a
+/// trace line still to come.
+std::size_t traceLineStartAtEnd(std::string_view text) {
+  std::size_t longest = 0;
+  for (const auto &format : traced_string::records::kMembers) {
+    const std::string_view line = format.traceLine;
+    for (std::size_t n = std::min(text.size(), line.size() - 1); n > longest;
+         --n) {
+      if (text.substr(text.size() - n) == line.substr(0, n)) {
+        longest = n;
+        break;
       }
-      add(std::move(event));
     }
   }
-
-  /// Adds a trace line found in the output, with the first record not yet
-  /// used that is of the same member; records skipped on the way were not
-  /// printed.
-  void addPrintedTrace(Member member) {
-    const auto &records = model.records;
-    const auto match =
-        std::find_if(records.begin() + static_cast<std::ptrdiff_t>(nextRecord),
-                     records.end(),
-                     [member](const Record &r) { return r.member == member; });
-    if (match == records.end()) {
-      add(traceEvent(member, kNone, true));
-      return;
-    }
-    const auto index = static_cast<std::size_t>(match - records.begin());
-    addUnprintedUpTo(index);
-    add(traceEvent(member, index, true));
-    nextRecord = index + 1;
-  }
-
-  /// Adds the records from the next one unused up to \p end as trace lines
-  /// that never reached the output.
-  void addUnprintedUpTo(std::size_t end) {
-    for (; nextRecord < end; ++nextRecord) {
-      add(traceEvent(model.records[nextRecord].member, nextRecord, false));
-    }
-  }
-
-private:
-  static Event traceEvent(Member member, std::size_t record, bool printed) {
-    Event event;
-    event.kind = Event::Kind::trace;
-    event.member = member;
-    event.record = record;
-    event.printed = printed;
-    return event;
-  }
-
-  void add(Event event) {
-    event.line = model.events.size() + 1;
-    model.events.push_back(std::move(event));
-  }
-
-  Model &model;
-  std::size_t nextRecord = 0;
-  bool midLine = false;
-};
-
-void splitOutput(Model &model, std::string_view output) {
-  EventSplitter splitter(model);
-  std::size_t textStart = 0;
-  for (std::size_t i = 0; i < output.size();) {
-    const std::optional<Member> member = traceLineAt(output, i);
-    if (!member) {
-      ++i;
-      continue;
-    }
-    splitter.addOutput(output.substr(textStart, i - textStart), true);
-    splitter.addPrintedTrace(*member);
-    i += formatOf(*member).traceLine.size();
-    textStart = i;
-  }
-  splitter.addOutput(output.substr(textStart), false);
-  splitter.addUnprintedUpTo(model.records.size());
-}
-
-/// Fills each trace event's Strings and characters from its record, with
-/// what each String held before the call from the records before it.
-void describeCalls(Model &model) {
-  std::map<unsigned long long, Chars> held;
-  for (Event &event : model.events) {
-    const Record *record = model.recordOf(event);
-    if (record == nullptr) {
-      continue;
-    }
-    event.self = record->object;
-    event.other = record->other.value_or(0);
-    event.offset = record->offset;
-    const Chars chars{record->chars, record->count};
-    if (event.member == Member::concatenation) {
-      event.otherChars = {record->otherChars, record->otherCount};
-    } else if (event.other != 0) {
-      event.otherChars = chars; // a copy's source holds what it gives
-    }
-    switch (event.selfRole()) {
-    case Role::built:
-      event.after = chars;
-      break;
-    case Role::assignedTo: {
-      const auto found = held.find(event.self);
-      event.before = found == held.end() ? Chars{} : found->second;
-      event.after = chars;
-      break;
-    }
-    default:
-      event.before = event.after = chars;
-    }
-    if (event.self != 0) {
-      held[event.self] = event.after;
-    }
-  }
+  return longest;
 }
 
 /// Folds each subscript into the event before it, and lists the events the
@@ -256,16 +145,231 @@ std::size_t Model::notPrinted() const {
                     [](const Event &e) { return e.isTrace() && !e.printed; }));
 }
 
-Model buildModel(std::string_view output, Records records) {
-  Model model;
-  model.records = std::move(records.records);
-  model.modules = std::move(records.modules);
-  model.otherProcesses = records.otherProcesses;
-  model.problems = std::move(records.problems);
-  splitOutput(model, output);
-  describeCalls(model);
+RunBuilder::RunBuilder(Model &target, Sink eventSink,
+                       StatementFinder *statements)
+    : model(target), sink(std::move(eventSink)), finder(statements) {}
+
+void RunBuilder::addRecords(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view part = text.substr(0, end);
+    // A line is kept only up to the limit: a longer one is refused without
+    // being held in memory.
+    if (recordsPending.size() + part.size() > kMaxRecordLine) {
+      recordLineTooLong = true;
+    } else {
+      recordsPending.append(part);
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(end + 1);
+    endRecordLine();
+  }
+}
+
+void RunBuilder::endRecordLine() {
+  ++recordLines;
+  if (recordLineTooLong) {
+    model.problems.push_back("records line " + std::to_string(recordLines) +
+                             " is left out: it is longer than " +
+                             std::to_string(kMaxRecordLine) + " bytes");
+  } else if (!recordsPending.empty()) {
+    addRecordLine(recordsPending);
+  }
+  recordsPending.clear();
+  recordLineTooLong = false;
+}
+
+void RunBuilder::addRecordLine(std::string_view line) {
+  auto parsed = parseRecordLine(line);
+  if (auto *why = std::get_if<std::string>(&parsed)) {
+    model.problems.push_back("records line " + std::to_string(recordLines) +
+                             " is left out: " + *why);
+    return;
+  }
+  if (auto *module = std::get_if<ModuleLine>(&parsed)) {
+    if (!mainPid || module->pid == *mainPid) {
+      mainPid = module->pid;
+      model.modules[module->id] = std::move(module->path);
+    }
+    return;
+  }
+  Record &record = std::get<Record>(parsed);
+  if (!mainPid) {
+    mainPid = record.pid;
+  }
+  if (record.pid != *mainPid) {
+    otherPids.insert(record.pid);
+    model.otherProcesses = otherPids.size();
+    return;
+  }
+  model.records.push_back(std::move(record));
+}
+
+void RunBuilder::prepareStatements() {
+  if (finder != nullptr && prepared < model.records.size()) {
+    finder->prepare(model, prepared);
+    prepared = model.records.size();
+  }
+}
+
+void RunBuilder::addOutput(std::string_view bytes) {
+  prepareStatements();
+  outputPending.append(bytes);
+  // Whole lines can be split now: a trace line ends with the only line
+  // feed it holds, so none reaches past the last one.
+  const std::size_t lastLine = outputPending.rfind('\n');
+  if (lastLine != std::string::npos) {
+    processLines(std::string_view(outputPending).substr(0, lastLine + 1),
+                 false);
+    outputPending.erase(0, lastLine + 1);
+  }
+  if (bytes.empty() && !outputPending.empty()) {
+    // A quiet moment in the middle of a line (a prompt): show it as far as
+    // it has come, but for what may yet become a trace line.
+    const std::size_t shown =
+        outputPending.size() - traceLineStartAtEnd(outputPending);
+    if (shown > 0) {
+      addText(std::string_view(outputPending).substr(0, shown), true);
+      outputPending.erase(0, shown);
+    }
+  }
+}
+
+void RunBuilder::processLines(std::string_view output, bool final) {
+  std::size_t textStart = 0;
+  for (std::size_t i = 0; i < output.size();) {
+    const std::optional<Member> member = traceLineAt(output, i);
+    if (!member) {
+      ++i;
+      continue;
+    }
+    addText(output.substr(textStart, i - textStart), true);
+    addTrace(*member);
+    i += formatOf(*member).traceLine.size();
+    textStart = i;
+  }
+  addText(output.substr(textStart), !final);
+}
+
+void RunBuilder::addText(std::string_view text, bool moreFollows) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    Event event;
+    event.kind = Event::Kind::output;
+    event.text = std::string(text.substr(0, end));
+    event.cutBefore = midLine;
+    if (end == std::string_view::npos) {
+      event.cutAfter = moreFollows;
+      midLine = true;
+      text = {};
+    } else {
+      midLine = false;
+      text.remove_prefix(end + 1);
+    }
+    emit(std::move(event));
+  }
+}
+
+void RunBuilder::addTrace(Member member) {
+  const auto &records = model.records;
+  const auto match = std::find_if(
+      records.begin() + static_cast<std::ptrdiff_t>(nextRecord), records.end(),
+      [member](const Record &r) { return r.member == member; });
+  Event event;
+  event.kind = Event::Kind::trace;
+  event.member = member;
+  if (match != records.end()) {
+    const auto index = static_cast<std::size_t>(match - records.begin());
+    addUnprintedUpTo(index);
+    event.record = index;
+    nextRecord = index + 1;
+  }
+  emit(std::move(event));
+}
+
+void RunBuilder::addUnprintedUpTo(std::size_t end) {
+  for (; nextRecord < end; ++nextRecord) {
+    Event event;
+    event.kind = Event::Kind::trace;
+    event.member = model.records[nextRecord].member;
+    event.record = nextRecord;
+    event.printed = false;
+    emit(std::move(event));
+  }
+}
+
+void RunBuilder::emit(Event event) {
+  event.line = model.events.size() + 1;
+  if (const Record *record = model.recordOf(event)) {
+    event.self = record->object;
+    event.other = record->other.value_or(0);
+    event.offset = record->offset;
+    const Chars chars{record->chars, record->count};
+    if (event.member == Member::concatenation) {
+      event.otherChars = {record->otherChars, record->otherCount};
+    } else if (event.other != 0) {
+      event.otherChars = chars; // a copy's source holds what it gives
+    }
+    // What the String held before: a constructor's held nothing, an
+    // assignment's what it last held; the others are not changed by the
+    // call itself.
+    if (event.selfRole() == Role::assignedTo) {
+      const auto found = held.find(event.self);
+      event.before = found == held.end() ? Chars{} : found->second;
+    } else if (event.selfRole() != Role::built) {
+      event.before = chars;
+    }
+    event.after = chars;
+    if (event.self != 0) {
+      held[event.self] = event.after;
+    }
+    if (event.member == Member::destructor) {
+      held.erase(event.self);
+    }
+    placeStatement(event);
+  }
+  model.events.push_back(std::move(event));
+  if (sink) {
+    sink(model, model.events.back());
+  }
+}
+
+void RunBuilder::placeStatement(Event &event) {
+  if (finder == nullptr) {
+    return;
+  }
+  if (const auto statement = finder->place(model, event.record)) {
+    const auto [found, added] =
+        statementIndex.emplace(*statement, model.statements.size());
+    if (added) {
+      model.statements.push_back(*statement);
+    }
+    event.statement = found->second;
+  }
+}
+
+void RunBuilder::finish() {
+  if (!recordsPending.empty()) {
+    endRecordLine();
+  }
+  prepareStatements();
+  processLines(outputPending, true);
+  outputPending.clear();
+  addUnprintedUpTo(model.records.size());
   foldSubscripts(model);
   traceLives(model);
+  findAvoidableCopies(model);
+}
+
+Model buildModel(std::string_view output, std::string_view records,
+                 StatementFinder *statements) {
+  Model model;
+  RunBuilder builder(model, {}, statements);
+  builder.addRecords(records);
+  builder.addOutput(output);
+  builder.finish();
   return model;
 }
 

@@ -12,7 +12,10 @@
 #include "Records.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +41,9 @@ struct Statement {
   std::string place() const { return file + ":" + std::to_string(line); }
   bool operator==(const Statement &o) const {
     return file == o.file && line == o.line && memberOf == o.memberOf;
+  }
+  bool operator<(const Statement &o) const {
+    return std::tie(file, line, memberOf) < std::tie(o.file, o.line, o.memberOf);
   }
 };
 
@@ -135,11 +141,78 @@ struct Model {
   std::size_t notPrinted() const;
 };
 
-/// Builds the model from the program's standard output and the records it
-/// left. Trace lines are recognised by their bytes, wherever they start; a
-/// record whose line is not in the output was not printed. Statements are
-/// left for placeStatements() to fill.
-Model buildModel(std::string_view output, Records records);
+/// The statement of a record, by its index in Model::records; told first
+/// of each batch of new records, so that it can look them up together.
+class StatementFinder {
+public:
+  StatementFinder() = default;
+  virtual ~StatementFinder() = default;
+  StatementFinder(const StatementFinder &) = delete;
+  StatementFinder &operator=(const StatementFinder &) = delete;
+
+  /// The records from \p first on are new.
+  virtual void prepare(const Model &model, std::size_t first) = 0;
+  virtual std::optional<Statement> place(const Model &model,
+                                         std::size_t record) = 0;
+};
+
+/// Builds a model as the output and the records come, and hands each event
+/// to a sink as soon as it is complete: a trace line once it is matched
+/// with its record, a line of output once it ends (or, with a quiet moment,
+/// as far as it has come, so that a prompt shows). A record is written
+/// before its trace line, so records given first are there to be matched.
+///
+/// Trace lines are recognised by their bytes, wherever they start; a
+/// record whose line is not in the output was not printed. The facts that
+/// need the whole run (folded subscripts, lifetimes, hints) are found by
+/// finish().
+class RunBuilder {
+public:
+  using Sink = std::function<void(const Model &, const Event &)>;
+
+  explicit RunBuilder(Model &model, Sink sink = {},
+                      StatementFinder *statements = nullptr);
+
+  /// Adds a piece of the records file: whole lines are read, the rest is
+  /// kept for the next piece.
+  void addRecords(std::string_view text);
+  /// Adds a piece of the program's output. An empty piece says that no
+  /// more is waiting for now: a line begun is shown as far as it has come.
+  void addOutput(std::string_view bytes);
+  /// Ends the run: what is left of the output, records never printed, and
+  /// the facts about the whole run.
+  void finish();
+
+private:
+  void endRecordLine();
+  void addRecordLine(std::string_view line);
+  void prepareStatements();
+  void placeStatement(Event &event);
+  void processLines(std::string_view text, bool final);
+  void addText(std::string_view text, bool traceFollows);
+  void addTrace(Member member);
+  void addUnprintedUpTo(std::size_t end);
+  void emit(Event event);
+
+  Model &model;
+  Sink sink;
+  StatementFinder *finder;
+  std::string recordsPending; ///< the start of a records line
+  bool recordLineTooLong = false;
+  std::size_t recordLines = 0;
+  std::optional<unsigned long long> mainPid;
+  std::set<unsigned long long> otherPids;
+  std::size_t prepared = 0; ///< records the finder has been told of
+  std::string outputPending; ///< output not yet split into events
+  std::size_t nextRecord = 0;
+  bool midLine = false;
+  std::map<unsigned long long, Chars> held; ///< each String's characters
+  std::map<Statement, std::size_t> statementIndex;
+};
+
+/// Builds the model of a whole run at once.
+Model buildModel(std::string_view output, std::string_view records,
+                 StatementFinder *statements = nullptr);
 
 /// Sets the statement of each event from \p perRecord, the statement of
 /// each record (by index into Model::records), and the facts that depend on

@@ -294,6 +294,7 @@ private:
   bool watchViewerOutput = false;
   std::string pending; ///< input read, not yet written to the program
   bool atLineStart = true;
+  bool quietToTell = false; ///< output came since the last quiet moment
   int interruption = 0;
 };
 
@@ -301,6 +302,8 @@ int Relay::run() {
   // After the program has ended, what still holds its output open (a
   // process it left behind) gets this long to write, each time.
   constexpr int kQuietAfterEnd = 100;
+  // How long the output must pause, in milliseconds, to be told as quiet.
+  constexpr int kQuiet = 100;
   enum : std::size_t { kWake, kOutput, kInput, kProgramInput, kViewerOutput };
   std::array<pollfd, 5> watches{};
   while (!child.done() || outputOpen) {
@@ -315,10 +318,18 @@ int Relay::run() {
     watch(kProgramInput, !pending.empty() && streams.input() >= 0,
           streams.input(), POLLOUT);
     watch(kViewerOutput, watchViewerOutput, STDOUT_FILENO, 0);
-    const int ready = poll(watches.data(), watches.size(),
-                           child.done() ? kQuietAfterEnd : -1);
+    const int ready =
+        poll(watches.data(), watches.size(),
+             child.done() ? kQuietAfterEnd : quietToTell ? kQuiet : -1);
     if (ready < 0 && errno != EINTR) {
       fail("cannot wait for the program's output");
+    }
+    if (ready == 0 && !child.done()) {
+      // Nothing for a moment: say so with an empty piece, so that a line
+      // begun (a prompt) can be shown while the program waits.
+      quietToTell = false;
+      onOutput({});
+      continue;
     }
     if (ready == 0) {
       break; // ended, and quiet
@@ -372,6 +383,7 @@ void Relay::readOutput() {
   const ssize_t got = read(streams.output(), buffer.data(), buffer.size());
   if (got > 0) {
     onOutput(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    quietToTell = true;
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The end of a pipe, or EIO once no process has the terminal open.
     outputOpen = false;

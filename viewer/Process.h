@@ -39,7 +39,8 @@ struct Started {
   int interruption = 0;
 };
 
-/// Receives each piece of a program's output as it arrives.
+/// Receives each piece of a program's output as it arrives, and an empty
+/// piece once the output has paused for a tenth of a second.
 using OutputHandler = std::function<void(std::string_view)>;
 
 /// Runs \p argv as a terminal would and waits for it to end.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 #include <stdexcept>
 
 namespace viewer {
@@ -183,69 +182,6 @@ parseRecordLine(std::string_view line) {
   } catch (const std::exception &error) {
     return std::string(error.what());
   }
-}
-
-Records readRecords(std::istream &in) {
-  Records result;
-  std::set<unsigned long long> others;
-  std::optional<unsigned long long> firstPid;
-  std::vector<ModuleLine> modules;
-  std::size_t lineNumber = 0;
-  std::string line;
-  const auto problem = [&](const std::string &why) {
-    result.problems.push_back("records line " + std::to_string(lineNumber) +
-                              " is left out: " + why);
-  };
-  while (in) {
-    // A line is read whole only up to the limit: a longer one is skipped
-    // without being held in memory.
-    line.clear();
-    bool tooLong = false;
-    for (char c = 0; in.get(c) && c != '\n';) {
-      if (line.size() < kMaxRecordLine) {
-        line += c;
-      } else {
-        tooLong = true;
-      }
-    }
-    if (line.empty() && !in) {
-      break;
-    }
-    ++lineNumber;
-    if (tooLong) {
-      problem("it is longer than " + std::to_string(kMaxRecordLine) + " bytes");
-      continue;
-    }
-    if (line.empty()) {
-      continue;
-    }
-    auto parsed = parseRecordLine(line);
-    if (auto *why = std::get_if<std::string>(&parsed)) {
-      problem(*why);
-    } else if (auto *module = std::get_if<ModuleLine>(&parsed)) {
-      modules.push_back(std::move(*module));
-    } else {
-      Record &record = std::get<Record>(parsed);
-      if (!firstPid) {
-        firstPid = record.pid;
-      }
-      if (record.pid == *firstPid) {
-        result.records.push_back(std::move(record));
-      } else {
-        others.insert(record.pid);
-      }
-    }
-  }
-  for (ModuleLine &module : modules) {
-    if (firstPid && module.pid == *firstPid) {
-      result.modules[module.id] = std::move(module.path);
-    }
-  }
-  std::stable_sort(
-      result.records.begin(), result.records.end(),
-      [](const Record &a, const Record &b) { return a.seq < b.seq; });
-  result.otherProcesses = others.size();
-  return result;
 }
 
 } // namespace viewer

@@ -9,8 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,20 +56,6 @@ constexpr std::size_t kMaxRecordLine = std::size_t{64} * 1024;
 /// One line of the records file, or a sentence saying why it is not one.
 std::variant<Record, ModuleLine, std::string>
 parseRecordLine(std::string_view line);
-
-struct Records {
-  /// The records of one process, the first that wrote to the file, in
-  /// their order.
-  std::vector<Record> records;
-  /// That process's modules, by id.
-  std::map<unsigned long long, std::string> modules;
-  /// How many other processes wrote records, which are left out.
-  std::size_t otherProcesses = 0;
-  /// Lines that are not records, each said in one sentence.
-  std::vector<std::string> problems;
-};
-
-Records readRecords(std::istream &in);
 
 } // namespace viewer
 

@@ -141,53 +141,59 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
   return std::nullopt;
 }
 
-void placeStatements(Model &model, const std::string &directory) {
-  // Each record's frames as (module, address) pairs; the address a return
-  // address points at is the instruction after the call, so the one before
-  // it is looked up.
-  std::vector<std::vector<std::pair<std::string, std::uint64_t>>> calls(
-      model.records.size());
-  std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
-      byModule;
-  for (std::size_t i = 0; i < model.records.size(); ++i) {
-    const Record &record = model.records[i];
-    for (const Frame &frame : record.stack) {
-      const auto module = model.modules.find(frame.module);
-      if (module != model.modules.end() && frame.address > 0) {
-        calls[i].emplace_back(module->second, frame.address - 1);
+DebugInfoStatements::DebugInfoStatements(std::string folder)
+    : directory(std::move(folder)), source(sourceFilesOnDisk()) {}
+
+DebugInfoStatements::Call DebugInfoStatements::callOf(const Model &model,
+                                                      const Record &record) {
+  // A return address is the instruction after the call: the one before it
+  // belongs to the call's own line.
+  Call call;
+  for (const Frame &frame : record.stack) {
+    const auto module = model.modules.find(frame.module);
+    if (module != model.modules.end() && frame.address > 0) {
+      call.emplace_back(module->second, frame.address - 1);
+    }
+  }
+  if (record.stack.empty() && !record.module.empty() && record.address &&
+      *record.address > 0) {
+    call.emplace_back(record.module, *record.address - 1);
+  }
+  return call;
+}
+
+void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
+  std::map<std::string, std::vector<std::uint64_t>> unknown;
+  for (std::size_t i = first; i < model.records.size(); ++i) {
+    for (const auto &[module, address] : callOf(model, model.records[i])) {
+      auto &known = frames[module];
+      if (known.emplace(address, std::vector<SourceFrame>{}).second) {
+        unknown[module].push_back(address);
       }
     }
-    if (record.stack.empty() && !record.module.empty() && record.address &&
-        *record.address > 0) {
-      calls[i].emplace_back(record.module, *record.address - 1);
-    }
-    for (const auto &[module, address] : calls[i]) {
-      byModule[module][address];
+  }
+  for (const auto &[module, addresses] : unknown) {
+    auto answers = symbolize(module, addresses);
+    for (std::size_t k = 0; k < addresses.size(); ++k) {
+      frames[module][addresses[k]] = std::move(answers[k]);
     }
   }
-  for (auto &[module, answers] : byModule) {
-    std::vector<std::uint64_t> addresses;
-    for (const auto &entry : answers) {
-      addresses.push_back(entry.first);
-    }
-    auto frames = symbolize(module, addresses);
-    std::size_t k = 0;
-    for (auto &entry : answers) {
-      entry.second = std::move(frames[k++]);
-    }
-  }
+}
 
-  const SourceLines source = sourceFilesOnDisk();
-  std::vector<std::optional<Statement>> perRecord(model.records.size());
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    std::vector<SourceFrame> frames;
-    for (const auto &[module, address] : calls[i]) {
-      const auto &found = byModule[module][address];
-      frames.insert(frames.end(), found.begin(), found.end());
-    }
-    perRecord[i] = statementOf(frames, directory, source);
+std::optional<Statement> DebugInfoStatements::place(const Model &model,
+                                                    std::size_t record) {
+  Call call = callOf(model, model.records[record]);
+  const auto found = placed.find(call);
+  if (found != placed.end()) {
+    return found->second;
   }
-  setStatements(model, perRecord);
+  std::vector<SourceFrame> chain;
+  for (const auto &[module, address] : call) {
+    const auto &answer = frames[module][address];
+    chain.insert(chain.end(), answer.begin(), answer.end());
+  }
+  return placed.emplace(std::move(call), statementOf(chain, directory, source))
+      .first->second;
 }
 
 } // namespace viewer

@@ -8,7 +8,9 @@
 #include "Model.h"
 #include "Symbolizer.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +31,32 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const std::string &directory,
                                      const SourceLines &source);
 
-/// Finds the statement of every trace line of \p model whose record has a
-/// call stack. Without debug information, or without addr2line, there are
-/// none; that is never an error.
-void placeStatements(Model &model, const std::string &directory);
+/// Finds the statement of each record from its call stack and the debug
+/// information of the modules it names, looking each address up once.
+/// Without debug information, or without a symbolizer, there are none;
+/// that is never an error.
+class DebugInfoStatements : public StatementFinder {
+public:
+  /// \p directory is the current folder, which file names are given
+  /// relative to.
+  explicit DebugInfoStatements(std::string directory);
+
+  void prepare(const Model &model, std::size_t first) override;
+  std::optional<Statement> place(const Model &model,
+                                 std::size_t record) override;
+
+private:
+  /// A record's frames: each a module's file and an address in it.
+  using Call = std::vector<std::pair<std::string, std::uint64_t>>;
+  static Call callOf(const Model &model, const Record &record);
+
+  std::string directory;
+  SourceLines source;
+  /// Each module's addresses and their frames, innermost first.
+  std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
+      frames;
+  std::map<Call, std::optional<Statement>> placed;
+};
 
 } // namespace viewer
 

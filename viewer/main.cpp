@@ -5,19 +5,21 @@
 #include "Model.h"
 #include "Options.h"
 #include "Process.h"
-#include "Records.h"
 #include "Signals.h"
 #include "Statements.h"
 #include "TemporaryDirectory.h"
 #include "TextChart.h"
 #include "Wording.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,8 +36,14 @@ void say(const std::string &message) {
   std::cerr << "traced-string-view: " << message << '\n';
 }
 
-/// The whole content of a file; false if it cannot be read.
+/// The whole content of a file; false, with errno set, if it cannot be
+/// read (a folder cannot).
 bool readFile(const std::string &path, std::string &content) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     return false;
@@ -65,50 +73,104 @@ std::string titleOf(const Options &options) {
   return title;
 }
 
-int show(const Options &options, const std::string &output,
-         const std::string &records, const std::optional<Ending> &ending) {
-  const std::string title = titleOf(options);
-  std::istringstream recordLines(records);
-  Model model = buildModel(output, readRecords(recordLines));
-  if (options.locations) {
-    placeStatements(model, currentDirectory());
-  }
-  for (const std::string &problem : model.problems) {
-    say(problem);
-  }
-  if (model.otherProcesses > 0) {
-    say("records of " + std::to_string(model.otherProcesses) +
-        " other process(es) are left out");
+/// A run as it is shown: its model, built as the output and the records
+/// come, and its annotated view, drawn a line at a time; the charts and
+/// the summary once it is over.
+class Showing {
+public:
+  explicit Showing(const Options &shown)
+      : options(shown), statements(currentDirectory()),
+        view(std::cout, {options.subscripts, options.locations}),
+        builder(
+            model,
+            [this](const Model &run, const Event &event) {
+              view.write(run, event);
+            },
+            options.locations ? &statements : nullptr) {}
+
+  RunBuilder &run() { return builder; }
+
+  /// Finishes the run and draws the rest; the viewer's exit status.
+  int finish(const std::optional<Ending> &ending) {
+    builder.finish();
+    for (const std::string &problem : model.problems) {
+      say(problem);
+    }
+    if (model.otherProcesses > 0) {
+      say("records of " + std::to_string(model.otherProcesses) +
+          " other process(es) are left out");
+    }
+    const std::string endingText = ending ? ending->describe() : std::string();
+    if (options.chart) {
+      printTextChart(std::cout, model, endingText);
+    }
+    bool pageWritten = true;
+    if (!options.htmlFile.empty()) {
+      std::ofstream page(options.htmlFile, std::ios::binary);
+      writeHtmlChart(page, model, titleOf(options), endingText);
+      page.close();
+      if (!page) {
+        say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+        pageWritten = false;
+      }
+    }
+    std::cout << "-- " << countsText(model)
+              << (ending ? "; " + endingText : std::string()) << '\n'
+              << std::flush;
+    if (!pageWritten) {
+      return kOwnFailure;
+    }
+    return ending ? ending->shellStatus() : 0;
   }
 
-  printAnnotated(std::cout, model, {options.subscripts, options.locations});
-  const std::string endingText = ending ? ending->describe() : std::string();
-  if (options.chart) {
-    printTextChart(std::cout, model, endingText);
-  }
-  bool pageWritten = true;
-  if (!options.htmlFile.empty()) {
-    std::ofstream page(options.htmlFile, std::ios::binary);
-    writeHtmlChart(page, model, title, endingText);
-    page.close();
-    if (!page) {
-      say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
-      pageWritten = false;
+private:
+  const Options &options;
+  Model model;
+  DebugInfoStatements statements;
+  AnnotatedView view;
+  RunBuilder builder;
+};
+
+/// Reads what a file has gained since the last call: the records a running
+/// program appends.
+class GrowingFile {
+public:
+  explicit GrowingFile(std::string file) : path(std::move(file)) {}
+  ~GrowingFile() {
+    if (fd >= 0) {
+      close(fd);
     }
   }
+  GrowingFile(const GrowingFile &) = delete;
+  GrowingFile &operator=(const GrowingFile &) = delete;
 
-  std::cout << "-- " << countsText(model)
-            << (ending ? "; " + endingText : std::string()) << '\n'
-            << std::flush;
-  if (!pageWritten) {
-    return kOwnFailure;
+  /// What was appended since; empty while the file does not exist.
+  std::string added() {
+    if (fd < 0) {
+      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); // NOLINT(*-vararg)
+    }
+    std::string text;
+    std::array<char, 65536> buffer{};
+    while (fd >= 0) {
+      const ssize_t got = read(fd, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        break;
+      }
+      text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return text;
   }
-  return ending ? ending->shellStatus() : 0;
-}
+
+private:
+  std::string path;
+  int fd = -1;
+};
 
 int runAndShow(const Options &options) {
-  std::string output;
-  std::string records;
+  Showing showing(options);
   std::optional<Ending> ending;
   {
     // From here until the folder is gone, the ending signals go to the
@@ -121,9 +183,15 @@ int runAndShow(const Options &options) {
       return kOwnFailure;
     }
     const std::string recordsFile = directory.file("records.jsonl");
-    const Started started =
-        runProgram(options.program, {{"TRACED_STRING_EVENTS", recordsFile}},
-                   [&output](std::string_view piece) { output += piece; });
+    GrowingFile records(recordsFile);
+    // Each piece of output is shown as it comes, with the records written
+    // before it: a record always precedes its trace line.
+    const Started started = runProgram(
+        options.program, {{"TRACED_STRING_EVENTS", recordsFile}},
+        [&](std::string_view piece) {
+          showing.run().addRecords(records.added());
+          showing.run().addOutput(piece);
+        });
     if (!started.ran) {
       say("cannot run " + options.program.front() + ": " +
           std::strerror(started.error));
@@ -141,11 +209,11 @@ int runAndShow(const Options &options) {
       return kOwnFailure;
     }
     ending = started.ending;
-    readFile(recordsFile, records); // none if the program never traced
+    showing.run().addRecords(records.added());
   }
-  // The folder is gone: an interrupt while the view is drawn ends the
+  // The folder is gone: an interrupt while the rest is drawn ends the
   // viewer at once.
-  return show(options, output, records, ending);
+  return showing.finish(ending);
 }
 
 int showSaved(const Options &options) {
@@ -160,7 +228,10 @@ int showSaved(const Options &options) {
       return kOwnFailure;
     }
   }
-  return show(options, output, records, std::nullopt);
+  Showing showing(options);
+  showing.run().addRecords(records);
+  showing.run().addOutput(output);
+  return showing.finish(std::nullopt);
 }
 
 } // namespace
