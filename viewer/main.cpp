@@ -191,6 +191,9 @@ int runAndShow(const Options &options) {
         [&](std::string_view piece) {
           showing.run().addRecords(records.added());
           showing.run().addOutput(piece);
+          if (piece.empty()) {
+            std::cout.flush(); // the program paused: show what came
+          }
         });
     if (!started.ran) {
       say("cannot run " + options.program.front() + ": " +
