@@ -50,8 +50,10 @@ Record plus(unsigned long long left, std::string chars,
 /// The model of \p records with \p output as the program's output.
 Model modelOf(const std::vector<Record> &records, const std::string &output) {
   Model model;
-  model.records = records;
   RunBuilder builder(model);
+  for (const Record &record : records) {
+    builder.addRecord(record);
+  }
   builder.addOutput(output);
   builder.finish();
   return model;
@@ -94,8 +96,8 @@ TEST(ViewerModel, GivesEachStringItsRolesAndCharacters) {
   EXPECT_EQ(assignment.otherRole(), Role::copiedFrom);
   EXPECT_EQ(assignment.before.bytes, "");
   EXPECT_EQ(assignment.after.bytes, "aaabbb");
-  EXPECT_EQ(traceText(assignment), "#3 \"aaabbb\" ← assigned from #5");
-  EXPECT_EQ(chartText(model.events[7]), "#5 \"aaabbb\" copied from #4");
+  EXPECT_EQ(traceText(model, assignment), "#3 \"aaabbb\" ← assigned from #5");
+  EXPECT_EQ(chartText(model, model.events[7]), "#5 \"aaabbb\" copied from #4");
 }
 
 TEST(ViewerModel, FoldsSubscriptsIntoTheEventBefore) {

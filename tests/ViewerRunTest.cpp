@@ -152,10 +152,10 @@ TEST_F(ViewerRunTest, FindsAndWaitsForTheProgramAsAShellDoes) {
 TEST_F(ViewerRunTest, ShowsEachLineWhileTheProgramStillRuns) {
   // The program goes on only once the view, written to a file, shows its
   // first line: "done" proves that the line was shown while it ran.
-  const CommandResult run = inFolder(
-      kViewer + " " WAIT_FOR_FILE_PROGRAM " started go 20 > view & " +
-      "until grep -q waiting view 2>/dev/null; do sleep 0.05; done; " +
-      "touch go; wait $!; cat view");
+  const CommandResult run =
+      inFolder(kViewer + " " WAIT_FOR_FILE_PROGRAM " started go 20 > view & " +
+               "until grep -q waiting view 2>/dev/null; do sleep 0.05; done; " +
+               "touch go; wait $!; cat view");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, " 1  | waiting\n 2  | done\n"
                      "-- 0 Strings, 0 trace lines; exit status 0\n");

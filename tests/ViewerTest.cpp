@@ -79,6 +79,8 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
        "--help)\n"},
       {"--stdout x --records y", 125,
        "traced-string-view: cannot read x: No such file or directory\n"},
+      {"--stdout . --records y", 125,
+       "traced-string-view: cannot read .: Is a directory\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -114,6 +116,41 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   ASSERT_GT(expected.size(), ending.size());
   expected.replace(expected.size() - ending.size(), ending.size(), "\n");
   EXPECT_EQ(saved.out, expected);
+}
+
+TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
+  // Live, each line's record is there before any other process's next
+  // one: the child's lines carry its pid.
+  const CommandResult live = view("--no-locations " FORK_CHILD_PROGRAM);
+  EXPECT_EQ(live.status, 0);
+  EXPECT_NE(live.out.find("constructor          #2 \"child\" (pid "),
+            std::string::npos)
+      << live.out;
+  EXPECT_NE(live.out.find(" 6  构造函数             constructor          #2 "
+                          "\"parent-after\"\n"),
+            std::string::npos)
+      << live.out;
+
+  // Saved, after the fork either process could have printed each line:
+  // none is labelled, and each process's records come after.
+  const std::string out = directory + "/fork.out";
+  const std::string records = directory + "/fork.jsonl";
+  ASSERT_EQ(std::system(("TRACED_STRING_EVENTS='" + records +
+                         "' " FORK_CHILD_PROGRAM " > '" + out + "'")
+                            .c_str()),
+            0);
+  const CommandResult saved =
+      view("--no-locations --stdout '" + out + "' --records '" + records + "'");
+  EXPECT_EQ(saved.status, 0);
+  EXPECT_NE(saved.out.find(" 1  构造函数             constructor          #1 "
+                           "\"before\"\n 2  构造函数             constructor  "
+                           "        (process unknown: not labelled)\n"),
+            std::string::npos)
+      << saved.out;
+  EXPECT_EQ(saved.out.find("#2 \"parent-after\"\n"), std::string::npos)
+      << "labelled only as a line never printed";
+  EXPECT_NE(saved.err.find("1 other process(es) wrote records"),
+            std::string::npos);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 
 } // namespace
 
-std::string traceRow(const Event &event, std::size_t numberWidth) {
+std::string traceRow(const Model &model, const Event &event,
+                     std::size_t numberWidth) {
   const MemberInfo &info = infoOf(event.member);
   const std::string start =
       rightAligned(std::to_string(event.line), numberWidth) + "  " +
@@ -26,7 +27,7 @@ std::string traceRow(const Event &event, std::size_t numberWidth) {
       padded(info.gloss, kGlossColumns) + "  ";
   std::string line;
   for (const std::size_t shown : kShownSteps) {
-    line = start + traceText(event, shown) +
+    line = start + traceText(model, event, shown) +
            (event.printed ? "" : "  [not printed]");
     line = trimmedRight(line);
     if (displayWidth(line) <= kViewWidth) {
@@ -63,7 +64,7 @@ void AnnotatedView::write(const Model &model, const Event &event) {
     out << indent << "(no statement of the program's own code)\n";
   }
   lastStatement = event.statement;
-  out << traceRow(event, numberWidth) << '\n';
+  out << traceRow(model, event, numberWidth) << '\n';
 }
 
 void printAnnotated(std::ostream &out, const Model &model,

@@ -42,7 +42,8 @@ private:
 
 /// The line of a trace event, without its statement, at most kViewWidth
 /// columns wide.
-std::string traceRow(const Event &event, std::size_t numberWidth);
+std::string traceRow(const Model &model, const Event &event,
+                     std::size_t numberWidth);
 
 /// Writes one line for each event of \p model.
 void printAnnotated(std::ostream &out, const Model &model,

@@ -131,14 +131,14 @@ std::string listed(const std::vector<std::string> &items) {
 }
 
 /// A line of the run as the page's step panel says it.
-std::string lineText(const Event &event) {
+std::string lineText(const Model &model, const Event &event) {
   if (!event.isTrace()) {
-    return chartText(event);
+    return chartText(model, event);
   }
   const MemberInfo &info = infoOf(event.member);
   std::string text =
       std::string(info.utf8Text) + " (" + std::string(info.gloss) + ")";
-  if (const std::string about = traceText(event); !about.empty()) {
+  if (const std::string about = traceText(model, event); !about.empty()) {
     text += " — " + about;
   }
   return text + (event.printed ? "" : " [not printed]");
@@ -206,7 +206,7 @@ private:
       const Event &event = model.events[i];
       if (event.avoidable) {
         avoidable.push_back("line " + std::to_string(event.line) + ": " +
-                            escaped(chartText(event)));
+                            escaped(chartText(model, event)));
       }
     }
     if (!avoidable.empty()) {
@@ -374,8 +374,8 @@ private:
         << "</text>\n";
   }
 
-  static std::string rowText(const Event &event) {
-    std::string text = chartText(event);
+  std::string rowText(const Event &event) const {
+    std::string text = chartText(model, event);
     if (const std::string folded = foldedSubscripts(event); !folded.empty()) {
       text += " (" + folded + ")";
     }
@@ -437,7 +437,7 @@ private:
   std::string titleOf(const Event &event) const {
     std::string text = "line " + std::to_string(event.line) + ", record " +
                        std::to_string(model.records[event.record].seq) + ": " +
-                       lineText(event);
+                       lineText(model, event);
     if (const Statement *statement = model.statementOf(event)) {
       text += " — " + placeText(*statement);
     }
@@ -446,7 +446,7 @@ private:
 
   void markers(std::size_t row) {
     const Event &event = model.events[model.chartEvents[row]];
-    if (!event.hasRecord()) {
+    if (!model.charted(event)) {
       return;
     }
     const std::string title = escaped(titleOf(event));
@@ -466,13 +466,14 @@ private:
   /// the operands of operator+ to its working String, built next.
   void arrows(std::size_t row) {
     const Event &event = model.events[model.chartEvents[row]];
-    if (!event.hasRecord() || event.other == 0 || event.other == event.self) {
+    if (!model.charted(event) || event.other == 0 ||
+        event.other == event.self) {
       return;
     }
     if (event.member == Member::concatenation) {
       if (row + 1 < model.chartEvents.size()) {
         const Event &next = model.events[model.chartEvents[row + 1]];
-        if (next.hasRecord() && next.member == Member::length_constructor) {
+        if (model.charted(next) && next.member == Member::length_constructor) {
           arrow(event.self, row, next.self, row + 1, "concatenation", false);
           arrow(event.other, row, next.self, row + 1, "concatenation", false);
         }
@@ -546,12 +547,12 @@ private:
       }
       json line = {{"n", event.line},
                    {"k", event.isTrace() ? "trace" : "output"},
-                   {"t", lineText(event)},
+                   {"t", lineText(model, event)},
                    {"s", event.statement == kNone
                              ? -1
                              : static_cast<long long>(event.statement)},
                    {"r", row}};
-      if (event.hasRecord() && event.self != 0) {
+      if (model.charted(event) && event.self != 0) {
         if (event.member == Member::destructor) {
           line["del"] = event.self;
         } else {

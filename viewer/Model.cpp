@@ -40,7 +40,8 @@ void foldSubscripts(Model &model) {
   for (std::size_t i = 0; i < model.events.size(); ++i) {
     Event &event = model.events[i];
     if (event.isTrace() && isSubscript(event.member) &&
-        !model.chartEvents.empty()) {
+        !model.chartEvents.empty() &&
+        model.events[model.chartEvents.back()].pid == event.pid) {
       event.foldedInto = model.chartEvents.back();
       Event &into = model.events[event.foldedInto];
       (event.member == Member::subscript ? into.subscripts
@@ -60,7 +61,7 @@ void traceLives(Model &model) {
   for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
     const std::size_t i = model.chartEvents[row];
     const Event &event = model.events[i];
-    if (!event.hasRecord() || event.self == 0) {
+    if (!model.charted(event) || event.self == 0) {
       continue;
     }
     if (event.selfRole() == Role::built) {
@@ -101,8 +102,9 @@ void traceLives(Model &model) {
 void findAvoidableCopies(Model &model) {
   for (const std::size_t i : model.chartEvents) {
     Event &event = model.events[i];
-    if (event.otherRole() != Role::copiedFrom || event.other == 0 ||
-        event.other == event.self || event.statement == kNone) {
+    if (!model.charted(event) || event.otherRole() != Role::copiedFrom ||
+        event.other == 0 || event.other == event.self ||
+        event.statement == kNone) {
       continue;
     }
     const StringLife *source = model.life(event.other);
@@ -115,7 +117,7 @@ void findAvoidableCopies(Model &model) {
     for (std::size_t k = i + 1; k < source->ended && !usedAgain; ++k) {
       const Event &later = model.events[k];
       // The copy's own reads of its source are folded into it.
-      usedAgain = later.hasRecord() && later.foldedInto != i &&
+      usedAgain = model.charted(later) && later.foldedInto != i &&
                   (later.self == event.other || later.other == event.other);
     }
     event.avoidable = !usedAgain;
@@ -189,21 +191,25 @@ void RunBuilder::addRecordLine(std::string_view line) {
     return;
   }
   if (auto *module = std::get_if<ModuleLine>(&parsed)) {
-    if (!mainPid || module->pid == *mainPid) {
-      mainPid = module->pid;
+    if (!sawRecord || module->pid == model.mainPid) {
+      sawRecord = true;
+      model.mainPid = module->pid;
       model.modules[module->id] = std::move(module->path);
     }
     return;
   }
-  Record &record = std::get<Record>(parsed);
-  if (!mainPid) {
-    mainPid = record.pid;
+  addRecord(std::move(std::get<Record>(parsed)));
+}
+
+void RunBuilder::addRecord(Record record) {
+  if (!sawRecord) {
+    sawRecord = true;
+    model.mainPid = record.pid;
   }
-  if (record.pid != *mainPid) {
-    otherPids.insert(record.pid);
-    model.otherProcesses = otherPids.size();
-    return;
+  if (record.pid != model.mainPid) {
+    model.otherPids.insert(record.pid);
   }
+  processes[record.pid].records.push_back(model.records.size());
   model.records.push_back(std::move(record));
 }
 
@@ -273,28 +279,60 @@ void RunBuilder::addText(std::string_view text, bool moreFollows) {
 }
 
 void RunBuilder::addTrace(Member member) {
-  const auto &records = model.records;
-  const auto match = std::find_if(
-      records.begin() + static_cast<std::ptrdiff_t>(nextRecord), records.end(),
-      [member](const Record &r) { return r.member == member; });
+  // The next record of this member in each process that has one. Several
+  // processes share one output: a line is given a record only when one
+  // process alone could have printed it, or when one candidate was written
+  // before any other candidate process wrote its first record (a child's
+  // numbers continue from its parent's at the fork).
+  struct Candidate {
+    Process *process;
+    std::size_t position;
+    unsigned long long seq;
+    unsigned long long firstSeq;
+  };
+  std::vector<Candidate> candidates;
+  for (auto &entry : processes) {
+    Process &process = entry.second;
+    const auto &indices = process.records;
+    const auto match = std::find_if(
+        indices.begin() + static_cast<std::ptrdiff_t>(process.next),
+        indices.end(), [&](std::size_t index) {
+          return model.records[index].member == member;
+        });
+    if (match != indices.end()) {
+      candidates.push_back(
+          {&process, static_cast<std::size_t>(match - indices.begin()),
+           model.records[*match].seq, model.records[indices.front()].seq});
+    }
+  }
+  const auto earliest = std::min_element(
+      candidates.begin(), candidates.end(),
+      [](const Candidate &a, const Candidate &b) { return a.seq < b.seq; });
+  const bool predatesOthers =
+      earliest != candidates.end() &&
+      std::all_of(
+          candidates.begin(), candidates.end(), [&](const Candidate &other) {
+            return &other == &*earliest || earliest->seq < other.firstSeq;
+          });
   Event event;
   event.kind = Event::Kind::trace;
   event.member = member;
-  if (match != records.end()) {
-    const auto index = static_cast<std::size_t>(match - records.begin());
-    addUnprintedUpTo(index);
-    event.record = index;
-    nextRecord = index + 1;
+  if (predatesOthers) {
+    addUnprintedUpTo(*earliest->process, earliest->position);
+    event.record = earliest->process->records[earliest->position];
+    earliest->process->next = earliest->position + 1;
+  } else if (!candidates.empty()) {
+    event.processUnknown = true;
   }
   emit(std::move(event));
 }
 
-void RunBuilder::addUnprintedUpTo(std::size_t end) {
-  for (; nextRecord < end; ++nextRecord) {
+void RunBuilder::addUnprintedUpTo(Process &process, std::size_t end) {
+  for (; process.next < end; ++process.next) {
     Event event;
     event.kind = Event::Kind::trace;
-    event.member = model.records[nextRecord].member;
-    event.record = nextRecord;
+    event.record = process.records[process.next];
+    event.member = model.records[event.record].member;
     event.printed = false;
     emit(std::move(event));
   }
@@ -303,6 +341,7 @@ void RunBuilder::addUnprintedUpTo(std::size_t end) {
 void RunBuilder::emit(Event event) {
   event.line = model.events.size() + 1;
   if (const Record *record = model.recordOf(event)) {
+    event.pid = record->pid;
     event.self = record->object;
     event.other = record->other.value_or(0);
     event.offset = record->offset;
@@ -315,18 +354,18 @@ void RunBuilder::emit(Event event) {
     // What the String held before: a constructor's held nothing, an
     // assignment's what it last held; the others are not changed by the
     // call itself.
+    const auto key = std::make_pair(event.pid, event.self);
     if (event.selfRole() == Role::assignedTo) {
-      const auto found = held.find(event.self);
+      const auto found = held.find(key);
       event.before = found == held.end() ? Chars{} : found->second;
     } else if (event.selfRole() != Role::built) {
       event.before = chars;
     }
     event.after = chars;
-    if (event.self != 0) {
-      held[event.self] = event.after;
-    }
     if (event.member == Member::destructor) {
-      held.erase(event.self);
+      held.erase(key);
+    } else if (event.self != 0) {
+      held[key] = event.after;
     }
     placeStatement(event);
   }
@@ -357,7 +396,14 @@ void RunBuilder::finish() {
   prepareStatements();
   processLines(outputPending, true);
   outputPending.clear();
-  addUnprintedUpTo(model.records.size());
+  // The main process's records never printed first, then the others'.
+  if (const auto main = processes.find(model.mainPid);
+      main != processes.end()) {
+    addUnprintedUpTo(main->second, main->second.records.size());
+  }
+  for (auto &[pid, process] : processes) {
+    addUnprintedUpTo(process, process.records.size());
+  }
   foldSubscripts(model);
   traceLives(model);
   findAvoidableCopies(model);

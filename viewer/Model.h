@@ -14,11 +14,11 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <set>
-#include <tuple>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace viewer {
@@ -43,7 +43,8 @@ struct Statement {
     return file == o.file && line == o.line && memberOf == o.memberOf;
   }
   bool operator<(const Statement &o) const {
-    return std::tie(file, line, memberOf) < std::tie(o.file, o.line, o.memberOf);
+    return std::tie(file, line, memberOf) <
+           std::tie(o.file, o.line, o.memberOf);
   }
 };
 
@@ -71,7 +72,12 @@ struct Event {
 
   // A trace line:
   Member member = Member::constructor;
-  bool printed = true;          ///< false: only the record says it was written
+  bool printed = true; ///< false: only the record says it was written
+  /// The process that wrote it: its record's; 0 for a line without one.
+  unsigned long long pid = 0;
+  /// Several processes could have printed it, so it is left without a
+  /// record rather than given another process's String.
+  bool processUnknown = false;
   std::size_t record = kNone;   ///< index into Model::records
   unsigned long long self = 0;  ///< the String whose member runs; 0: unknown
   unsigned long long other = 0; ///< the other String, if any; 0: none
@@ -127,7 +133,10 @@ struct Model {
   /// The events the charts show: every one but the folded subscripts.
   std::vector<std::size_t> chartEvents;
   std::size_t columns = 0; ///< the most Strings alive at once
-  std::size_t otherProcesses = 0;
+  /// The process that wrote the first record; the charts show its Strings.
+  unsigned long long mainPid = 0;
+  /// The other processes that wrote records (children it forked).
+  std::set<unsigned long long> otherPids;
   std::vector<std::string> problems;
 
   const Record *recordOf(const Event &event) const {
@@ -137,6 +146,10 @@ struct Model {
     return event.statement == kNone ? nullptr : &statements[event.statement];
   }
   const StringLife *life(unsigned long long number) const;
+  /// Whether the charts draw \p event: a call of the main process's.
+  bool charted(const Event &event) const {
+    return event.hasRecord() && event.pid == mainPid;
+  }
   std::size_t traceLines() const;
   std::size_t notPrinted() const;
 };
@@ -176,6 +189,8 @@ public:
   /// Adds a piece of the records file: whole lines are read, the rest is
   /// kept for the next piece.
   void addRecords(std::string_view text);
+  /// Adds one record, as a records line would.
+  void addRecord(Record record);
   /// Adds a piece of the program's output. An empty piece says that no
   /// more is waiting for now: a line begun is shown as far as it has come.
   void addOutput(std::string_view bytes);
@@ -184,6 +199,13 @@ public:
   void finish();
 
 private:
+  /// Each process's records, by index into Model::records, and the first
+  /// of them not yet shown.
+  struct Process {
+    std::vector<std::size_t> records;
+    std::size_t next = 0;
+  };
+
   void endRecordLine();
   void addRecordLine(std::string_view line);
   void prepareStatements();
@@ -191,7 +213,7 @@ private:
   void processLines(std::string_view text, bool final);
   void addText(std::string_view text, bool traceFollows);
   void addTrace(Member member);
-  void addUnprintedUpTo(std::size_t end);
+  void addUnprintedUpTo(Process &process, std::size_t end);
   void emit(Event event);
 
   Model &model;
@@ -200,13 +222,13 @@ private:
   std::string recordsPending; ///< the start of a records line
   bool recordLineTooLong = false;
   std::size_t recordLines = 0;
-  std::optional<unsigned long long> mainPid;
-  std::set<unsigned long long> otherPids;
-  std::size_t prepared = 0; ///< records the finder has been told of
+  bool sawRecord = false;
+  std::size_t prepared = 0;  ///< records the finder has been told of
   std::string outputPending; ///< output not yet split into events
-  std::size_t nextRecord = 0;
+  std::map<unsigned long long, Process> processes;
   bool midLine = false;
-  std::map<unsigned long long, Chars> held; ///< each String's characters
+  /// Each String's characters, by process and number.
+  std::map<std::pair<unsigned long long, unsigned long long>, Chars> held;
   std::map<Statement, std::size_t> statementIndex;
 };
 

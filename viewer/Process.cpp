@@ -318,9 +318,10 @@ int Relay::run() {
     watch(kProgramInput, !pending.empty() && streams.input() >= 0,
           streams.input(), POLLOUT);
     watch(kViewerOutput, watchViewerOutput, STDOUT_FILENO, 0);
-    const int ready =
-        poll(watches.data(), watches.size(),
-             child.done() ? kQuietAfterEnd : quietToTell ? kQuiet : -1);
+    const int ready = poll(watches.data(), watches.size(),
+                           child.done()  ? kQuietAfterEnd
+                           : quietToTell ? kQuiet
+                                         : -1);
     if (ready < 0 && errno != EINTR) {
       fail("cannot wait for the program's output");
     }

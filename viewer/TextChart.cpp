@@ -19,8 +19,9 @@ const char *const kKey =
     "operator+, o copied from, ? never destroyed. A column is used again\n"
     "once its String is gone.\n";
 
-/// The mark of \p life in its column at \p event, its row \p row.
-std::string markOf(const StringLife &life, const Event &event,
+/// The mark of \p life in its column at \p event, its row \p row; \p
+/// charted: the event is a call of the process the chart shows.
+std::string markOf(const StringLife &life, const Event &event, bool charted,
                    std::size_t row) {
   if (row == life.chartBuilt) {
     return std::to_string(life.number);
@@ -28,7 +29,7 @@ std::string markOf(const StringLife &life, const Event &event,
   if (row == life.chartEnded && life.destroyed) {
     return "x";
   }
-  if (event.hasRecord()) {
+  if (charted) {
     const bool self = event.self == life.number;
     const bool other = event.other == life.number;
     if ((self && event.selfRole() == Role::operand) ||
@@ -88,7 +89,7 @@ private:
     for (const StringLife *life : holders) {
       std::string mark;
       if (life != nullptr && !between) {
-        mark = markOf(*life, event, row);
+        mark = markOf(*life, event, model.charted(event), row);
       } else if (life != nullptr && row < life->chartEnded) {
         mark = "|";
       }
@@ -100,7 +101,7 @@ private:
   void drawRow(std::size_t row) {
     const Event &event = model.events[model.chartEvents[row]];
     std::string line = rightAligned(std::to_string(event.line), lineWidth) +
-                       "  " + marks(row, false) + chartText(event);
+                       "  " + marks(row, false) + chartText(model, event);
     const std::string folded = foldedSubscripts(event);
     const std::string inLine = folded.empty() ? "" : " (" + folded + ")";
     const bool foldedBelow = displayWidth(line + inLine) > kPageWidth;

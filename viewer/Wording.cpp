@@ -20,7 +20,25 @@ std::string sourceName(const Event &event) {
 
 } // namespace
 
-std::string traceText(const Event &event, std::size_t shown) {
+namespace {
+
+/// Which process wrote \p event, where more than one wrote records.
+std::string processOf(const Model &model, const Event &event) {
+  return event.pid == model.mainPid
+             ? ""
+             : " (pid " + std::to_string(event.pid) + ")";
+}
+
+/// A line that several processes could have printed.
+const char *const kProcessUnknown = "(process unknown: not labelled)";
+
+} // namespace
+
+std::string traceText(const Model &model, const Event &event,
+                      std::size_t shown) {
+  if (event.processUnknown) {
+    return kProcessUnknown;
+  }
   if (!event.hasRecord()) {
     return {};
   }
@@ -44,13 +62,17 @@ std::string traceText(const Event &event, std::size_t shown) {
   default:
     break;
   }
-  return text;
+  return text + processOf(model, event);
 }
 
-std::string chartText(const Event &event, std::size_t shown) {
+std::string chartText(const Model &model, const Event &event,
+                      std::size_t shown) {
   if (event.kind == Event::Kind::output) {
     return std::string("| ") + (event.cutBefore ? "…" : "") +
            showOutput(event.text) + (event.cutAfter ? "…" : "");
+  }
+  if (event.processUnknown) {
+    return std::string(infoOf(event.member).gloss) + " " + kProcessUnknown;
   }
   if (!event.hasRecord()) {
     return std::string(infoOf(event.member).gloss);
@@ -86,6 +108,7 @@ std::string chartText(const Event &event, std::size_t shown) {
     text = self + " " + std::string(infoOf(event.member).gloss);
     break;
   }
+  text += processOf(model, event);
   if (!event.printed) {
     text += " [not printed]";
   }

@@ -20,12 +20,16 @@ std::string numberName(unsigned long long number);
 std::string charsText(const Chars &chars, std::size_t shown = kCharsShown);
 
 /// What a trace line is about, beside its gloss: `#5 "aaabbb" ← copy of
-/// #4`, `#4 "\0\0" [1]`; empty for a trace line without a record.
-std::string traceText(const Event &event, std::size_t shown = kCharsShown);
+/// #4`, `#4 "\0\0" [1]`; ` (pid 42)` after it when another process than
+/// the first wrote it; why it has no String when several processes could
+/// have printed it; empty for another trace line without a record.
+std::string traceText(const Model &model, const Event &event,
+                      std::size_t shown = kCharsShown);
 
 /// What an event does, in a chart's row: `#5 "aaabbb" copied from #4`; a
 /// line of the program's own output is shown as "| text".
-std::string chartText(const Event &event, std::size_t shown = kCharsShown);
+std::string chartText(const Model &model, const Event &event,
+                      std::size_t shown = kCharsShown);
 
 /// "6× operator[], 3× operator[]const", or empty.
 std::string foldedSubscripts(const Event &event);

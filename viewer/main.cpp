@@ -15,10 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,9 +96,10 @@ public:
     for (const std::string &problem : model.problems) {
       say(problem);
     }
-    if (model.otherProcesses > 0) {
-      say("records of " + std::to_string(model.otherProcesses) +
-          " other process(es) are left out");
+    if (!model.otherPids.empty()) {
+      say(std::to_string(model.otherPids.size()) +
+          " other process(es) wrote records: their lines are marked with "
+          "their pid, and the charts show the first process's Strings only");
     }
     const std::string endingText = ending ? ending->describe() : std::string();
     if (options.chart) {
@@ -186,15 +187,15 @@ int runAndShow(const Options &options) {
     GrowingFile records(recordsFile);
     // Each piece of output is shown as it comes, with the records written
     // before it: a record always precedes its trace line.
-    const Started started = runProgram(
-        options.program, {{"TRACED_STRING_EVENTS", recordsFile}},
-        [&](std::string_view piece) {
-          showing.run().addRecords(records.added());
-          showing.run().addOutput(piece);
-          if (piece.empty()) {
-            std::cout.flush(); // the program paused: show what came
-          }
-        });
+    const Started started =
+        runProgram(options.program, {{"TRACED_STRING_EVENTS", recordsFile}},
+                   [&](std::string_view piece) {
+                     showing.run().addRecords(records.added());
+                     showing.run().addOutput(piece);
+                     if (piece.empty()) {
+                       std::cout.flush(); // the program paused: show what came
+                     }
+                   });
     if (!started.ran) {
       say("cannot run " + options.program.front() + ": " +
           std::strerror(started.error));
