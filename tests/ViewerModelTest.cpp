@@ -8,6 +8,7 @@
 #include "Statements.h"
 #include "Symbolizer.h"
 #include "Text.h"
+#include "TextChart.h"
 #include "Wording.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +323,69 @@ TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {
     EXPECT_LE(displayWidth(line), kViewWidth) << line;
   }
   EXPECT_EQ(count, 4U) << out.str(); // the statement, then three lines
+}
+
+/// The chart of \p records, printed with \p output, as lines.
+std::vector<std::string> chartLines(const std::vector<Record> &records,
+                                    const std::string &output) {
+  const Model model = modelOf(records, output);
+  std::ostringstream out;
+  printTextChart(out, model, "killed by signal 6 (Aborted)");
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ViewerChart, MarksStringsNeverDestroyedAndLinesNeverPrinted) {
+  const std::vector<Record> records = {call(Member::constructor, 1, "kept"),
+                                       call(Member::constructor, 2, "lost")};
+  // Only the first trace line was printed; the output has no last line
+  // feed and a blank line.
+  const auto lines =
+      chartLines(records, std::string(trace::kFromCString) + "\nend of output");
+  const std::vector<std::string> expected = {
+      "   1  1     #1 \"kept\" built", "   2  |     |",
+      "   3  |     | end of output",
+      "   4  |  2  #2 \"lost\" built [not printed]",
+      std::string(" end  ?  ?  #1, #2 never destroyed; the program ended: ") +
+          "killed by signal 6 (Aborted)"};
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), expected);
+}
+
+TEST(ViewerChart, PutsLongSubscriptCountsOnALineOfTheirOwn) {
+  // Ten Strings alive make the row wide.
+  std::vector<Record> records;
+  for (unsigned long long n = 1; n <= 10; ++n) {
+    records.push_back(call(Member::constructor, n, std::string(30, 'x')));
+  }
+  records.push_back(
+      call(Member::copy_constructor, 11, std::string(30, 'x'), 1));
+  for (int i = 0; i < 30; ++i) {
+    records.push_back(call(Member::const_subscript, 1, std::string(30, 'x')));
+  }
+  const auto lines = chartLines(records, printed(records));
+  ASSERT_GE(lines.size(), 3U);
+  const std::string &copy = lines[lines.size() - 3];
+  EXPECT_NE(copy.find("#11 \"xxxx"), std::string::npos) << copy;
+  EXPECT_EQ(copy.find("30×"), std::string::npos) << copy;
+  EXPECT_EQ(lines[lines.size() - 2],
+            "      |  |  |  |  |  |  |  |  |  |  |    30× operator[]const");
+}
+
+TEST(ViewerChart, WidensItsColumnsForLargeNumbers) {
+  std::vector<Record> records;
+  for (unsigned long long n = 1; n <= 120; ++n) {
+    records.push_back(call(Member::constructor, n, "s"));
+    records.push_back(call(Member::destructor, n, "s"));
+  }
+  const Model model = modelOf(records, printed(records));
+  EXPECT_EQ(model.columns, 1U);
+  const auto lines = chartLines(records, printed(records));
+  EXPECT_EQ(lines.back(), " 240  x   #120 \"s\" destroyed");
 }
 
 TEST(ViewerSymbolizer, ParsesAnswersWithInlinedFrames) {

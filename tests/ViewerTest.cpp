@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,20 @@ protected:
 
   CommandResult view(const std::string &arguments) {
     return runCommand(kViewer + " " + arguments, directory);
+  }
+
+  /// Runs \p program with its records on, and shows the saved run.
+  CommandResult viewSaved(const std::string &program) {
+    const std::string out = directory + "/run.out";
+    const std::string records = directory + "/run.jsonl";
+    std::remove(records.c_str());
+    const CommandResult run =
+        runCommand("TRACED_STRING_EVENTS='" + records + "' " + program +
+                       " > '" + out + "'",
+                   directory);
+    EXPECT_EQ(run.status, 0);
+    return view("--no-locations --stdout '" + out + "' --records '" + records +
+                "'");
   }
 
   std::string directory;
@@ -91,6 +106,15 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   }
 }
 
+TEST_F(ViewerTest, PrintsItsUsage) {
+  const CommandResult run = view("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("usage: traced-string-view [options] PROGRAM", 0), 0U)
+      << run.out;
+  EXPECT_NE(run.out.find("Exit status:"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+}
+
 TEST_F(ViewerTest, FailsWhenItCannotWriteThePage) {
   const CommandResult run =
       view("--html '" + directory + "/missing/page.html' " DEMO_PROGRAM);
@@ -100,15 +124,8 @@ TEST_F(ViewerTest, FailsWhenItCannotWriteThePage) {
 }
 
 TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
-  const std::string out = directory + "/demo.out";
-  const std::string records = directory + "/demo.jsonl";
-  ASSERT_EQ(std::system(("TRACED_STRING_EVENTS='" + records +
-                         "' " DEMO_PROGRAM " > '" + out + "'")
-                            .c_str()),
-            0);
   const CommandResult live = view("--no-locations " DEMO_PROGRAM);
-  const CommandResult saved =
-      view("--no-locations --stdout '" + out + "' --records '" + records + "'");
+  const CommandResult saved = viewSaved(DEMO_PROGRAM);
   EXPECT_EQ(saved.status, 0);
   // The same view, without the program's ending, which a saved run lacks.
   std::string expected = live.out;
@@ -133,14 +150,7 @@ TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
 
   // Saved, after the fork either process could have printed each line:
   // none is labelled, and each process's records come after.
-  const std::string out = directory + "/fork.out";
-  const std::string records = directory + "/fork.jsonl";
-  ASSERT_EQ(std::system(("TRACED_STRING_EVENTS='" + records +
-                         "' " FORK_CHILD_PROGRAM " > '" + out + "'")
-                            .c_str()),
-            0);
-  const CommandResult saved =
-      view("--no-locations --stdout '" + out + "' --records '" + records + "'");
+  const CommandResult saved = viewSaved(FORK_CHILD_PROGRAM);
   EXPECT_EQ(saved.status, 0);
   EXPECT_NE(saved.out.find(" 1  构造函数             constructor          #1 "
                            "\"before\"\n 2  构造函数             constructor  "

@@ -90,7 +90,8 @@ private:
       std::string mark;
       if (life != nullptr && !between) {
         mark = markOf(*life, event, model.charted(event), row);
-      } else if (life != nullptr && row < life->chartEnded) {
+      } else if (life != nullptr &&
+                 (row < life->chartEnded || !life->destroyed)) {
         mark = "|";
       }
       text += padded(mark, cell);
