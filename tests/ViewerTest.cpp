@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -136,17 +137,21 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
 }
 
 TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
-  // Live, each line's record is there before any other process's next
-  // one: the child's lines carry its pid.
+  // Live, a line is labelled when its process alone could have printed it
+  // at the moment it came; which lines those are depends on timing. Never
+  // is a line given another process's String.
   const CommandResult live = view("--no-locations " FORK_CHILD_PROGRAM);
   EXPECT_EQ(live.status, 0);
-  EXPECT_NE(live.out.find("constructor          #2 \"child\" (pid "),
-            std::string::npos)
-      << live.out;
-  EXPECT_NE(live.out.find(" 6  构造函数             constructor          #2 "
-                          "\"parent-after\"\n"),
-            std::string::npos)
-      << live.out;
+  std::istringstream lines(live.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"child\"") != std::string::npos) {
+      EXPECT_NE(line.find(" (pid "), std::string::npos) << line;
+    }
+    if (line.find("\"parent-after\"") != std::string::npos) {
+      EXPECT_EQ(line.find(" (pid "), std::string::npos) << line;
+      EXPECT_GE(std::stoi(line), 6) << line;
+    }
+  }
 
   // Saved, after the fork either process could have printed each line:
   // none is labelled, and each process's records come after.

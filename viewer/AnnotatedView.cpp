@@ -28,7 +28,7 @@ std::string traceRow(const Model &model, const Event &event,
   std::string line;
   for (const std::size_t shown : kShownSteps) {
     line = start + traceText(model, event, shown) +
-           (event.printed ? "" : "  [not printed]");
+           (event.printed ? "" : " " + printedText(event));
     line = trimmedRight(line);
     if (displayWidth(line) <= kViewWidth) {
       return line;

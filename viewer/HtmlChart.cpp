@@ -141,7 +141,7 @@ std::string lineText(const Model &model, const Event &event) {
   if (const std::string about = traceText(model, event); !about.empty()) {
     text += " — " + about;
   }
-  return text + (event.printed ? "" : " [not printed]");
+  return text + printedText(event);
 }
 
 /// The id of the source row of \p file's line \p line.
@@ -436,7 +436,7 @@ private:
   /// trace line and what it means, and its statement.
   std::string titleOf(const Event &event) const {
     std::string text = "line " + std::to_string(event.line) + ", record " +
-                       std::to_string(model.records[event.record].seq) + ": " +
+                       std::to_string(event.seq) + ": " +
                        lineText(model, event);
     if (const Statement *statement = model.statementOf(event)) {
       text += " — " + placeText(*statement);

@@ -143,8 +143,9 @@ std::size_t Model::traceLines() const {
 
 std::size_t Model::notPrinted() const {
   return static_cast<std::size_t>(
-      std::count_if(events.begin(), events.end(),
-                    [](const Event &e) { return e.isTrace() && !e.printed; }));
+      std::count_if(events.begin(), events.end(), [](const Event &e) {
+        return e.isTrace() && !e.printed && !e.printedUnknown;
+      }));
 }
 
 RunBuilder::RunBuilder(Model &target, Sink eventSink,
@@ -209,15 +210,19 @@ void RunBuilder::addRecord(Record record) {
   if (record.pid != model.mainPid) {
     model.otherPids.insert(record.pid);
   }
-  processes[record.pid].records.push_back(model.records.size());
+  Process &process = processes[record.pid];
+  if (process.records.empty()) {
+    process.firstSeq = record.seq;
+  }
+  process.records.push_back(model.records.size());
   model.records.push_back(std::move(record));
 }
 
 void RunBuilder::prepareStatements() {
   if (finder != nullptr && prepared < model.records.size()) {
     finder->prepare(model, prepared);
-    prepared = model.records.size();
   }
+  prepared = model.records.size();
 }
 
 void RunBuilder::addOutput(std::string_view bytes) {
@@ -231,6 +236,7 @@ void RunBuilder::addOutput(std::string_view bytes) {
                  false);
     outputPending.erase(0, lastLine + 1);
   }
+  dropShownRecords();
   if (bytes.empty() && !outputPending.empty()) {
     // A quiet moment in the middle of a line (a prompt): show it as far as
     // it has come, but for what may yet become a trace line.
@@ -241,6 +247,18 @@ void RunBuilder::addOutput(std::string_view bytes) {
       outputPending.erase(0, shown);
     }
   }
+}
+
+void RunBuilder::dropShownRecords() {
+  // Every process has shown its records up to its next one.
+  std::size_t end = model.records.size();
+  for (const auto &entry : processes) {
+    const Process &process = entry.second;
+    if (process.next < process.records.size()) {
+      end = std::min(end, process.records[process.next]);
+    }
+  }
+  model.records.dropBefore(std::min(end, prepared));
 }
 
 void RunBuilder::processLines(std::string_view output, bool final) {
@@ -300,9 +318,9 @@ void RunBuilder::addTrace(Member member) {
           return model.records[index].member == member;
         });
     if (match != indices.end()) {
-      candidates.push_back(
-          {&process, static_cast<std::size_t>(match - indices.begin()),
-           model.records[*match].seq, model.records[indices.front()].seq});
+      candidates.push_back({&process,
+                            static_cast<std::size_t>(match - indices.begin()),
+                            model.records[*match].seq, process.firstSeq});
     }
   }
   const auto earliest = std::min_element(
@@ -323,6 +341,7 @@ void RunBuilder::addTrace(Member member) {
     earliest->process->next = earliest->position + 1;
   } else if (!candidates.empty()) {
     event.processUnknown = true;
+    ++unlabelled[member];
   }
   emit(std::move(event));
 }
@@ -334,6 +353,7 @@ void RunBuilder::addUnprintedUpTo(Process &process, std::size_t end) {
     event.record = process.records[process.next];
     event.member = model.records[event.record].member;
     event.printed = false;
+    event.printedUnknown = unlabelled[event.member] > 0;
     emit(std::move(event));
   }
 }
@@ -341,6 +361,7 @@ void RunBuilder::addUnprintedUpTo(Process &process, std::size_t end) {
 void RunBuilder::emit(Event event) {
   event.line = model.events.size() + 1;
   if (const Record *record = model.recordOf(event)) {
+    event.seq = record->seq;
     event.pid = record->pid;
     event.self = record->object;
     event.other = record->other.value_or(0);

@@ -12,6 +12,7 @@
 #include "Records.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -78,7 +79,12 @@ struct Event {
   /// Several processes could have printed it, so it is left without a
   /// record rather than given another process's String.
   bool processUnknown = false;
+  /// A record left over after lines of its member were left unlabelled:
+  /// one of those lines may have been its own, so whether it was printed is
+  /// not known.
+  bool printedUnknown = false;
   std::size_t record = kNone;   ///< index into Model::records
+  unsigned long long seq = 0;   ///< its record's position in the run
   unsigned long long self = 0;  ///< the String whose member runs; 0: unknown
   unsigned long long other = 0; ///< the other String, if any; 0: none
   Chars before;                 ///< what the String held as the call started
@@ -124,8 +130,32 @@ struct StringLife {
 /// How many chart rows a short-lived String spans at most.
 constexpr std::size_t kShortLife = 4;
 
+/// The records of a run that are still needed: each is kept until its
+/// trace line has been shown, then let go, so that a long run does not
+/// hold them all. Indices count every record the run had.
+class RecordWindow {
+public:
+  const Record &operator[](std::size_t i) const { return kept[i - dropped]; }
+  Record &operator[](std::size_t i) { return kept[i - dropped]; }
+  /// How many records the run has had so far.
+  std::size_t size() const { return dropped + kept.size(); }
+  void push_back(Record record) { kept.push_back(std::move(record)); }
+  /// Lets the records before \p end go.
+  void dropBefore(std::size_t end) {
+    for (; dropped < end && !kept.empty(); ++dropped) {
+      kept.pop_front();
+    }
+  }
+  /// Whether record \p i is still kept.
+  bool holds(std::size_t i) const { return i >= dropped && i < size(); }
+
+private:
+  std::deque<Record> kept;
+  std::size_t dropped = 0;
+};
+
 struct Model {
-  std::vector<Record> records;
+  RecordWindow records;
   std::map<unsigned long long, std::string> modules; ///< the records' modules
   std::vector<Event> events;
   std::vector<Statement> statements;
@@ -139,8 +169,11 @@ struct Model {
   std::set<unsigned long long> otherPids;
   std::vector<std::string> problems;
 
+  /// The record of \p event, while it is kept: until the event is shown.
   const Record *recordOf(const Event &event) const {
-    return event.hasRecord() ? &records[event.record] : nullptr;
+    return event.hasRecord() && records.holds(event.record)
+               ? &records[event.record]
+               : nullptr;
   }
   const Statement *statementOf(const Event &event) const {
     return event.statement == kNone ? nullptr : &statements[event.statement];
@@ -204,11 +237,13 @@ private:
   struct Process {
     std::vector<std::size_t> records;
     std::size_t next = 0;
+    unsigned long long firstSeq = 0; ///< the seq of its first record
   };
 
   void endRecordLine();
   void addRecordLine(std::string_view line);
   void prepareStatements();
+  void dropShownRecords();
   void placeStatement(Event &event);
   void processLines(std::string_view text, bool final);
   void addText(std::string_view text, bool traceFollows);
@@ -226,6 +261,8 @@ private:
   std::size_t prepared = 0;  ///< records the finder has been told of
   std::string outputPending; ///< output not yet split into events
   std::map<unsigned long long, Process> processes;
+  /// How many lines of each member were left unlabelled.
+  std::map<Member, std::size_t> unlabelled;
   bool midLine = false;
   /// Each String's characters, by process and number.
   std::map<std::pair<unsigned long long, unsigned long long>, Chars> held;

@@ -2,6 +2,8 @@
 
 #include "Text.h"
 
+#include <algorithm>
+
 namespace viewer {
 
 std::string numberName(unsigned long long number) {
@@ -108,11 +110,14 @@ std::string chartText(const Model &model, const Event &event,
     text = self + " " + std::string(infoOf(event.member).gloss);
     break;
   }
-  text += processOf(model, event);
-  if (!event.printed) {
-    text += " [not printed]";
+  return text + processOf(model, event) + printedText(event);
+}
+
+std::string printedText(const Event &event) {
+  if (event.printed) {
+    return {};
   }
-  return text;
+  return event.printedUnknown ? " [printed? unknown]" : " [not printed]";
 }
 
 std::string foldedSubscripts(const Event &event) {
@@ -148,6 +153,12 @@ std::string countsText(const Model &model) {
                      std::to_string(model.traceLines()) + " trace lines";
   if (const std::size_t missing = model.notPrinted(); missing > 0) {
     text += " (" + std::to_string(missing) + " not printed)";
+  }
+  const std::size_t unlabelled = static_cast<std::size_t>(
+      std::count_if(model.events.begin(), model.events.end(),
+                    [](const Event &e) { return e.processUnknown; }));
+  if (unlabelled > 0) {
+    text += " (" + std::to_string(unlabelled) + " of unknown process)";
   }
   return text;
 }

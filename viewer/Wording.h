@@ -41,6 +41,11 @@ std::string lifeText(const StringLife &life, const char *arrow);
 /// came through a member the compiler wrote.
 std::string placeText(const Statement &statement);
 
+/// What a line the program may never have printed says after its
+/// description: " [not printed]", or " [printed? unknown]" where a line
+/// left unlabelled may have been its own; empty for a printed line.
+std::string printedText(const Event &event);
+
 /// The run in one line: "5 Strings, 34 trace lines (2 not printed)".
 std::string countsText(const Model &model);
 
