@@ -87,11 +87,11 @@ const std::vector<Record> kConcatenation = {
 TEST(ViewerModel, GivesEachStringItsRolesAndCharacters) {
   const Model model = modelOf(kConcatenation, printed(kConcatenation));
   ASSERT_EQ(model.events.size(), kConcatenation.size());
-  const Event &plus = model.events[3];
-  EXPECT_EQ(plus.self, 1U);
-  EXPECT_EQ(plus.other, 2U);
-  EXPECT_EQ(plus.selfRole(), Role::operand);
-  EXPECT_EQ(plus.otherChars.bytes, "bbb");
+  const Event &concatenation = model.events[3];
+  EXPECT_EQ(concatenation.self, 1U);
+  EXPECT_EQ(concatenation.other, 2U);
+  EXPECT_EQ(concatenation.selfRole(), Role::operand);
+  EXPECT_EQ(concatenation.otherChars.bytes, "bbb");
   const Event &assignment = model.events[9];
   EXPECT_EQ(assignment.selfRole(), Role::assignedTo);
   EXPECT_EQ(assignment.otherRole(), Role::copiedFrom);

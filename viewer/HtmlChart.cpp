@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -488,12 +489,12 @@ private:
   void arrow(unsigned long long from, std::size_t fromRow,
              unsigned long long to, std::size_t toRow, const char *kind,
              bool avoidable) {
-    const StringLife *source = model.life(from);
+    const StringLife *copied = model.life(from);
     const StringLife *target = model.life(to);
-    if (source == nullptr || target == nullptr) {
+    if (copied == nullptr || target == nullptr) {
       return;
     }
-    int x1 = columnX(source->column);
+    int x1 = columnX(copied->column);
     int x2 = columnX(target->column);
     const int y1 = rowY(fromRow);
     int y2 = rowY(toRow);
@@ -563,12 +564,14 @@ private:
       lines.push_back(std::move(line));
     }
     json statements = json::array();
-    for (const Statement &statement : model.statements) {
-      statements.push_back(
-          {{"place", placeText(statement)},
-           {"text", showOutput(statement.text)},
-           {"row", sourceId(fileIndex.at(statement.path), statement.line)}});
-    }
+    std::transform(model.statements.begin(), model.statements.end(),
+                   std::back_inserter(statements),
+                   [this](const Statement &statement) {
+                     return json{{"place", placeText(statement)},
+                                 {"text", showOutput(statement.text)},
+                                 {"row", sourceId(fileIndex.at(statement.path),
+                                                  statement.line)}};
+                   });
     const json run = {{"lines", lines},
                       {"statements", statements},
                       {"top", kTop},

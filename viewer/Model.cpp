@@ -303,10 +303,10 @@ void RunBuilder::addTrace(Member member) {
   // before any other candidate process wrote its first record (a child's
   // numbers continue from its parent's at the fork).
   struct Candidate {
-    Process *process;
-    std::size_t position;
-    unsigned long long seq;
-    unsigned long long firstSeq;
+    Process *process;            // cppcheck-suppress unusedStructMember
+    std::size_t position;        // cppcheck-suppress unusedStructMember
+    unsigned long long seq;      ///< of the record
+    unsigned long long firstSeq; ///< of the process's first record
   };
   std::vector<Candidate> candidates;
   for (auto &entry : processes) {

@@ -168,6 +168,7 @@ void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
     for (const auto &[module, address] : callOf(model, model.records[i])) {
       auto &known = frames[module];
       if (known.emplace(address, std::vector<SourceFrame>{}).second) {
+        // cppcheck-suppress useStlAlgorithm ; the test above also records it
         unknown[module].push_back(address);
       }
     }

@@ -2,6 +2,7 @@
 
 #include "Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -62,12 +63,9 @@ std::optional<std::string> converse(std::vector<std::string> argv,
   posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
                                    O_WRONLY, 0);
-  std::vector<char *> pointers;
-  pointers.reserve(argv.size() + 1);
-  for (std::string &argument : argv) {
-    pointers.push_back(argument.data());
-  }
-  pointers.push_back(nullptr);
+  std::vector<char *> pointers(argv.size() + 1, nullptr);
+  std::transform(argv.begin(), argv.end(), pointers.begin(),
+                 [](std::string &argument) { return argument.data(); });
   pid_t pid = 0;
   const int error = posix_spawnp(&pid, pointers.front(), &actions, nullptr,
                                  pointers.data(), environ);

@@ -71,11 +71,13 @@ public:
         holders[life->column] = life;
       }
       drawRow(row);
-      for (const StringLife *&life : holders) {
-        if (life != nullptr && life->destroyed && life->chartEnded == row) {
-          life = nullptr;
-        }
-      }
+      std::replace_if(
+          holders.begin(), holders.end(),
+          [row](const StringLife *life) {
+            return life != nullptr && life->destroyed &&
+                   life->chartEnded == row;
+          },
+          nullptr);
     }
     drawNeverDestroyed(ending);
   }

@@ -14,6 +14,6 @@ int main() {
   Person twin = ada;
   Person other{String(""), String("")};
   other = ada;
-  std::cout << ada.first << '\n';
+  std::cout << twin.last << ' ' << other.first << '\n';
   return 0;
 }
