@@ -8,11 +8,8 @@
 # itself skipped without iconv.
 #
 #   cmake -DSOURCE_DIR=... -P DocsTest.cmake
-find_program(iconv iconv)
-if(NOT iconv)
-  message("SKIPPED: the docs test needs iconv (apt-get install libc-bin)")
-  return()
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake")
+require_program(iconv docs libc-bin iconv)
 
 # expect_shown(<markdown file> <what> <text>): fails unless the file holds
 # the text.
