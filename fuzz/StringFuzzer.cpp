@@ -181,117 +181,152 @@ private:
 
   void step() {
     switch (input.ConsumeEnum<Operation>()) {
-    case Operation::kFromCString: {
-      const std::size_t i = pickSlot();
-      const std::string bytes = cStringBytes(input);
-      destroy(i);
-      strings[i].emplace(bytes.c_str());
-      models[i] = modelFromCString(bytes);
-      expectTrace({trace::kFromCString}, "constructor from a C string");
-      expectHolds(*strings[i], models[i]);
+    case Operation::kFromCString:
+      constructFromCString();
       break;
-    }
-    case Operation::kDefault: {
-      const std::size_t i = pickSlot();
-      destroy(i);
-      constructDefault(i);
-      expectHolds(*strings[i], models[i]);
+    case Operation::kDefault:
+      constructDefaultAnew();
       break;
-    }
-    case Operation::kCopy: {
-      const std::size_t from = pickLiveSlot();
-      const Model model{models[from].chars, '\0'};
-      {
-        const String copy(*strings[from]);
-        expectTrace(
-            expected_trace::withConstReads(trace::kCopy, model.chars.size()),
-            "copy constructor");
-        expectHolds(copy, model);
-      }
-      expectTrace({trace::kDestructor}, "destructor of the copy");
-      expectHolds(*strings[from], models[from]);
+    case Operation::kCopy:
+      copy();
       break;
-    }
-    case Operation::kAssign: {
-      const std::size_t to = pickLiveSlot();
-      const std::size_t from = pickLiveSlot();
-      *strings[to] = *strings[from];
-      if (to == from) {
-        expectTrace({trace::kAssignment}, "self-assignment");
-      } else {
-        models[to] = Model{models[from].chars, '\0'};
-        expectTrace(expected_trace::withConstReads(trace::kAssignment,
-                                                   models[to].chars.size()),
-                    "assignment");
-      }
-      expectHolds(*strings[to], models[to]);
+    case Operation::kAssign:
+      assign();
       break;
-    }
-    case Operation::kConcatenate: {
-      const std::size_t left = pickLiveSlot();
-      const std::size_t right = pickLiveSlot();
-      const std::string &a = models[left].chars;
-      const std::string &b = models[right].chars;
-      const Model model{(a + b).substr(0, low16(a.size() + b.size())), '\0'};
-      {
-        const String result = *strings[left] + *strings[right];
-        expectTrace(expected_trace::concatenation(a.size(), b.size()),
-                    "concatenation");
-        expectHolds(result, model);
-      }
-      expectTrace({trace::kDestructor}, "destructor of the result");
-      expectHolds(*strings[left], models[left]);
-      expectHolds(*strings[right], models[right]);
+    case Operation::kConcatenate:
+      concatenate();
       break;
-    }
-    case Operation::kRead: {
-      const std::size_t i = pickLiveSlot();
-      const auto offset = input.ConsumeIntegral<std::uint16_t>();
-      if (input.ConsumeBool()) {
-        const String &s = *strings[i];
-        check(s[offset] == modelAt(models[i], offset), "constant subscript");
-        expectTrace({trace::kConstSubscript}, "constant subscript");
-      } else {
-        check((*strings[i])[offset] == modelAt(models[i], offset),
-              "non-constant subscript");
-        expectTrace({trace::kSubscript}, "non-constant subscript");
-      }
+    case Operation::kRead:
+      read();
       break;
-    }
-    case Operation::kWrite: {
-      const std::size_t i = pickLiveSlot();
-      const auto offset = input.ConsumeIntegral<std::uint16_t>();
-      const char c = input.ConsumeIntegral<char>();
-      (*strings[i])[offset] = c;
-      modelAt(models[i], offset) = c;
-      expectTrace({trace::kSubscript}, "non-constant subscript");
-      expectHolds(*strings[i], models[i]);
+    case Operation::kWrite:
+      write();
       break;
-    }
-    case Operation::kInsert: {
-      const std::size_t i = pickLiveSlot();
-      const auto width = input.ConsumeIntegralInRange<std::streamsize>(0, 300);
-      const char fill = input.ConsumeIntegral<char>();
-      constexpr std::array<std::ios_base::fmtflags, 4> kAdjustments{
-          std::ios_base::left, std::ios_base::right, std::ios_base::internal,
-          std::ios_base::fmtflags{}};
-      const std::ios_base::fmtflags adjust =
-          input.PickValueInArray(kAdjustments);
-      std::ostringstream out;
-      out.fill(fill);
-      out.width(width);
-      out.setf(adjust, std::ios_base::adjustfield);
-      out << *strings[i];
-      check(out.str() == modelPrinted(models[i], width, fill, adjust),
-            "stream insertion");
-      check(out.width() == 0, "width reset after insertion");
-      expectTrace({}, "stream insertion");
+    case Operation::kInsert:
+      insert();
       break;
-    }
     case Operation::kDestroy:
       destroy(pickSlot());
       break;
     }
+  }
+
+  // Replaces a slot's String with one built from a C string.
+  void constructFromCString() {
+    const std::size_t i = pickSlot();
+    const std::string bytes = cStringBytes(input);
+    destroy(i);
+    strings[i].emplace(bytes.c_str());
+    models[i] = modelFromCString(bytes);
+    expectTrace({trace::kFromCString}, "constructor from a C string");
+    expectHolds(*strings[i], models[i]);
+  }
+
+  // Replaces a slot's String with a default-constructed one.
+  void constructDefaultAnew() {
+    const std::size_t i = pickSlot();
+    destroy(i);
+    constructDefault(i);
+    expectHolds(*strings[i], models[i]);
+  }
+
+  // Copies a String into a local one that then dies; the original must be
+  // unchanged. A copy gets a fresh terminator whatever the original's slot.
+  void copy() {
+    const std::size_t from = pickLiveSlot();
+    const Model model{models[from].chars, '\0'};
+    {
+      const String copy(*strings[from]);
+      expectTrace(
+          expected_trace::withConstReads(trace::kCopy, model.chars.size()),
+          "copy constructor");
+      expectHolds(copy, model);
+    }
+    expectTrace({trace::kDestructor}, "destructor of the copy");
+    expectHolds(*strings[from], models[from]);
+  }
+
+  // Assigns one slot's String to another's, or to itself, which reads
+  // nothing and changes nothing.
+  void assign() {
+    const std::size_t to = pickLiveSlot();
+    const std::size_t from = pickLiveSlot();
+    *strings[to] = *strings[from];
+    if (to == from) {
+      expectTrace({trace::kAssignment}, "self-assignment");
+    } else {
+      models[to] = Model{models[from].chars, '\0'};
+      expectTrace(expected_trace::withConstReads(trace::kAssignment,
+                                                 models[to].chars.size()),
+                  "assignment");
+    }
+    expectHolds(*strings[to], models[to]);
+  }
+
+  // Concatenates two slots' Strings, which may be the same one, into a
+  // local result that then dies; the count wraps at 16 bits.
+  void concatenate() {
+    const std::size_t left = pickLiveSlot();
+    const std::size_t right = pickLiveSlot();
+    const std::string &a = models[left].chars;
+    const std::string &b = models[right].chars;
+    const Model model{(a + b).substr(0, low16(a.size() + b.size())), '\0'};
+    {
+      const String result = *strings[left] + *strings[right];
+      expectTrace(expected_trace::concatenation(a.size(), b.size()),
+                  "concatenation");
+      expectHolds(result, model);
+    }
+    expectTrace({trace::kDestructor}, "destructor of the result");
+    expectHolds(*strings[left], models[left]);
+    expectHolds(*strings[right], models[right]);
+  }
+
+  // Reads one character through either subscript, at any offset.
+  void read() {
+    const std::size_t i = pickLiveSlot();
+    const auto offset = input.ConsumeIntegral<std::uint16_t>();
+    if (input.ConsumeBool()) {
+      const String &s = *strings[i];
+      check(s[offset] == modelAt(models[i], offset), "constant subscript");
+      expectTrace({trace::kConstSubscript}, "constant subscript");
+    } else {
+      check((*strings[i])[offset] == modelAt(models[i], offset),
+            "non-constant subscript");
+      expectTrace({trace::kSubscript}, "non-constant subscript");
+    }
+  }
+
+  // Writes one character through the non-constant subscript, at any offset.
+  void write() {
+    const std::size_t i = pickLiveSlot();
+    const auto offset = input.ConsumeIntegral<std::uint16_t>();
+    const char c = input.ConsumeIntegral<char>();
+    (*strings[i])[offset] = c;
+    modelAt(models[i], offset) = c;
+    expectTrace({trace::kSubscript}, "non-constant subscript");
+    expectHolds(*strings[i], models[i]);
+  }
+
+  // Inserts a String into a stream with a chosen width, fill and adjustment:
+  // it must print as the model says, reset the width and write no trace.
+  void insert() {
+    const std::size_t i = pickLiveSlot();
+    const auto width = input.ConsumeIntegralInRange<std::streamsize>(0, 300);
+    const char fill = input.ConsumeIntegral<char>();
+    constexpr std::array<std::ios_base::fmtflags, 4> kAdjustments{
+        std::ios_base::left, std::ios_base::right, std::ios_base::internal,
+        std::ios_base::fmtflags{}};
+    const std::ios_base::fmtflags adjust = input.PickValueInArray(kAdjustments);
+    std::ostringstream out;
+    out.fill(fill);
+    out.width(width);
+    out.setf(adjust, std::ios_base::adjustfield);
+    out << *strings[i];
+    check(out.str() == modelPrinted(models[i], width, fill, adjust),
+          "stream insertion");
+    check(out.width() == 0, "width reset after insertion");
+    expectTrace({}, "stream insertion");
   }
 
   FuzzedDataProvider &input;

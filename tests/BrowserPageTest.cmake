@@ -4,22 +4,13 @@
 # lifeline per String, and the given characters. Leaves a screenshot,
 # page.png, in WORK_DIR for a person to look at. With LINE, the page is also
 # opened at #line=LINE, and its element #now must show each of NOW (texts
-# separated by "|").
+# separated by "|"). Chromium runs through tools/chromium.sh.
 # Without Chromium it reports itself skipped, except under CI, where that is
 # a failure.
 #
 #   cmake -DVIEWER=... -DPROGRAM=... -DWORK_DIR=... -DSTRINGS=<n> -DTEXT=<chars>
 #         [-DLINE=<n> -DNOW=<text>...] -P BrowserPageTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake")
-
-find_program(chromium NAMES chromium chromium-browser)
-if(NOT chromium)
-  if(DEFINED ENV{CI})
-    message(FATAL_ERROR "the page test needs Chromium (apt-get install chromium)")
-  endif()
-  message("SKIPPED: the page test needs Chromium (apt-get install chromium)")
-  return()
-endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -39,14 +30,20 @@ foreach(reference IN LISTS references)
   endif()
 endforeach()
 
-# A fresh profile, and none of Chromium's own network traffic.
-set(browser "${chromium}" --headless --no-sandbox --disable-gpu --disable-quic
-  --no-first-run --disable-background-networking --disable-component-update
-  --disable-sync "--user-data-dir=${WORK_DIR}/profile")
+# Headless Chromium in a fresh profile, with none of its own network
+# traffic; tools/chromium.sh exits 127 when there is no Chromium.
+cmake_path(SET chromium NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../tools/chromium.sh")
+set(browser "${chromium}" "${WORK_DIR}")
 execute_process(
   COMMAND ${browser} --enable-logging=stderr --v=0 --dump-dom "file://${page}"
   OUTPUT_VARIABLE dom ERROR_VARIABLE log RESULT_VARIABLE status TIMEOUT 90)
-if(NOT status STREQUAL "0")
+if(status STREQUAL "127")
+  if(DEFINED ENV{CI})
+    message(FATAL_ERROR "the page test needs Chromium (apt-get install chromium)")
+  endif()
+  message("SKIPPED: the page test needs Chromium (apt-get install chromium)")
+  return()
+elseif(NOT status STREQUAL "0")
   message(FATAL_ERROR "Chromium failed (${status}):\n${log}")
 endif()
 string(REGEX MATCHALL "[^\n]*:CONSOLE[^\n]*" console "${log}")

@@ -8,11 +8,8 @@
 # itself skipped without iconv.
 #
 #   cmake -DSOURCE_DIR=... -P DocsTest.cmake
-find_program(iconv iconv)
-if(NOT iconv)
-  message("SKIPPED: the docs test needs iconv (apt-get install libc-bin)")
-  return()
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake")
+require_program(iconv docs libc-bin iconv)
 
 # expect_shown(<markdown file> <what> <text>): fails unless the file holds
 # the text.
@@ -88,8 +85,19 @@ foreach(project IN LISTS consumers)
 endforeach()
 
 # --- Every relative link resolves ------------------------------------------------
-file(GLOB_RECURSE markdown_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.md")
-list(FILTER markdown_files EXCLUDE REGEX "^build/")
+# Every Markdown file of the project: none is looked for under build/, which
+# may hold anything, even a Wine prefix whose drive Z: is a link to /, and
+# no link to a folder is followed.
+cmake_policy(SET CMP0009 NEW)
+file(GLOB markdown_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.md")
+file(GLOB folders RELATIVE "${SOURCE_DIR}" LIST_DIRECTORIES true "${SOURCE_DIR}/*")
+list(REMOVE_ITEM folders build .git)
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${SOURCE_DIR}/${folder}")
+    file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}/*.md")
+    list(APPEND markdown_files ${found})
+  endif()
+endforeach()
 foreach(markdown IN LISTS markdown_files)
   file(READ "${SOURCE_DIR}/${markdown}" text)
   get_filename_component(folder "${SOURCE_DIR}/${markdown}" DIRECTORY)

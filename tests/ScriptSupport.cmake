@@ -27,3 +27,15 @@ function(installed_libdir var build prefix)
   endif()
   set(${var} "${dir}" PARENT_SCOPE)
 endfunction()
+
+# require_program(<var> <test> <package> <name>...): finds a program by any
+# of its names into <var>. Without it, the script reports the test skipped,
+# saying which Debian package to install, and ends there: a macro, so that
+# its return() ends the script that calls it.
+macro(require_program var test package)
+  find_program(${var} NAMES ${ARGN})
+  if(NOT ${var})
+    message("SKIPPED: the ${test} test needs ${ARGV3} (apt-get install ${package})")
+    return()
+  endif()
+endmacro()

@@ -31,16 +31,30 @@ tidy() {
 }
 export -f tidy
 
+# The files a build's compilation database names, one a line.
+database_files() {
+  python3 -c '
+import json, sys
+for entry in json.load(open(sys.argv[1] + "/compile_commands.json")):
+    print(entry["file"])' "$1"
+}
+
 echo "== clang-tidy"
-mapfile -t tidy_sources < <(python3 -c '
-import json
-for entry in json.load(open("build/lint/compile_commands.json")):
-    print(entry["file"])' | grep -v '/build/' | grep -E '/(string/src|viewer|demo|examples|tests|bench)/')
+mapfile -t tidy_sources < <(database_files build/lint | grep -v '/build/' |
+  grep -E '/(string/src|viewer|demo|examples|tests|bench)/')
 printf '%s\n' "${tidy_sources[@]}" | xargs -P 2 -n 4 bash -c 'tidy -p build/lint "$@"' _
 tidy -p build/fuzz fuzz/StringFuzzer.cpp
 
 echo "== cppcheck"
 for build in lint fuzz; do
+  # cppcheck reads every file the database names, the ones the build
+  # generates too (the page's style sheet and script, built into
+  # PageAssets.cpp): those that are missing are made first.
+  mapfile -t generated < <(database_files "build/$build" | grep -F "$PWD/build/$build/" |
+    while read -r file; do [ -e "$file" ] || echo "${file#"$PWD/build/$build/"}"; done)
+  if [ ${#generated[@]} -gt 0 ]; then
+    cmake --build "build/$build" --target "${generated[@]}" >/dev/null
+  fi
   cppcheck --project="build/$build/compile_commands.json" --library=googletest \
     --enable=warning,style,performance,portability --std=c++17 \
     --inline-suppr --suppress=missingIncludeSystem --error-exitcode=1 --quiet \

@@ -1,27 +1,61 @@
 #!/usr/bin/env bash
 # Makes docs/images/demo-page.png: the demo's lifetimes page, written by
-# traced-string-view --html and photographed by headless Chromium (Debian
-# package chromium) in a fresh profile, with no network use of its own.
+# traced-string-view --html and photographed by headless Chromium through
+# tools/chromium.sh. The picture's source is the page itself, whose SHA-256
+# goes to docs/images/demo-page.sha256, committed with the picture.
 #
-#   tools/page-screenshot.sh
+#   tools/page-screenshot.sh           writes the picture and the page's hash
+#   tools/page-screenshot.sh --check   photographs the page into
+#                                      build/page-screenshot/ only, and fails
+#                                      unless the page is the one the
+#                                      committed picture shows
+#
+# The page names the program's source files relative to the current folder
+# and holds what the build's debug information says, so it is always written
+# from the top folder with the default preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-command -v chromium >/dev/null || {
-  echo "tools/page-screenshot.sh needs Chromium (apt-get install chromium)" >&2
-  exit 1
-}
+check=false
+case "${1:-}" in
+  --check) check=true ;;
+  "") ;;
+  *)
+    echo "usage: tools/page-screenshot.sh [--check]" >&2
+    exit 2
+    ;;
+esac
+
 cmake --preset default >/dev/null
 cmake --build --preset default --target string_demo traced_string_view >/dev/null
 
 work=build/page-screenshot
+page=$work/demo-page.html
+picture=docs/images/demo-page.png
+hash=docs/images/demo-page.sha256
 rm -rf "$work"
-mkdir -p "$work" docs/images
-# Run from the source folder, so that the page names source files as
-# demo/Demonstration.cpp rather than by their full path.
-build/default/viewer/traced-string-view --html "$work/demo.html" build/default/demo/string_demo >/dev/null
-chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-  --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$PWD/$work/profile" --hide-scrollbars --window-size=1100,760 \
-  --screenshot="$PWD/docs/images/demo-page.png" "file://$PWD/$work/demo.html" 2>/dev/null
-echo "docs/images/demo-page.png"
+mkdir -p "$work"
+build/default/viewer/traced-string-view --html "$page" build/default/demo/string_demo >/dev/null
+
+shot=$picture
+$check && shot=$work/demo-page.png
+# Chromium's messages show only if it fails: a headless run writes some
+# about the machine's missing services even when all is well.
+if ! tools/chromium.sh "$work" --hide-scrollbars --window-size=1100,760   --screenshot="$PWD/$shot" "file://$PWD/$page" 2>"$work/chromium.log" || [ ! -s "$shot" ]; then
+  cat "$work/chromium.log" >&2
+  echo "tools/page-screenshot.sh: Chromium did not write $shot" >&2
+  exit 1
+fi
+
+if $check; then
+  if ! sha256sum --check --status "$hash"; then
+    echo "tools/page-screenshot.sh: $picture is out of date: the viewer's page for" >&2
+    echo "the demo is no longer the one it shows. Run tools/page-screenshot.sh and" >&2
+    echo "commit $picture and $hash." >&2
+    exit 1
+  fi
+  echo "$picture shows the page the viewer writes now"
+else
+  sha256sum "$page" >"$hash"
+  echo "$picture $hash"
+fi

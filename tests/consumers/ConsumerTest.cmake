@@ -27,11 +27,7 @@ if(CXX_STANDARD)
 endif()
 
 if(MODE MATCHES "^(pkg_config|find_package_shared|install_layouts)$")
-  find_program(pkg_config_program NAMES pkg-config pkgconf)
-  if(NOT pkg_config_program)
-    message("SKIPPED: the ${MODE} test needs pkg-config (apt-get install pkgconf)")
-    return()
-  endif()
+  require_program(pkg_config_program ${MODE} pkgconf pkg-config pkgconf)
 endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -2,11 +2,8 @@
 # errors and every heap block freed. Reports itself skipped without valgrind.
 #
 #   cmake -DPROGRAM=... -P MemcheckTest.cmake
-find_program(valgrind valgrind)
-if(NOT valgrind)
-  message("SKIPPED: the memcheck test needs valgrind (apt-get install valgrind)")
-  return()
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
+require_program(valgrind memcheck valgrind valgrind)
 
 execute_process(
   COMMAND "${valgrind}" --tool=memcheck --leak-check=full --error-exitcode=1 "${PROGRAM}"

@@ -4,11 +4,8 @@
 # skipped without strace.
 #
 #   cmake -DPROGRAM=... -DWORK_DIR=... -DMAX_WRITES=... -P WriteCallsTest.cmake
-find_program(strace strace)
-if(NOT strace)
-  message("SKIPPED: the write-call test needs strace (apt-get install strace)")
-  return()
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
+require_program(strace write-call strace strace)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(log "${WORK_DIR}/write-calls.log")

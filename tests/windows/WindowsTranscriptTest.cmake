@@ -10,13 +10,8 @@
 include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/../RunAndCompare.cmake") # compare_bytes
 
-find_program(cross_compiler x86_64-w64-mingw32-g++)
-find_program(wine NAMES wine wine64)
-if(NOT cross_compiler OR NOT wine)
-  message("SKIPPED: the Windows test needs the Debian packages "
-          "g++-mingw-w64-x86-64 and wine64 (apt-get install g++-mingw-w64-x86-64 wine64)")
-  return()
-endif()
+require_program(cross_compiler Windows g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++)
+require_program(wine Windows wine64 wine wine64)
 
 set(build_dir "${WORK_DIR}/build")
 run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/redirect" -B "${build_dir}"
