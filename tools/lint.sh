@@ -17,8 +17,6 @@ clang-format --dry-run --Werror "${sources[@]}"
 # viewer, the demo and the tests; the fuzz build has the fuzzer.
 cmake --preset default -B build/lint -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
-# The sources the build makes (the page's style sheet and script).
-cmake --build build/lint --target traced_string_page_assets >/dev/null
 cmake --preset fuzz >/dev/null
 
 # clang-tidy also tells, on standard error, how many warnings the compiler
