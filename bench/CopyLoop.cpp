@@ -9,8 +9,8 @@
 #include <traced_string/String.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -20,6 +20,7 @@ constexpr unsigned long kLinesPerRound = 6;
 /// of this file for each of its lines.
 void buildAndCopy() {
   const String original("ab");
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): traced
   const String copy(original);
 }
 
@@ -27,16 +28,16 @@ void buildAndCopy() {
 
 int main(int argc, char **argv) {
   if (argc != 2) {
-    std::fputs("usage: copy_loop N\n", stderr);
+    std::cerr << "usage: copy_loop N\n";
     return 2;
   }
-  // strtoul would take "-1" as the largest number: digits only.
   const char *text = argv[1];
+  // strtoul would take "-1" as the largest number: digits only.
   char *end = nullptr;
   errno = 0;
   const unsigned long lines = std::strtoul(text, &end, 10);
   if (*text < '0' || *text > '9' || errno != 0 || *end != '\0' || lines == 0) {
-    std::fprintf(stderr, "copy_loop: not a positive number: %s\n", argv[1]);
+    std::cerr << "copy_loop: not a positive number: " << text << '\n';
     return 2;
   }
   const unsigned long rounds = (lines + kLinesPerRound - 1) / kLinesPerRound;
