@@ -198,7 +198,7 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
        "\"chars\" holds a character beyond U+00FF"},
       {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"16"]]})",
        "\"stack\" is not a hexadecimal address"},
-      {"{\"seq\":1", "it is not valid JSON"},
+      {"{\"seq\":1", "it is not a JSON object"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);

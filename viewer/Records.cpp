@@ -1,10 +1,7 @@
 #include "Records.h"
 
-#include "Text.h"
+#include <simdjson.h>
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -12,7 +9,7 @@ namespace viewer {
 
 namespace {
 
-using nlohmann::json;
+namespace ondemand = simdjson::ondemand;
 
 /// A record that is not one: says which field is wrong and how.
 class BadField : public std::runtime_error {
@@ -21,17 +18,34 @@ public:
       : std::runtime_error("\"" + std::string(field) + "\" " + what) {}
 };
 
+constexpr auto kAny = std::numeric_limits<unsigned long long>::max();
+constexpr unsigned long long kCountLimit = 65535;
+
+/// A field that must be a whole number from 0 to \p limit.
+unsigned long long wholeNumber(ondemand::value value, std::string_view field,
+                               unsigned long long limit = kAny) {
+  ondemand::json_type type{};
+  if (value.type().get(type) != simdjson::SUCCESS ||
+      type != ondemand::json_type::number) {
+    throw BadField(field, "is not a number");
+  }
+  std::uint64_t n = 0;
+  if (value.get_uint64().get(n) != simdjson::SUCCESS) {
+    throw BadField(field, "is not a non-negative whole number");
+  }
+  if (n > limit) {
+    throw BadField(field, "is out of range");
+  }
+  return n;
+}
+
 /// The bytes a record's string stands for: the library writes each byte as
 /// the character with the byte's value, U+0000 to U+00FF.
-std::string bytesOf(const json &object, std::string_view field) {
-  const auto found = object.find(field);
-  if (found == object.end()) {
-    return {};
-  }
-  if (!found->is_string()) {
+std::string bytesOf(ondemand::value value, std::string_view field) {
+  std::string_view utf8;
+  if (value.get_string().get(utf8) != simdjson::SUCCESS) {
     throw BadField(field, "is not a string");
   }
-  const auto &utf8 = found->get_ref<const std::string &>();
   std::string bytes;
   bytes.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
@@ -50,115 +64,152 @@ std::string bytesOf(const json &object, std::string_view field) {
   return bytes;
 }
 
-/// A field that must be a whole number from 0 to \p limit.
-unsigned long long wholeNumber(const json &value, std::string_view field,
-                               unsigned long long limit) {
-  if (!value.is_number_unsigned()) {
-    throw BadField(field, value.is_number()
-                              ? "is not a non-negative whole number"
-                              : "is not a number");
-  }
-  const auto n = value.get<unsigned long long>();
-  if (n > limit) {
-    throw BadField(field, "is out of range");
-  }
-  return n;
-}
-
-constexpr auto kAny = std::numeric_limits<unsigned long long>::max();
-constexpr unsigned long long kCountLimit = 65535;
-
-unsigned long long required(const json &object, std::string_view field,
-                            unsigned long long limit = kAny) {
-  const auto found = object.find(field);
-  if (found == object.end()) {
-    throw BadField(field, "is missing");
-  }
-  return wholeNumber(*found, field, limit);
-}
-
-std::optional<unsigned long long> optional(const json &object,
-                                           std::string_view field,
-                                           unsigned long long limit = kAny) {
-  const auto found = object.find(field);
-  if (found == object.end()) {
-    return std::nullopt;
-  }
-  return wholeNumber(*found, field, limit);
-}
-
 /// "0x3588" as a number.
-std::uint64_t hexAddress(const json &value, std::string_view field) {
-  if (!value.is_string()) {
+std::uint64_t hexAddress(ondemand::value value, std::string_view field) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) {
     throw BadField(field, "is not a string");
   }
-  const auto &text = value.get_ref<const std::string &>();
-  if (text.size() < 3 || text.size() > 18 || text.compare(0, 2, "0x") != 0 ||
+  if (text.size() < 3 || text.size() > 18 || text.substr(0, 2) != "0x" ||
       text.find_first_not_of("0123456789abcdefABCDEF", 2) !=
-          std::string::npos) {
+          std::string_view::npos) {
     throw BadField(field, "is not a hexadecimal address");
   }
-  return std::stoull(text, nullptr, 16);
+  return std::stoull(std::string(text), nullptr, 16);
 }
 
-std::vector<Frame> stackOf(const json &object) {
-  const auto found = object.find("stack");
-  if (found == object.end()) {
-    return {};
-  }
-  if (!found->is_array()) {
+std::vector<Frame> stackOf(ondemand::value value) {
+  ondemand::array frames;
+  if (value.get_array().get(frames) != simdjson::SUCCESS) {
     throw BadField("stack", "is not a list");
   }
   std::vector<Frame> stack;
-  for (const json &frame : *found) {
-    if (!frame.is_array() || frame.size() != 2) {
+  for (auto element : frames) {
+    ondemand::array pair;
+    if (element.get_array().get(pair) != simdjson::SUCCESS) {
       throw BadField("stack", "holds a frame that is not [module, address]");
     }
-    stack.push_back(
-        {wholeNumber(frame[0], "stack", kAny), hexAddress(frame[1], "stack")});
+    Frame frame;
+    std::size_t parts = 0;
+    for (auto part : pair) {
+      ondemand::value item;
+      if (part.get(item) != simdjson::SUCCESS) {
+        throw BadField("stack", "holds a frame that is not [module, address]");
+      }
+      if (parts == 0) {
+        frame.module = wholeNumber(item, "stack");
+      } else if (parts == 1) {
+        frame.address = hexAddress(item, "stack");
+      }
+      ++parts;
+    }
+    if (parts != 2) {
+      throw BadField("stack", "holds a frame that is not [module, address]");
+    }
+    stack.push_back(frame);
   }
   return stack;
 }
 
-Record recordFrom(const json &object) {
-  Record record;
-  record.seq = required(object, "seq");
-  record.pid = optional(object, "pid").value_or(0);
-  const auto name = object.find("member");
-  if (name == object.end() || !name->is_string()) {
-    throw BadField("member", "is missing");
+/// The fields a line may have, read in any order.
+struct Fields {
+  std::optional<std::string> kind;
+  std::optional<unsigned long long> seq, pid, object, other, count, otherCount,
+      offset, id;
+  std::optional<std::string> member, chars, otherChars, module, path;
+  std::optional<std::uint64_t> address;
+  std::vector<Frame> stack;
+};
+
+Fields fieldsOf(ondemand::object object) {
+  Fields fields;
+  for (auto field : object) {
+    std::string_view key;
+    if (field.unescaped_key().get(key) != simdjson::SUCCESS) {
+      throw std::runtime_error("it is not valid JSON");
+    }
+    ondemand::value value;
+    if (field.value().get(value) != simdjson::SUCCESS) {
+      throw std::runtime_error("it is not valid JSON");
+    }
+    if (key == "kind") {
+      fields.kind = bytesOf(value, key);
+    } else if (key == "seq") {
+      fields.seq = wholeNumber(value, key);
+    } else if (key == "pid") {
+      fields.pid = wholeNumber(value, key);
+    } else if (key == "member") {
+      fields.member = bytesOf(value, key);
+    } else if (key == "object") {
+      fields.object = wholeNumber(value, key);
+    } else if (key == "other") {
+      fields.other = wholeNumber(value, key);
+    } else if (key == "count") {
+      fields.count = wholeNumber(value, key, kCountLimit);
+    } else if (key == "chars") {
+      fields.chars = bytesOf(value, key);
+    } else if (key == "other_count") {
+      fields.otherCount = wholeNumber(value, key, kCountLimit);
+    } else if (key == "other_chars") {
+      fields.otherChars = bytesOf(value, key);
+    } else if (key == "offset") {
+      fields.offset = wholeNumber(value, key, kCountLimit);
+    } else if (key == "stack") {
+      fields.stack = stackOf(value);
+    } else if (key == "module") {
+      fields.module = bytesOf(value, key);
+    } else if (key == "address") {
+      fields.address = hexAddress(value, key);
+    } else if (key == "id") {
+      fields.id = wholeNumber(value, key);
+    } else if (key == "path") {
+      fields.path = bytesOf(value, key);
+    }
+    // Fields added later are skipped: the format only gains fields.
   }
+  return fields;
+}
+
+template <typename T>
+T required(const std::optional<T> &field, std::string_view name) {
+  if (!field) {
+    throw BadField(name, "is missing");
+  }
+  return *field;
+}
+
+Record recordFrom(Fields fields) {
+  Record record;
+  record.seq = required(fields.seq, "seq");
+  record.pid = fields.pid.value_or(0);
   const std::optional<Member> member =
-      memberNamed(name->get_ref<const std::string &>());
+      memberNamed(required(fields.member, "member"));
   if (!member) {
     throw BadField("member", "names no traced member");
   }
   record.member = *member;
-  record.object = required(object, "object");
-  record.other = optional(object, "other");
-  record.chars = bytesOf(object, "chars");
+  record.object = required(fields.object, "object");
+  record.other = fields.other;
+  record.chars = fields.chars.value_or(std::string());
   record.count = static_cast<std::size_t>(
-      optional(object, "count", kCountLimit).value_or(record.chars.size()));
-  record.otherChars = bytesOf(object, "other_chars");
-  record.otherCount =
-      static_cast<std::size_t>(optional(object, "other_count", kCountLimit)
-                                   .value_or(record.otherChars.size()));
-  record.offset = optional(object, "offset", kCountLimit);
-  record.stack = stackOf(object);
-  record.module = bytesOf(object, "module");
-  if (const auto address = object.find("address"); address != object.end()) {
-    record.address = hexAddress(*address, "address");
-  }
+      fields.count.value_or(record.chars.size()));
+  record.otherChars = fields.otherChars.value_or(std::string());
+  record.otherCount = static_cast<std::size_t>(
+      fields.otherCount.value_or(record.otherChars.size()));
+  record.offset = fields.offset;
+  record.stack = std::move(fields.stack);
+  record.module = fields.module.value_or(std::string());
+  record.address = fields.address;
   return record;
 }
 
-ModuleLine moduleFrom(const json &object) {
+ModuleLine moduleFrom(const Fields &fields) {
   ModuleLine module;
-  module.pid = required(object, "pid");
-  module.id = required(object, "id");
-  module.path = bytesOf(object, "path");
+  module.pid = required(fields.pid, "pid");
+  module.id = required(fields.id, "id");
+  module.path = required(fields.path, "path");
   if (module.path.empty()) {
-    throw BadField("path", "is missing");
+    throw BadField("path", "is empty");
   }
   return module;
 }
@@ -167,17 +218,25 @@ ModuleLine moduleFrom(const json &object) {
 
 std::variant<Record, ModuleLine, std::string>
 parseRecordLine(std::string_view line) {
+  // The parser reads a little past the end of its input: a copy with room.
+  static thread_local ondemand::parser parser;
+  static thread_local std::string padded;
+  padded.assign(line);
+  padded.append(simdjson::SIMDJSON_PADDING, '\0');
   try {
-    const json object = json::parse(line);
-    if (!object.is_object()) {
+    ondemand::document document;
+    ondemand::object object;
+    if (parser.iterate(padded.data(), line.size(), padded.size())
+                .get(document) != simdjson::SUCCESS ||
+        document.get_object().get(object) != simdjson::SUCCESS) {
       return std::string("it is not a JSON object");
     }
-    const auto kind = object.find("kind");
-    if (kind != object.end() && *kind == "module") {
-      return moduleFrom(object);
+    Fields fields = fieldsOf(object);
+    if (fields.kind == std::optional<std::string>("module")) {
+      return moduleFrom(fields);
     }
-    return recordFrom(object);
-  } catch (const json::exception &) {
+    return recordFrom(std::move(fields));
+  } catch (const simdjson::simdjson_error &) {
     return std::string("it is not valid JSON");
   } catch (const std::exception &error) {
     return std::string(error.what());
