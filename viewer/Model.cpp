@@ -192,11 +192,11 @@ void RunBuilder::addRecordLine(std::string_view line) {
     return;
   }
   if (auto *module = std::get_if<ModuleLine>(&parsed)) {
-    if (!sawRecord || module->pid == model.mainPid) {
+    if (!sawRecord) {
       sawRecord = true;
       model.mainPid = module->pid;
-      model.modules[module->id] = std::move(module->path);
     }
+    model.modules[{module->pid, module->id}] = std::move(module->path);
     return;
   }
   addRecord(std::move(std::get<Record>(parsed)));

@@ -156,7 +156,9 @@ private:
 
 struct Model {
   RecordWindow records;
-  std::map<unsigned long long, std::string> modules; ///< the records' modules
+  /// The files of the modules the records' stacks name, by process and id.
+  std::map<std::pair<unsigned long long, unsigned long long>, std::string>
+      modules;
   std::vector<Event> events;
   std::vector<Statement> statements;
   std::map<unsigned long long, StringLife> strings;

@@ -144,20 +144,29 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
 DebugInfoStatements::DebugInfoStatements(std::string folder)
     : directory(std::move(folder)), source(sourceFilesOnDisk()) {}
 
-DebugInfoStatements::Call DebugInfoStatements::callOf(const Model &model,
-                                                      const Record &record) {
+std::vector<DebugInfoStatements::Place>
+DebugInfoStatements::framesOf(const Model &model, const Record &record) {
   // A return address is the instruction after the call: the one before it
   // belongs to the call's own line.
-  Call call;
+  std::vector<Place> places;
   for (const Frame &frame : record.stack) {
-    const auto module = model.modules.find(frame.module);
+    const auto module = model.modules.find({record.pid, frame.module});
     if (module != model.modules.end() && frame.address > 0) {
-      call.emplace_back(module->second, frame.address - 1);
+      places.emplace_back(&module->second, frame.address - 1);
     }
   }
   if (record.stack.empty() && !record.module.empty() && record.address &&
       *record.address > 0) {
-    call.emplace_back(record.module, *record.address - 1);
+    places.emplace_back(&record.module, *record.address - 1);
+  }
+  return places;
+}
+
+DebugInfoStatements::Call DebugInfoStatements::callOf(const Record &record) {
+  Call call{record.pid};
+  for (const Frame &frame : record.stack) {
+    call.push_back(frame.module);
+    call.push_back(frame.address);
   }
   return call;
 }
@@ -165,11 +174,11 @@ DebugInfoStatements::Call DebugInfoStatements::callOf(const Model &model,
 void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
   std::map<std::string, std::vector<std::uint64_t>> unknown;
   for (std::size_t i = first; i < model.records.size(); ++i) {
-    for (const auto &[module, address] : callOf(model, model.records[i])) {
-      auto &known = frames[module];
+    for (const auto &[module, address] : framesOf(model, model.records[i])) {
+      auto &known = frames[*module];
       if (known.emplace(address, std::vector<SourceFrame>{}).second) {
         // cppcheck-suppress useStlAlgorithm ; the test above also records it
-        unknown[module].push_back(address);
+        unknown[*module].push_back(address);
       }
     }
   }
@@ -183,18 +192,26 @@ void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
 
 std::optional<Statement> DebugInfoStatements::place(const Model &model,
                                                     std::size_t record) {
-  Call call = callOf(model, model.records[record]);
-  const auto found = placed.find(call);
-  if (found != placed.end()) {
-    return found->second;
+  const Record &called = model.records[record];
+  // Records from before stacks existed name only a constructor's caller:
+  // they are rare, and looked up each time.
+  const bool cached = !called.stack.empty();
+  Call call = cached ? callOf(called) : Call{};
+  if (cached) {
+    if (const auto found = placed.find(call); found != placed.end()) {
+      return found->second;
+    }
   }
   std::vector<SourceFrame> chain;
-  for (const auto &[module, address] : call) {
-    const auto &answer = frames[module][address];
+  for (const auto &[module, address] : framesOf(model, called)) {
+    const auto &answer = frames[*module][address];
     chain.insert(chain.end(), answer.begin(), answer.end());
   }
-  return placed.emplace(std::move(call), statementOf(chain, directory, source))
-      .first->second;
+  std::optional<Statement> statement = statementOf(chain, directory, source);
+  if (cached) {
+    placed.emplace(std::move(call), statement);
+  }
+  return statement;
 }
 
 } // namespace viewer

@@ -46,9 +46,14 @@ public:
                                  std::size_t record) override;
 
 private:
-  /// A record's frames: each a module's file and an address in it.
-  using Call = std::vector<std::pair<std::string, std::uint64_t>>;
-  static Call callOf(const Model &model, const Record &record);
+  /// A module's file and an address in it, from a record's stack.
+  using Place = std::pair<const std::string *, std::uint64_t>;
+  /// \p record's frames, innermost first.
+  static std::vector<Place> framesOf(const Model &model, const Record &record);
+  /// A record's call as its stack gives it: process, module ids and
+  /// addresses, which repeat from call to call.
+  using Call = std::vector<std::uint64_t>;
+  static Call callOf(const Record &record);
 
   std::string directory;
   SourceLines source;
