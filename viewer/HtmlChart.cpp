@@ -191,7 +191,7 @@ public:
         openEnded(std::any_of(
             model.strings.begin(), model.strings.end(),
             [](const auto &entry) { return !entry.second.destroyed; })),
-        drawn(rows() > drawnAbove()) {
+        drawn(rowCount() > drawnAbove()) {
     for (std::size_t k = 0; k < model.statements.size(); ++k) {
       const Statement &statement = model.statements[k];
       auto [found, added] = fileIndex.emplace(statement.path, files.size());
@@ -257,7 +257,7 @@ private:
           << avoidable.text() << ".";
     }
     if (drawn) {
-      out << " The chart has " << rows()
+      out << " The chart has " << rowCount()
           << " rows, more than the page holds at once as drawings: the page "
              "draws the rows in view as it scrolls, and the table lists the "
              "Strings alive in them.";
@@ -344,7 +344,7 @@ private:
     for (const std::size_t i : model.chartEvents) {
       widestText = std::max(widestText, displayWidth(rowText(model.events[i])));
     }
-    const int height = kTop + static_cast<int>(rows()) * kRow + kTop;
+    const int height = kTop + static_cast<int>(rowCount()) * kRow + kTop;
     labelsWidth = kTextLeft + static_cast<int>(widestText) * kCharWidth + 8;
     linesWidth = columnX(model.columns) + kColumn;
 
@@ -380,7 +380,7 @@ private:
     arrowHead();
     backgrounds(linesWidth);
     for (const auto &entry : model.strings) {
-      lifeline(entry.second, rows());
+      lifeline(entry.second, rowCount());
     }
     for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
       arrows(row);
@@ -393,7 +393,7 @@ private:
 
   /// The chart's rows: one per chart event, and one at the end for the
   /// Strings never destroyed.
-  std::size_t rows() const {
+  std::size_t rowCount() const {
     return model.chartEvents.size() + (openEnded ? 1 : 0);
   }
 
@@ -550,13 +550,13 @@ private:
   void arrow(unsigned long long from, std::size_t fromRow,
              unsigned long long to, std::size_t toRow, const char *kind,
              bool avoidable) {
-    const StringLife *source = model.life(from);
-    const StringLife *target = model.life(to);
-    if (source == nullptr || target == nullptr) {
+    const StringLife *fromLife = model.life(from);
+    const StringLife *toLife = model.life(to);
+    if (fromLife == nullptr || toLife == nullptr) {
       return;
     }
-    int x1 = columnX(source->column);
-    int x2 = columnX(target->column);
+    int x1 = columnX(fromLife->column);
+    int x2 = columnX(toLife->column);
     const int y1 = rowY(fromRow);
     int y2 = rowY(toRow);
     // End at the edge of the target's marker rather than its middle.
@@ -576,7 +576,9 @@ private:
   }
 
   void table() {
-    out << "<table id=\"strings\">\n<tr><th>String</th><th>characters</th><th>built at</th>"
+    out << "<table "
+           "id=\"strings\">\n<tr><th>String</th><th>characters</th><th>built "
+           "at</th>"
            "<th>lines</th><th>lived (rows)</th><th>notes</th></tr>\n";
     if (drawn) {
       out << "</table>\n";
@@ -618,34 +620,34 @@ private:
         return found ? classOf(*found) : "";
       };
       out << (info.member == Member{} ? "[" : ",[");
-      json(info.utf8Text);
+      jsonText(info.utf8Text);
       out << ',';
-      json(info.gloss);
+      jsonText(info.gloss);
       out << ',';
-      json(mark(formatOf(info.member).self));
+      jsonText(mark(formatOf(info.member).self));
       out << ',';
-      json(mark(formatOf(info.member).other));
+      jsonText(mark(formatOf(info.member).other));
       out << ',';
-      json(formatOf(info.member).recordName);
+      jsonText(formatOf(info.member).recordName);
       out << ']';
     }
     out << "],\n\"statements\":[";
     for (const Statement &statement : model.statements) {
       out << (&statement == model.statements.data() ? "[" : ",\n[");
-      json(placeText(statement));
+      jsonText(placeText(statement));
       out << ',';
-      json(statement.place());
+      jsonText(statement.place());
       out << ',';
-      json(showOutput(statement.text));
+      jsonText(showOutput(statement.text));
       out << ',';
-      json(sourceId(fileIndex.at(statement.path), statement.line));
+      jsonText(sourceId(fileIndex.at(statement.path), statement.line));
       out << ']';
     }
     out << "],\n\"lines\":[";
     std::size_t nextRow = 0;
     for (std::size_t i = 0; i < model.events.size(); ++i) {
-      const bool charted = nextRow < model.chartEvents.size() &&
-                           model.chartEvents[nextRow] == i;
+      const bool charted =
+          nextRow < model.chartEvents.size() && model.chartEvents[nextRow] == i;
       nextRow += charted ? 1 : 0;
       out << (i == 0 ? "" : ",\n");
       line(model.events[i], !charted);
@@ -661,18 +663,18 @@ private:
       }
     }
     out << "],\n\"strings\":[";
-    unsigned long long number = 0;
+    unsigned long long previous = 0;
     std::size_t built = 0;
     for (const auto &[n, life] : model.strings) {
       out << (n == model.strings.begin()->first ? "" : ",\n");
-      strings(life, number, built);
-      number = n;
+      strings(life, previous, built);
+      previous = n;
       built = life.chartBuilt;
     }
     out << "],\n\"texts\":[";
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-      out << (k == 0 ? "" : ",\n");
-      json(*texts[k]);
+    for (const std::string *text : textTable) {
+      out << (text == textTable.front() ? "" : ",\n");
+      jsonText(*text);
     }
     out << "]}</script>\n";
   }
@@ -683,9 +685,9 @@ private:
   /// the program's own output, plus ten times its flags.
   void line(const Event &event, bool folded) {
     std::array<long long, 10> fields{};
-    const auto statement =
-        event.statement == kNone ? 0LL
-                                 : static_cast<long long>(event.statement) + 1;
+    const auto statement = event.statement == kNone
+                               ? 0LL
+                               : static_cast<long long>(event.statement) + 1;
     if (!event.isTrace()) {
       fields = {kOutput + 10 * ((event.cutBefore ? kCutBefore : 0) |
                                 (event.cutAfter ? kCutAfter : 0)),
@@ -707,9 +709,8 @@ private:
                 static_cast<long long>(event.offset.value_or(0)),
                 static_cast<long long>(event.subscripts),
                 static_cast<long long>(event.constSubscripts),
-                event.pid == model.mainPid
-                    ? 0
-                    : static_cast<long long>(event.pid)};
+                event.pid == model.mainPid ? 0
+                                           : static_cast<long long>(event.pid)};
     }
     numbers(fields);
   }
@@ -719,8 +720,8 @@ private:
   /// characters, its last characters + 1 or 0 where they are the same, its
   /// constructor's event + 1 and its last event + 1 where the rows do not
   /// tell them], the zeros at its end left out.
-  void strings(const StringLife &life, unsigned long long number,
-               std::size_t built) {
+  void strings(const StringLife &life, unsigned long long previousNumber,
+               std::size_t previousBuilt) {
     const std::size_t lastEvent = life.destroyed
                                       ? model.chartEvents[life.chartEnded]
                                       : model.events.size() - 1;
@@ -728,9 +729,10 @@ private:
                       (life.shortLived() ? kShort : 0) |
                       (isLongest(life) ? kLongest : 0);
     numbers(std::array<long long, 9>{
-        static_cast<long long>(life.number - number),
+        static_cast<long long>(life.number - previousNumber),
         static_cast<long long>(life.column),
-        static_cast<long long>(life.chartBuilt) - static_cast<long long>(built),
+        static_cast<long long>(life.chartBuilt) -
+            static_cast<long long>(previousBuilt),
         static_cast<long long>(span(life)), flags,
         textIndex(charsText(life.first)),
         life.last == life.first ? 0 : textIndex(charsText(life.last)) + 1,
@@ -757,15 +759,15 @@ private:
   long long textIndex(std::string text) {
     const auto [found, added] = textIndices.emplace(std::move(text), 0);
     if (added) {
-      found->second = texts.size();
-      texts.push_back(&found->first);
+      found->second = textTable.size();
+      textTable.push_back(&found->first);
     }
     return static_cast<long long>(found->second);
   }
 
   /// \p text as a JSON string that cannot end the script element: "<" is
   /// escaped, and a byte that is not valid UTF-8 becomes U+FFFD.
-  void json(std::string_view text) {
+  void jsonText(std::string_view text) {
     out << '"';
     for (std::size_t i = 0; i < text.size();) {
       const std::size_t length = utf8SequenceAt(text, i);
@@ -811,7 +813,7 @@ private:
   int labelsWidth = 0;
   int linesWidth = 0;
   std::unordered_map<std::string, std::size_t> textIndices;
-  std::vector<const std::string *> texts; ///< by index
+  std::vector<const std::string *> textTable; ///< by index
   std::vector<std::string> files; ///< the source files, by first use
   std::map<std::string, std::size_t> fileIndex;
   /// For each file, its lines that statements are on, and those statements.
