@@ -1,24 +1,110 @@
 # Writes the page of a program's run with traced-string-view --html, checks
 # that it references nothing outside itself, loads it in headless Chromium
 # and fails on any console message, then checks the DOM after loading: one
-# lifeline per String, and the given characters. Leaves a screenshot,
-# page.png, in WORK_DIR for a person to look at. With LINE, the page is also
-# opened at #line=LINE, and its element #now must show each of NOW (texts
-# separated by "|"). Chromium runs through tools/chromium.sh.
-# Without Chromium it reports itself skipped, except under CI, where that is
+# lifeline per String (unless STRINGS is empty), and the given characters. Leaves a
+# screenshot, page.png, in WORK_DIR for a person to look at. With LINE, the
+# page is also opened at #line=LINE, and its element #now must show each of
+# NOW (texts separated by "|"), and the chart each of ROWS.
+#
+# With MOST_BYTES, the page must be no larger. With DRAWN_SAME, the page is
+# written a second time with its chart drawn by the script, as a long run's
+# is, and must show the same row texts, titles, table and #now as the SVG
+# the viewer wrote: the script's wording is the viewer's.
+# Chromium runs through tools/chromium.sh. Without Chromium it reports itself
+# skipped, except under CI, where that is
 # a failure.
 #
-#   cmake -DVIEWER=... -DPROGRAM=... -DWORK_DIR=... -DSTRINGS=<n> -DTEXT=<chars>
-#         [-DLINE=<n> -DNOW=<text>...] -P BrowserPageTest.cmake
+#   cmake -DVIEWER=... -DPROGRAM=... -DWORK_DIR=... -DSTRINGS=<n or empty>
+#         -DTEXT=<chars> [-DLINE=<n> -DNOW=<text>... -DROWS=<text>...]
+#         [-DMOST_BYTES=<n>] [-DDRAWN_SAME=ON] -P BrowserPageTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake")
+
+find_program(chromium NAMES chromium chromium-browser)
+if(NOT chromium)
+  if(DEFINED ENV{CI})
+    message(FATAL_ERROR "the page test needs Chromium (apt-get install chromium)")
+  endif()
+  message("SKIPPED: the page test needs Chromium (apt-get install chromium)")
+  return()
+endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
+
+# write_page(<page> [<environment>...]): the page of the program's run.
+function(write_page page)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN}
+    "${VIEWER}" --html "${page}" "${PROGRAM}"
+    OUTPUT_QUIET RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "traced-string-view --html exited with status ${status}")
+  endif()
+endfunction()
+
+# Headless Chromium in a fresh profile, with none of its own network
+# traffic.
+cmake_path(SET chromium_script NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../tools/chromium.sh")
+set(browser "${chromium_script}" "${WORK_DIR}")
+
+# load(<var> <address>): the DOM after the page's script ran; fails on any
+# console message.
+function(load var address)
+  execute_process(
+    COMMAND ${browser} --enable-logging=stderr --v=0 --dump-dom "${address}"
+    OUTPUT_VARIABLE dom ERROR_VARIABLE log RESULT_VARIABLE status TIMEOUT 200)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "Chromium failed (${status}):\n${log}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*:CONSOLE[^\n]*" console "${log}")
+  if(console)
+    message(FATAL_ERROR "the page wrote to the console:\n${console}")
+  endif()
+  set(${var} "${dom}" PARENT_SCOPE)
+endfunction()
+
+# now_of(<var> <dom>): the element #now.
+function(now_of var dom)
+  string(REGEX MATCH "<div id=\"now\">.*</div>" now "${dom}")
+  string(FIND "${now}" "</div>" end)
+  string(SUBSTRING "${now}" 0 ${end} now)
+  set(${var} "${now}" PARENT_SCOPE)
+endfunction()
+
+# shown(<var> <dom>): what the chart and the table show a person: the row
+# texts in order, the titles sorted, and the table's rows.
+function(shown var dom)
+  # A semicolon would split a text in two as CMake lists go.
+  string(REPLACE ";" "," dom "${dom}")
+  string(REGEX MATCHALL "<text class=\"event[^>]*>[^<]*</text>" rows "${dom}")
+  string(REGEX REPLACE "<text[^>]*>" "" rows "${rows}")
+  string(REGEX MATCHALL "<title>[^<]*</title>" titles "${dom}")
+  list(SORT titles)
+  string(REGEX MATCHALL "<tr data-string[^>]*>(<td[^>]*>[^<]*</td>)*</tr>" table "${dom}")
+  set(${var} "${rows}\n${titles}\n${table}" PARENT_SCOPE)
+endfunction()
+
+# expect_all(<texts> <shown> <where>): fails unless <shown> holds each of
+# <texts>, separated by "|".
+function(expect_all texts shown where)
+  string(REPLACE "|" ";" texts "${texts}")
+  foreach(text IN LISTS texts)
+    string(FIND "${shown}" "${text}" found)
+    if(found EQUAL -1)
+      string(SUBSTRING "${shown}" 0 2000 start)
+      message(FATAL_ERROR "at #line=${LINE}, ${where} does not show \"${text}\":\n${start}")
+    endif()
+  endforeach()
+endfunction()
+
 set(page "${WORK_DIR}/page.html")
-execute_process(COMMAND "${VIEWER}" --html "${page}" "${PROGRAM}"
-  OUTPUT_QUIET RESULT_VARIABLE status)
-if(NOT status STREQUAL "0")
-  message(FATAL_ERROR "traced-string-view --html exited with status ${status}")
+write_page("${page}")
+
+if(DEFINED MOST_BYTES)
+  file(SIZE "${page}" bytes)
+  if(bytes GREATER MOST_BYTES)
+    message(FATAL_ERROR "the page has ${bytes} bytes, more than ${MOST_BYTES}")
+  endif()
+  message(STATUS "${page}: ${bytes} bytes")
 endif()
 
 # Nothing from elsewhere: no linked file, no stylesheet, no script, no image.
@@ -29,61 +115,63 @@ foreach(reference IN LISTS references)
     message(FATAL_ERROR "the page refers to something outside itself: ${reference}")
   endif()
 endforeach()
+unset(html)
 
-# Headless Chromium in a fresh profile, with none of its own network
-# traffic; tools/chromium.sh exits 127 when there is no Chromium.
-cmake_path(SET chromium NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../tools/chromium.sh")
-set(browser "${chromium}" "${WORK_DIR}")
-execute_process(
-  COMMAND ${browser} --enable-logging=stderr --v=0 --dump-dom "file://${page}"
-  OUTPUT_VARIABLE dom ERROR_VARIABLE log RESULT_VARIABLE status TIMEOUT 90)
-if(status STREQUAL "127")
-  if(DEFINED ENV{CI})
-    message(FATAL_ERROR "the page test needs Chromium (apt-get install chromium)")
+load(dom "file://${page}")
+if(NOT "${STRINGS}" STREQUAL "")
+  string(REGEX MATCHALL "class=\"lifeline[ \"]" lifelines "${dom}")
+  list(LENGTH lifelines count)
+  if(NOT count EQUAL STRINGS)
+    message(FATAL_ERROR "the page shows ${count} lifelines, not ${STRINGS}")
   endif()
-  message("SKIPPED: the page test needs Chromium (apt-get install chromium)")
-  return()
-elseif(NOT status STREQUAL "0")
-  message(FATAL_ERROR "Chromium failed (${status}):\n${log}")
-endif()
-string(REGEX MATCHALL "[^\n]*:CONSOLE[^\n]*" console "${log}")
-if(console)
-  message(FATAL_ERROR "the page wrote to the console:\n${console}")
-endif()
-
-string(REGEX MATCHALL "class=\"lifeline[ \"]" lifelines "${dom}")
-list(LENGTH lifelines count)
-if(NOT count EQUAL STRINGS)
-  message(FATAL_ERROR "the page shows ${count} lifelines, not ${STRINGS}")
+  message(STATUS "${page}: ${count} lifelines")
 endif()
 string(FIND "${dom}" "${TEXT}" found)
 if(found EQUAL -1)
   message(FATAL_ERROR "the page does not show \"${TEXT}\"")
 endif()
-message(STATUS "${page}: ${count} lifelines, \"${TEXT}\" shown, nothing from elsewhere")
+message(STATUS "${page}: \"${TEXT}\" shown, nothing from elsewhere")
+
+if(DRAWN_SAME)
+  set(drawn "${WORK_DIR}/drawn.html")
+  write_page("${drawn}" TRACED_STRING_VIEW_PAGE_ROWS=0)
+  load(drawn_dom "file://${drawn}")
+  shown(written "${dom}")
+  shown(drawn_shown "${drawn_dom}")
+  if(NOT written STREQUAL drawn_shown)
+    file(WRITE "${WORK_DIR}/written.txt" "${written}")
+    file(WRITE "${WORK_DIR}/drawn.txt" "${drawn_shown}")
+    message(FATAL_ERROR "the chart the script draws differs from the one "
+      "the viewer writes: compare ${WORK_DIR}/written.txt and drawn.txt")
+  endif()
+  string(FIND "${drawn_dom}" "the page draws the rows in view" said)
+  if(said EQUAL -1)
+    message(FATAL_ERROR "the page does not say that its script draws the chart")
+  endif()
+  message(STATUS "${drawn}: the same rows, titles and table")
+endif()
 
 # The page's address names a line of the run: #now shows it, its statement
-# and the Strings alive.
+# and the Strings alive; the chart shows the rows around it.
 if(DEFINED LINE)
-  execute_process(
-    COMMAND ${browser} --dump-dom "file://${page}#line=${LINE}"
-    OUTPUT_VARIABLE dom ERROR_QUIET RESULT_VARIABLE status TIMEOUT 90)
-  string(REGEX MATCH "<div id=\"now\">.*</div>" now "${dom}")
-  string(FIND "${now}" "</div>" end)
-  string(SUBSTRING "${now}" 0 ${end} now)
-  string(REPLACE "|" ";" texts "${NOW}")
-  foreach(text IN LISTS texts)
-    string(FIND "${now}" "${text}" found)
-    if(found EQUAL -1)
-      message(FATAL_ERROR "at #line=${LINE}, #now does not show \"${text}\":\n${now}")
-    endif()
-  endforeach()
+  load(dom "file://${page}#line=${LINE}")
+  now_of(now "${dom}")
+  expect_all("${NOW}" "${now}" "#now")
+  expect_all("${ROWS}" "${dom}" "the chart")
   message(STATUS "#line=${LINE}: ${now}")
+  if(DRAWN_SAME)
+    load(drawn_dom "file://${drawn}#line=${LINE}")
+    now_of(drawn_now "${drawn_dom}")
+    if(NOT now STREQUAL drawn_now)
+      message(FATAL_ERROR "at #line=${LINE}, #now differs where the script "
+        "draws the chart:\n${drawn_now}")
+    endif()
+  endif()
 endif()
 
 execute_process(
   COMMAND ${browser} --hide-scrollbars --window-size=1100,900
           "--screenshot=${WORK_DIR}/page.png" "file://${page}"
-  OUTPUT_QUIET ERROR_QUIET TIMEOUT 90)
+  OUTPUT_QUIET ERROR_QUIET TIMEOUT 200)
 expect_file("${WORK_DIR}/page.png")
 message(STATUS "screenshot: ${WORK_DIR}/page.png")

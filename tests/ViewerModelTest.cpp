@@ -12,7 +12,9 @@
 #include "Wording.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -489,12 +491,30 @@ TEST(ViewerPage, EscapesTextAndData) {
       html.find("Lifetimes of the Strings in <code>prog &lt;x&gt;</code>"),
       std::string::npos);
   EXPECT_NE(html.find("| &lt;i&gt;\t&amp;&lt;/i&gt;"), std::string::npos);
-  // The run's data holds the characters, but never a closing tag.
+  // The run's data holds the characters, but never a closing tag, and is
+  // well-formed JSON whose table of texts gives them back unchanged.
   const std::size_t data = html.find("<script type=\"application/json\"");
   ASSERT_NE(data, std::string::npos);
+  const std::size_t start = html.find('>', data) + 1;
   const std::size_t end = html.find("</script>", data);
-  EXPECT_NE(html.substr(data, end - data).find("<\\/script><b>&"),
-            std::string::npos);
+  const std::string json = html.substr(start, end - start);
+  EXPECT_EQ(json.find("</"), std::string::npos);
+  const nlohmann::json run = nlohmann::json::parse(json);
+  const auto &texts = run.at("texts");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "\"</script><b>&\""),
+            texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "<i>\t&</i>"), texts.end());
+  // The constructor's line: its member, its String, its characters.
+  const auto &lines = run.at("lines");
+  ASSERT_EQ(lines.size(), 2U);
+  // A field left out at the end of a line is 0.
+  const auto field = [](const nlohmann::json &line, std::size_t k) {
+    return k < line.size() ? line[k].get<std::size_t>() : 0;
+  };
+  EXPECT_EQ(field(lines[0], 0), static_cast<std::size_t>(Member::constructor));
+  EXPECT_EQ(field(lines[0], 1), 1U);
+  EXPECT_EQ(texts.at(field(lines[0], 2)), "\"</script><b>&\"");
+  EXPECT_EQ(texts.at(field(lines[1], 2)), "<i>\t&</i>");
   EXPECT_NE(html.find("id=\"now\""), std::string::npos);
 }
 

@@ -4,12 +4,12 @@
 #include "Text.h"
 #include "Wording.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <iterator>
+#include <array>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace viewer {
@@ -118,18 +118,37 @@ std::vector<std::pair<unsigned long long, Mark>> marksOf(const Event &event) {
   return marks;
 }
 
-/// The first few items, and how many more there are.
-std::string listed(const std::vector<std::string> &items) {
-  constexpr std::size_t kShown = 6;
-  std::string text;
-  for (std::size_t i = 0; i < items.size() && i < kShown; ++i) {
-    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+/// A list of items as a sentence shows it: the first few, and how many
+/// more there are. Only the first few are kept, however many are added.
+class Listing {
+public:
+  static constexpr std::size_t kShown = 6;
+
+  bool wants() const { return total < kShown; }
+  /// Adds an item; \p item is only asked for while wants().
+  template <typename Item> void add(const Item &item) {
+    if (wants()) {
+      items.push_back(item());
+    }
+    ++total;
   }
-  if (items.size() > kShown) {
-    text += " and " + std::to_string(items.size() - kShown) + " more";
+  bool empty() const { return total == 0; }
+
+  std::string text() const {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      text += (i == 0 ? "" : i + 1 == total ? " and " : ", ") + items[i];
+    }
+    if (total > kShown) {
+      text += " and " + std::to_string(total - kShown) + " more";
+    }
+    return text;
   }
-  return text;
-}
+
+private:
+  std::vector<std::string> items;
+  std::size_t total = 0;
+};
 
 /// A line of the run as the page's step panel says it.
 std::string lineText(const Model &model, const Event &event) {
@@ -150,10 +169,29 @@ std::string sourceId(std::size_t file, unsigned line) {
   return "src-" + std::to_string(file) + "-" + std::to_string(line);
 }
 
+/// The most chart rows the page writes as SVG; a longer run's chart is
+/// drawn by the page's script, the rows in view at a time.
+/// TRACED_STRING_VIEW_PAGE_ROWS sets another number.
+std::size_t drawnAbove() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, before any thread
+  if (const char *rows = std::getenv("TRACED_STRING_VIEW_PAGE_ROWS")) {
+    char *end = nullptr;
+    const unsigned long long value = std::strtoull(rows, &end, 10);
+    if (end != rows && *end == '\0') {
+      return static_cast<std::size_t>(value);
+    }
+  }
+  return 4000;
+}
+
 class Page {
 public:
   Page(std::ostream &page, const Model &shown)
-      : out(page), model(shown), longest(longestOf(shown)) {
+      : out(page), model(shown), longest(longestOf(shown)),
+        openEnded(std::any_of(
+            model.strings.begin(), model.strings.end(),
+            [](const auto &entry) { return !entry.second.destroyed; })),
+        drawn(rowCount() > drawnAbove()) {
     for (std::size_t k = 0; k < model.statements.size(); ++k) {
       const Statement &statement = model.statements[k];
       auto [found, added] = fileIndex.emplace(statement.path, files.size());
@@ -187,10 +225,10 @@ private:
   void summary(const std::string &ending) {
     out << "<p>" << escaped(countsText(model))
         << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
-    std::vector<std::string> shortLived;
+    Listing shortLived;
     for (const auto &[n, life] : model.strings) {
       if (life.shortLived()) {
-        shortLived.push_back(numberName(n));
+        shortLived.add([n = n] { return numberName(n); });
       }
     }
     if (longest != nullptr) {
@@ -200,21 +238,29 @@ private:
       out << " Short-lived, destroyed within " << kShortLife
           << " rows of being built, named locals included (dashed "
              "lifelines): "
-          << listed(shortLived) << ".";
+          << shortLived.text() << ".";
     }
-    std::vector<std::string> avoidable;
+    Listing avoidable;
     for (const std::size_t i : model.chartEvents) {
       const Event &event = model.events[i];
       if (event.avoidable) {
-        avoidable.push_back("line " + std::to_string(event.line) + ": " +
-                            escaped(chartText(model, event)));
+        avoidable.add([&] {
+          return "line " + std::to_string(event.line) + ": " +
+                 escaped(chartText(model, event));
+        });
       }
     }
     if (!avoidable.empty()) {
       out << " Copies a move could have avoided, since their source was "
              "built in the same statement and destroyed right after, unused "
              "(dashed arrows): "
-          << listed(avoidable) << ".";
+          << avoidable.text() << ".";
+    }
+    if (drawn) {
+      out << " The chart has " << rowCount()
+          << " rows, more than the page holds at once as drawings: the page "
+             "draws the rows in view as it scrolls, and the table lists the "
+             "Strings alive in them.";
     }
     out << "</p>\n";
   }
@@ -298,15 +344,21 @@ private:
     for (const std::size_t i : model.chartEvents) {
       widestText = std::max(widestText, displayWidth(rowText(model.events[i])));
     }
-    const bool openEnded =
-        std::any_of(model.strings.begin(), model.strings.end(),
-                    [](const auto &entry) { return !entry.second.destroyed; });
-    const std::size_t rows = model.chartEvents.size() + (openEnded ? 1 : 0);
-    const int height = kTop + static_cast<int>(rows) * kRow + kTop;
-    const int labelsWidth =
-        kTextLeft + static_cast<int>(widestText) * kCharWidth + 8;
-    const int linesWidth = columnX(model.columns) + kColumn;
+    const int height = kTop + static_cast<int>(rowCount()) * kRow + kTop;
+    labelsWidth = kTextLeft + static_cast<int>(widestText) * kCharWidth + 8;
+    linesWidth = columnX(model.columns) + kColumn;
 
+    if (drawn) {
+      // The script sizes the drawings to the view and fills them.
+      out << "<div class=\"chart drawn\"><div class=\"spacer\"><div "
+             "class=\"rows\">\n";
+      svgStart("labels", labelsWidth, 0);
+      out << "</svg>\n";
+      svgStart("lines", linesWidth, 0);
+      arrowHead();
+      out << "</svg>\n</div></div></div>\n";
+      return;
+    }
     out << "<div class=\"chart\"><div class=\"rows\">\n";
     svgStart("labels", labelsWidth, height);
     backgrounds(labelsWidth);
@@ -325,14 +377,10 @@ private:
 
     // The lifelines, then the arrows, then the markers on top.
     svgStart("lines", linesWidth, height);
-    out << "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"10\" "
-           "refY=\"5\" "
-           "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto-start-reverse\">"
-           "<path d=\"M0 0 L10 5 L0 10 z\" "
-           "fill=\"context-stroke\"/></marker></defs>\n";
+    arrowHead();
     backgrounds(linesWidth);
     for (const auto &entry : model.strings) {
-      lifeline(entry.second, rows);
+      lifeline(entry.second, rowCount());
     }
     for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
       arrows(row);
@@ -341,6 +389,20 @@ private:
       markers(row);
     }
     out << "</svg>\n</div></div>\n";
+  }
+
+  /// The chart's rows: one per chart event, and one at the end for the
+  /// Strings never destroyed.
+  std::size_t rowCount() const {
+    return model.chartEvents.size() + (openEnded ? 1 : 0);
+  }
+
+  void arrowHead() {
+    out << "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"10\" "
+           "refY=\"5\" "
+           "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto-start-reverse\">"
+           "<path d=\"M0 0 L10 5 L0 10 z\" "
+           "fill=\"context-stroke\"/></marker></defs>\n";
   }
 
   void svgStart(const char *kind, int width, int height) {
@@ -433,12 +495,11 @@ private:
     return longest != nullptr && span(life) == span(*longest);
   }
 
-  /// The title every marker of an event carries: its line, its record, the
-  /// trace line and what it means, and its statement.
+  /// The title every marker of an event carries: its line, the trace line
+  /// and what it means, and its statement.
   std::string titleOf(const Event &event) const {
-    std::string text = "line " + std::to_string(event.line) + ", record " +
-                       std::to_string(event.seq) + ": " +
-                       lineText(model, event);
+    std::string text =
+        "line " + std::to_string(event.line) + ": " + lineText(model, event);
     if (const Statement *statement = model.statementOf(event)) {
       text += " — " + placeText(*statement);
     }
@@ -489,13 +550,13 @@ private:
   void arrow(unsigned long long from, std::size_t fromRow,
              unsigned long long to, std::size_t toRow, const char *kind,
              bool avoidable) {
-    const StringLife *copied = model.life(from);
-    const StringLife *target = model.life(to);
-    if (copied == nullptr || target == nullptr) {
+    const StringLife *fromLife = model.life(from);
+    const StringLife *toLife = model.life(to);
+    if (fromLife == nullptr || toLife == nullptr) {
       return;
     }
-    int x1 = columnX(copied->column);
-    int x2 = columnX(target->column);
+    int x1 = columnX(fromLife->column);
+    int x2 = columnX(toLife->column);
     const int y1 = rowY(fromRow);
     int y2 = rowY(toRow);
     // End at the edge of the target's marker rather than its middle.
@@ -515,8 +576,14 @@ private:
   }
 
   void table() {
-    out << "<table>\n<tr><th>String</th><th>characters</th><th>built at</th>"
+    out << "<table "
+           "id=\"strings\">\n<tr><th>String</th><th>characters</th><th>built "
+           "at</th>"
            "<th>lines</th><th>lived (rows)</th><th>notes</th></tr>\n";
+    if (drawn) {
+      out << "</table>\n";
+      return;
+    }
     for (const auto &[n, life] : model.strings) {
       std::string notes;
       notes += isLongest(life) ? "longest-lived " : "";
@@ -533,62 +600,222 @@ private:
     out << "</table>\n";
   }
 
-  /// The run's lines as data for the script: for each, its number, what it
-  /// says, its statement, its row in the chart, and the Strings it builds,
-  /// changes or destroys.
+  /// The run as data for the script, written as it goes: for each line of
+  /// the run a short array of numbers; for each String its column and rows;
+  /// the members, the statements, and a table of the texts the numbers
+  /// refer to. The script builds the row texts from them. The layout of
+  /// each array is in page.js, which reads them.
   void data() {
-    using nlohmann::json;
-    json lines = json::array();
-    std::size_t row = 0;
+    out << "<script type=\"application/json\" id=\"run\">{\"top\":" << kTop
+        << ",\"row\":" << kRow << ",\"column\":" << kColumn
+        << ",\"textLeft\":" << kTextLeft << ",\"labelsWidth\":" << labelsWidth
+        << ",\"linesWidth\":" << linesWidth << ",\"drawn\":" << drawn
+        << ",\"openEnded\":" << openEnded << ",\"first\":"
+        << (model.events.empty() ? 1 : model.events.front().line)
+        << ",\n\"members\":[";
+    for (const MemberInfo &info : members()) {
+      const bool copy = info.member == Member::copy_constructor;
+      const auto mark = [copy](Role role) {
+        const std::optional<Mark> found = markFor(role, copy);
+        return found ? classOf(*found) : "";
+      };
+      out << (info.member == Member{} ? "[" : ",[");
+      jsonText(info.utf8Text);
+      out << ',';
+      jsonText(info.gloss);
+      out << ',';
+      jsonText(mark(formatOf(info.member).self));
+      out << ',';
+      jsonText(mark(formatOf(info.member).other));
+      out << ',';
+      jsonText(formatOf(info.member).recordName);
+      out << ']';
+    }
+    out << "],\n\"statements\":[";
+    for (const Statement &statement : model.statements) {
+      out << (&statement == model.statements.data() ? "[" : ",\n[");
+      jsonText(placeText(statement));
+      out << ',';
+      jsonText(statement.place());
+      out << ',';
+      jsonText(showOutput(statement.text));
+      out << ',';
+      jsonText(sourceId(fileIndex.at(statement.path), statement.line));
+      out << ']';
+    }
+    out << "],\n\"lines\":[";
+    std::size_t nextRow = 0;
     for (std::size_t i = 0; i < model.events.size(); ++i) {
-      const Event &event = model.events[i];
-      while (row + 1 < model.chartEvents.size() &&
-             model.chartEvents[row + 1] <= i) {
-        ++row;
-      }
-      json line = {{"n", event.line},
-                   {"k", event.isTrace() ? "trace" : "output"},
-                   {"t", lineText(model, event)},
-                   {"s", event.statement == kNone
-                             ? -1
-                             : static_cast<long long>(event.statement)},
-                   {"r", row}};
-      if (model.charted(event) && event.self != 0) {
-        if (event.member == Member::destructor) {
-          line["del"] = event.self;
-        } else {
-          line["set"] =
-              json::array({json::array({event.self, charsText(event.after)})});
-        }
-      }
-      lines.push_back(std::move(line));
+      const bool charted =
+          nextRow < model.chartEvents.size() && model.chartEvents[nextRow] == i;
+      nextRow += charted ? 1 : 0;
+      out << (i == 0 ? "" : ",\n");
+      line(model.events[i], !charted);
     }
-    json statements = json::array();
-    std::transform(model.statements.begin(), model.statements.end(),
-                   std::back_inserter(statements),
-                   [this](const Statement &statement) {
-                     return json{{"place", placeText(statement)},
-                                 {"text", showOutput(statement.text)},
-                                 {"row", sourceId(fileIndex.at(statement.path),
-                                                  statement.line)}};
-                   });
-    const json run = {{"lines", lines},
-                      {"statements", statements},
-                      {"top", kTop},
-                      {"row", kRow}};
-    std::string text = run.dump(-1, ' ', false, json::error_handler_t::replace);
-    // Nothing in the data may end the script element early.
-    for (std::size_t at = text.find("</"); at != std::string::npos;
-         at = text.find("</", at)) {
-      text.replace(at, 2, "<\\/");
+    out << "],\n\"gaps\":[";
+    // Lines whose number is not one more than the line before's.
+    bool firstGap = true;
+    for (std::size_t i = 1; i < model.events.size(); ++i) {
+      if (model.events[i].line != model.events[i - 1].line + 1) {
+        out << (firstGap ? "[" : ",[") << i << ',' << model.events[i].line
+            << ']';
+        firstGap = false;
+      }
     }
-    out << "<script type=\"application/json\" id=\"run\">" << text
-        << "</script>\n";
+    out << "],\n\"strings\":[";
+    unsigned long long previous = 0;
+    std::size_t built = 0;
+    for (const auto &[n, life] : model.strings) {
+      out << (n == model.strings.begin()->first ? "" : ",\n");
+      strings(life, previous, built);
+      previous = n;
+      built = life.chartBuilt;
+    }
+    out << "],\n\"texts\":[";
+    for (const std::string *text : textTable) {
+      out << (text == textTable.front() ? "" : ",\n");
+      jsonText(*text);
+    }
+    out << "]}</script>\n";
   }
+
+  /// A line of the run: [code, self, text, statement + 1, other,
+  /// other's characters, offset, subscripts, constant subscripts, pid], the
+  /// zeros at its end left out. The code is the member's index, or 9 for
+  /// the program's own output, plus ten times its flags.
+  void line(const Event &event, bool folded) {
+    std::array<long long, 10> fields{};
+    const auto statement = event.statement == kNone
+                               ? 0LL
+                               : static_cast<long long>(event.statement) + 1;
+    if (!event.isTrace()) {
+      fields = {kOutput + 10 * ((event.cutBefore ? kCutBefore : 0) |
+                                (event.cutAfter ? kCutAfter : 0)),
+                0, textIndex(showOutput(event.text)), statement};
+    } else {
+      const int flags = (event.printed ? 0 : kNotPrinted) |
+                        (event.printedUnknown ? kPrintedUnknown : 0) |
+                        (event.avoidable ? kAvoidable : 0) |
+                        (event.hasRecord() ? 0 : kNoRecord) |
+                        (event.processUnknown ? kProcessUnknown : 0) |
+                        (folded ? kFolded : 0);
+      fields = {static_cast<int>(event.member) + 10 * flags,
+                static_cast<long long>(event.self),
+                textIndex(charsText(event.after)),
+                statement,
+                static_cast<long long>(event.other),
+                event.member == Member::concatenation
+                    ? textIndex(charsText(event.otherChars))
+                    : 0,
+                static_cast<long long>(event.offset.value_or(0)),
+                static_cast<long long>(event.subscripts),
+                static_cast<long long>(event.constSubscripts),
+                event.pid == model.mainPid ? 0
+                                           : static_cast<long long>(event.pid)};
+    }
+    numbers(fields);
+  }
+
+  /// A String: [its number less the one before's, its column, its first
+  /// row less the one before's, the rows it lived, its flags, its first
+  /// characters, its last characters + 1 or 0 where they are the same, its
+  /// constructor's event + 1 and its last event + 1 where the rows do not
+  /// tell them], the zeros at its end left out.
+  void strings(const StringLife &life, unsigned long long previousNumber,
+               std::size_t previousBuilt) {
+    const std::size_t lastEvent = life.destroyed
+                                      ? model.chartEvents[life.chartEnded]
+                                      : model.events.size() - 1;
+    const int flags = (life.destroyed ? kDestroyed : 0) |
+                      (life.shortLived() ? kShort : 0) |
+                      (isLongest(life) ? kLongest : 0);
+    numbers(std::array<long long, 9>{
+        static_cast<long long>(life.number - previousNumber),
+        static_cast<long long>(life.column),
+        static_cast<long long>(life.chartBuilt) -
+            static_cast<long long>(previousBuilt),
+        static_cast<long long>(span(life)), flags,
+        textIndex(charsText(life.first)),
+        life.last == life.first ? 0 : textIndex(charsText(life.last)) + 1,
+        model.chartEvents[life.chartBuilt] == life.built
+            ? 0
+            : static_cast<long long>(life.built) + 1,
+        lastEvent == life.ended ? 0 : static_cast<long long>(life.ended) + 1});
+  }
+
+  template <std::size_t N>
+  void numbers(const std::array<long long, N> &fields) {
+    std::size_t used = N;
+    while (used > 1 && fields[used - 1] == 0) {
+      --used;
+    }
+    out << '[';
+    for (std::size_t k = 0; k < used; ++k) {
+      out << (k == 0 ? "" : ",") << fields[k];
+    }
+    out << ']';
+  }
+
+  /// The index of \p text in the table of texts, added if it is new.
+  long long textIndex(std::string text) {
+    const auto [found, added] = textIndices.emplace(std::move(text), 0);
+    if (added) {
+      found->second = textTable.size();
+      textTable.push_back(&found->first);
+    }
+    return static_cast<long long>(found->second);
+  }
+
+  /// \p text as a JSON string that cannot end the script element: "<" is
+  /// escaped, and a byte that is not valid UTF-8 becomes U+FFFD.
+  void jsonText(std::string_view text) {
+    out << '"';
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t length = utf8SequenceAt(text, i);
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (length == 0) {
+        out << "\\ufffd";
+        ++i;
+        continue;
+      }
+      if (byte == '"' || byte == '\\') {
+        out << '\\' << text[i];
+      } else if (byte < 0x20 || byte == '<') {
+        out << "\\u00" << kHex[byte >> 4U] << kHex[byte & 0xFU];
+      } else {
+        out << text.substr(i, length);
+      }
+      i += length;
+    }
+    out << '"';
+  }
+
+  // The flags of a line's code, and of a String.
+  static constexpr int kOutput = 9;
+  static constexpr int kCutBefore = 1;
+  static constexpr int kCutAfter = 2;
+  static constexpr int kNotPrinted = 1;
+  static constexpr int kAvoidable = 2;
+  static constexpr int kNoRecord = 4;
+  static constexpr int kProcessUnknown = 8;
+  static constexpr int kFolded = 16;
+  static constexpr int kPrintedUnknown = 32;
+  static constexpr int kDestroyed = 1;
+  static constexpr int kShort = 2;
+  static constexpr int kLongest = 4;
+  static constexpr const char *kHex = "0123456789abcdef";
 
   std::ostream &out;
   const Model &model;
   const StringLife *longest;
+  const bool openEnded; ///< some String was never destroyed
+  /// Whether the script draws the chart, the run being too long to write
+  /// as SVG.
+  const bool drawn;
+  int labelsWidth = 0;
+  int linesWidth = 0;
+  std::unordered_map<std::string, std::size_t> textIndices;
+  std::vector<const std::string *> textTable; ///< by index
   std::vector<std::string> files; ///< the source files, by first use
   std::map<std::string, std::size_t> fileIndex;
   /// For each file, its lines that statements are on, and those statements.
