@@ -140,7 +140,7 @@ TEST(ViewerModel, MarksLinesNeverPrintedAndKeepsCutLines) {
   EXPECT_EQ(model.events[2].text, "y");
   EXPECT_EQ(model.events[3].text, "z");
   EXPECT_FALSE(model.events[4].printed);
-  EXPECT_EQ(model.notPrinted(), 1U);
+  EXPECT_EQ(model.counts.notPrinted, 1U);
   EXPECT_EQ(countsText(model), "2 Strings, 2 trace lines (1 not printed)");
 }
 

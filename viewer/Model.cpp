@@ -135,22 +135,10 @@ const StringLife *Model::life(unsigned long long number) const {
   return found == strings.end() ? nullptr : &found->second;
 }
 
-std::size_t Model::traceLines() const {
-  return static_cast<std::size_t>(
-      std::count_if(events.begin(), events.end(),
-                    [](const Event &e) { return e.isTrace(); }));
-}
-
-std::size_t Model::notPrinted() const {
-  return static_cast<std::size_t>(
-      std::count_if(events.begin(), events.end(), [](const Event &e) {
-        return e.isTrace() && !e.printed && !e.printedUnknown;
-      }));
-}
-
 RunBuilder::RunBuilder(Model &target, Sink eventSink,
-                       StatementFinder *statements)
-    : model(target), sink(std::move(eventSink)), finder(statements) {}
+                       StatementFinder *statements, bool keepEvents)
+    : model(target), sink(std::move(eventSink)), finder(statements),
+      keep(keepEvents) {}
 
 void RunBuilder::addRecords(std::string_view text) {
   while (!text.empty()) {
@@ -359,7 +347,7 @@ void RunBuilder::addUnprintedUpTo(Process &process, std::size_t end) {
 }
 
 void RunBuilder::emit(Event event) {
-  event.line = model.events.size() + 1;
+  event.line = ++model.counts.lines;
   if (const Record *record = model.recordOf(event)) {
     event.seq = record->seq;
     event.pid = record->pid;
@@ -390,9 +378,19 @@ void RunBuilder::emit(Event event) {
     }
     placeStatement(event);
   }
-  model.events.push_back(std::move(event));
+  Model::Counts &counts = model.counts;
+  if (event.isTrace()) {
+    ++counts.traceLines;
+    counts.notPrinted += !event.printed && !event.printedUnknown ? 1U : 0U;
+    counts.unlabelled += event.processUnknown ? 1U : 0U;
+    counts.built +=
+        model.charted(event) && event.selfRole() == Role::built ? 1U : 0U;
+  }
   if (sink) {
-    sink(model, model.events.back());
+    sink(model, event);
+  }
+  if (keep) {
+    model.events.push_back(std::move(event));
   }
 }
 
@@ -425,9 +423,11 @@ void RunBuilder::finish() {
   for (auto &[pid, process] : processes) {
     addUnprintedUpTo(process, process.records.size());
   }
-  foldSubscripts(model);
-  traceLives(model);
-  findAvoidableCopies(model);
+  if (keep) {
+    foldSubscripts(model);
+    traceLives(model);
+    findAvoidableCopies(model);
+  }
 }
 
 Model buildModel(std::string_view output, std::string_view records,

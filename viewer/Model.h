@@ -146,6 +146,8 @@ public:
       kept.pop_front();
     }
   }
+  /// How many records are kept.
+  std::size_t held() const { return kept.size(); }
   /// Whether record \p i is still kept.
   bool holds(std::size_t i) const { return i >= dropped && i < size(); }
 
@@ -185,8 +187,16 @@ struct Model {
   bool charted(const Event &event) const {
     return event.hasRecord() && event.pid == mainPid;
   }
-  std::size_t traceLines() const;
-  std::size_t notPrinted() const;
+  /// What the run held, counted as its lines came, whether or not the
+  /// events are kept.
+  struct Counts {
+    std::size_t lines = 0;      ///< every line of the view
+    std::size_t traceLines = 0; ///< the trace lines among them
+    std::size_t notPrinted = 0; ///< known never to have been printed
+    std::size_t unlabelled = 0; ///< of a process not known
+    std::size_t built = 0;      ///< Strings built by the first process
+  };
+  Counts counts;
 };
 
 /// The statement of a record, by its index in Model::records; told first
@@ -218,12 +228,17 @@ class RunBuilder {
 public:
   using Sink = std::function<void(const Model &, const Event &)>;
 
+  /// With \p keepEvents false, each event goes to the sink and is let go:
+  /// the run is only counted, for a view that draws no chart.
   explicit RunBuilder(Model &model, Sink sink = {},
-                      StatementFinder *statements = nullptr);
+                      StatementFinder *statements = nullptr,
+                      bool keepEvents = true);
 
   /// Adds a piece of the records file: whole lines are read, the rest is
   /// kept for the next piece.
   void addRecords(std::string_view text);
+  /// How many records are held, read but not yet shown.
+  std::size_t recordsHeld() const { return model.records.held(); }
   /// Adds one record, as a records line would.
   void addRecord(Record record);
   /// Adds a piece of the program's output. An empty piece says that no
@@ -256,6 +271,7 @@ private:
   Model &model;
   Sink sink;
   StatementFinder *finder;
+  bool keep;
   std::string recordsPending; ///< the start of a records line
   bool recordLineTooLong = false;
   std::size_t recordLines = 0;

@@ -149,16 +149,14 @@ std::string placeText(const Statement &statement) {
 }
 
 std::string countsText(const Model &model) {
-  std::string text = std::to_string(model.strings.size()) + " Strings, " +
-                     std::to_string(model.traceLines()) + " trace lines";
-  if (const std::size_t missing = model.notPrinted(); missing > 0) {
-    text += " (" + std::to_string(missing) + " not printed)";
+  const Model::Counts &counts = model.counts;
+  std::string text = std::to_string(counts.built) + " Strings, " +
+                     std::to_string(counts.traceLines) + " trace lines";
+  if (counts.notPrinted > 0) {
+    text += " (" + std::to_string(counts.notPrinted) + " not printed)";
   }
-  const std::size_t unlabelled = static_cast<std::size_t>(
-      std::count_if(model.events.begin(), model.events.end(),
-                    [](const Event &e) { return e.processUnknown; }));
-  if (unlabelled > 0) {
-    text += " (" + std::to_string(unlabelled) + " of unknown process)";
+  if (counts.unlabelled > 0) {
+    text += " (" + std::to_string(counts.unlabelled) + " of unknown process)";
   }
   return text;
 }

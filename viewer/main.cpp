@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,22 +35,23 @@ void say(const std::string &message) {
   std::cerr << "traced-string-view: " << message << '\n';
 }
 
-/// The whole content of a file; false, with errno set, if it cannot be
+/// Opens a saved file for reading; false, with errno set, if it cannot be
 /// read (a folder cannot).
-bool readFile(const std::string &path, std::string &content) {
+bool openSaved(const std::string &path, std::ifstream &in) {
   struct stat status {};
   if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  content = buffer.str();
-  return true;
+  in.open(path, std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+/// The next piece of \p in, at most \p buffer's size; empty at its end.
+std::string_view nextPiece(std::ifstream &in, std::vector<char> &buffer) {
+  in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  return {buffer.data(),
+          static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0))};
 }
 
 std::string currentDirectory() {
@@ -86,7 +86,8 @@ public:
             [this](const Model &run, const Event &event) {
               view.write(run, event);
             },
-            options.locations ? &statements : nullptr) {}
+            options.locations ? &statements : nullptr,
+            options.chart || !options.htmlFile.empty()) {}
 
   RunBuilder &run() { return builder; }
 
@@ -221,20 +222,41 @@ int runAndShow(const Options &options) {
 }
 
 int showSaved(const Options &options) {
-  std::string output;
-  std::string records;
-  for (const auto &[path, content] :
-       {std::pair<const std::string &, std::string &>{options.savedStdout,
-                                                      output},
+  std::ifstream output;
+  std::ifstream records;
+  for (const auto &[path, in] :
+       {std::pair<const std::string &, std::ifstream &>{options.savedStdout,
+                                                        output},
         {options.savedRecords, records}}) {
-    if (!readFile(path, content)) {
+    if (!openSaved(path, in)) {
       say("cannot read " + path + ": " + std::strerror(errno));
       return kOwnFailure;
     }
   }
+  // Both files are read a piece at a time, the records ahead of the output
+  // they explain (every record comes before its trace line), so that a run
+  // of any length is shown holding only the records not yet shown.
   Showing showing(options);
-  showing.run().addRecords(records);
-  showing.run().addOutput(output);
+  constexpr std::size_t kRecordsAhead = 65536;
+  std::vector<char> buffer(65536);
+  bool recordsLeft = true;
+  for (;;) {
+    while (recordsLeft && showing.run().recordsHeld() < kRecordsAhead) {
+      const std::string_view piece = nextPiece(records, buffer);
+      recordsLeft = !piece.empty();
+      showing.run().addRecords(piece);
+    }
+    const std::string_view piece = nextPiece(output, buffer);
+    if (piece.empty()) {
+      break;
+    }
+    showing.run().addOutput(piece);
+  }
+  while (recordsLeft) {
+    const std::string_view piece = nextPiece(records, buffer);
+    recordsLeft = !piece.empty();
+    showing.run().addRecords(piece);
+  }
   return showing.finish(std::nullopt);
 }
 
