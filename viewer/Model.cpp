@@ -136,9 +136,9 @@ const StringLife *Model::life(unsigned long long number) const {
 }
 
 RunBuilder::RunBuilder(Model &target, Sink eventSink,
-                       StatementFinder *statements, bool keepEvents)
+                       StatementFinder *statements, Keep kept)
     : model(target), sink(std::move(eventSink)), finder(statements),
-      keep(keepEvents) {}
+      keep(kept) {}
 
 void RunBuilder::addRecords(std::string_view text) {
   while (!text.empty()) {
@@ -389,9 +389,17 @@ void RunBuilder::emit(Event event) {
   if (sink) {
     sink(model, event);
   }
-  if (keep) {
-    model.events.push_back(std::move(event));
+  if (keep == Keep::counts) {
+    return;
   }
+  if (keep == Keep::chartRows && event.isTrace() && isSubscript(event.member) &&
+      !model.events.empty() && model.events.back().pid == event.pid) {
+    Event &into = model.events.back();
+    (event.member == Member::subscript ? into.subscripts
+                                       : into.constSubscripts)++;
+    return;
+  }
+  model.events.push_back(std::move(event));
 }
 
 void RunBuilder::placeStatement(Event &event) {
@@ -423,7 +431,7 @@ void RunBuilder::finish() {
   for (auto &[pid, process] : processes) {
     addUnprintedUpTo(process, process.records.size());
   }
-  if (keep) {
+  if (keep != Keep::counts) {
     foldSubscripts(model);
     traceLives(model);
     findAvoidableCopies(model);

@@ -228,11 +228,16 @@ class RunBuilder {
 public:
   using Sink = std::function<void(const Model &, const Event &)>;
 
-  /// With \p keepEvents false, each event goes to the sink and is let go:
-  /// the run is only counted, for a view that draws no chart.
+  /// What the model keeps of the events, once the sink has seen them.
+  enum class Keep {
+    all,       ///< every event, for the page, which steps through each
+    chartRows, ///< subscripts folded into the event before, as they come
+    counts,    ///< none: the run is only counted, for the view alone
+  };
+
   explicit RunBuilder(Model &model, Sink sink = {},
                       StatementFinder *statements = nullptr,
-                      bool keepEvents = true);
+                      Keep keep = Keep::all);
 
   /// Adds a piece of the records file: whole lines are read, the rest is
   /// kept for the next piece.
@@ -271,7 +276,7 @@ private:
   Model &model;
   Sink sink;
   StatementFinder *finder;
-  bool keep;
+  Keep keep;
   std::string recordsPending; ///< the start of a records line
   bool recordLineTooLong = false;
   std::size_t recordLines = 0;

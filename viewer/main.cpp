@@ -73,6 +73,14 @@ std::string titleOf(const Options &options) {
   return title;
 }
 
+/// What the model must keep for the views \p options ask for.
+RunBuilder::Keep keepOf(const Options &options) {
+  if (!options.htmlFile.empty()) {
+    return RunBuilder::Keep::all;
+  }
+  return options.chart ? RunBuilder::Keep::chartRows : RunBuilder::Keep::counts;
+}
+
 /// A run as it is shown: its model, built as the output and the records
 /// come, and its annotated view, drawn a line at a time; the charts and
 /// the summary once it is over.
@@ -86,8 +94,7 @@ public:
             [this](const Model &run, const Event &event) {
               view.write(run, event);
             },
-            options.locations ? &statements : nullptr,
-            options.chart || !options.htmlFile.empty()) {}
+            options.locations ? &statements : nullptr, keepOf(options)) {}
 
   RunBuilder &run() { return builder; }
 
