@@ -158,6 +158,11 @@ std::string quoted(std::string_view bytes, std::size_t count,
 std::size_t displayWidth(std::string_view utf8) {
   std::size_t width = 0;
   for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) { // ASCII: one column
+      ++width;
+      ++i;
+      continue;
+    }
     const std::size_t length = utf8SequenceAt(utf8, i);
     if (length == 0) {
       ++width;
