@@ -267,10 +267,9 @@ TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
     const char *const ways[] = {"unwinder", "learnt"};
     for (std::size_t way = 0; way < 2; ++way) {
       const std::string file = directory + "/" + ways[way] + ".jsonl";
-      const CommandResult run =
-          runCommand("TRACED_STRING_EVENTS='" + file + "' '" + program + "' " +
-                         ways[way] + " >/dev/null",
-                     directory);
+      std::string command = "TRACED_STRING_EVENTS='" + file + "' '";
+      command += program + "' " + ways[way] + " >/dev/null";
+      const CommandResult run = runCommand(command, directory);
       ASSERT_EQ(run.status, 0) << run.err;
       calls[way] = callsIn(file);
     }

@@ -255,7 +255,7 @@ template <unsigned Base> char *putDigits(char *out, std::uintptr_t n) {
 }
 
 /// Writes \p text at \p out; gives the end of what it wrote.
-char *put(char *out, std::string_view text) {
+char *putText(char *out, std::string_view text) {
   return out + text.copy(out, text.size());
 }
 
@@ -264,7 +264,7 @@ constexpr std::size_t kAddressText = 2 * sizeof(std::uintptr_t) + 4;
 
 /// Writes an address as a JSON string: "0x3588".
 char *putAddress(char *out, std::uintptr_t address) {
-  return put(putDigits<16>(put(out, "\"0x"), address), "\"");
+  return putText(putDigits<16>(putText(out, "\"0x"), address), "\"");
 }
 
 /// Appends \p n in base \p Base (10 or 16), without leading zeros.
@@ -578,13 +578,13 @@ public:
                           std::size_t depth) {
     constexpr std::size_t kFrameText = 3 * sizeof(unsigned) + kAddressText + 4;
     char text[kStackDepth * kFrameText + 16];
-    char *end = put(text, ",\"stack\":[");
+    char *end = putText(text, ",\"stack\":[");
     for (std::size_t i = 0; i < depth; ++i) {
-      end = put(end, i == 0 ? "[" : ",[");
-      end = put(putDigits<10>(end, frames[i].module), ",");
-      end = put(putAddress(end, frames[i].address), "]");
+      end = putText(end, i == 0 ? "[" : ",[");
+      end = putText(putDigits<10>(end, frames[i].module), ",");
+      end = putText(putAddress(end, frames[i].address), "]");
     }
-    out.append(text, put(end, "]"));
+    out.append(text, putText(end, "]"));
   }
 
   /// Reports \p error and turns recording off for the rest of the run.

@@ -466,8 +466,9 @@ Step stepAt(std::uintptr_t pc) {
   Step step;
   step.pc = pc;
   UnwindBases bases{};
-  const void *found = _Unwind_Find_FDE(reinterpret_cast<const void *>(pc - 1),
-                                       &bases); // NOLINT
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+  const auto *call = reinterpret_cast<const void *>(pc - 1);
+  const void *found = _Unwind_Find_FDE(call, &bases);
   if (found == nullptr) {
     return step;
   }

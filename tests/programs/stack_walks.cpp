@@ -37,6 +37,7 @@ __attribute__((noinline)) void recurse(int depth, const char *tag) {
 /// The same, below a frame whose size changes from call to call: a step
 /// learnt from one call must not be taken for another.
 __attribute__((noinline)) void belowAlloca(std::size_t bytes, const char *tag) {
+  // cppcheck-suppress allocaCalled ; a frame whose size changes is the point
   auto *scratch = static_cast<volatile char *>(alloca(bytes));
   scratch[0] = 1;
   recurse(2, tag);
@@ -82,6 +83,7 @@ void allShapes() {
   handleSignal(false);
   handleSignal(true);
   std::vector<std::thread> threads;
+  threads.reserve(3);
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([t] { recurse(4 + t, "on a thread"); });
   }
