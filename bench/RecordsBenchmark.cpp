@@ -1,7 +1,9 @@
 // Cost of a run record: a traced member (the constant subscript) with the
 // records off, as in every run without TRACED_STRING_EVENTS, and with them
 // on, each record carrying its call stack and going to a file in a fresh
-// temporary folder. The difference is the cost of one record.
+// temporary folder. The difference is the cost of one record. The stacks
+// are walked with the steps the library learns, and then, for comparison,
+// by the unwinder alone.
 //
 // The library reads the variable once, at the first trace line, so this
 // program sets it before any String is built, and turns the records off and
@@ -50,11 +52,12 @@ public:
 RecordsFolder *records_folder = nullptr;
 
 /// Runs the constant subscript once per iteration, with the records as
-/// \p on says.
-void subscripts(benchmark::State &state, bool on) {
+/// \p on says, their stacks walked with the steps learnt or not.
+void subscripts(benchmark::State &state, bool on, bool learnt = true) {
   const DiscardedTrace trace;
   const String text("records");
   records::state.store(on ? records::State::on : records::State::off);
+  records::learntSteps.store(learnt);
   std::size_t written = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(text[3]);
@@ -66,6 +69,7 @@ void subscripts(benchmark::State &state, bool on) {
     }
   }
   records::state.store(records::State::on);
+  records::learntSteps.store(true);
 }
 
 void BM_SubscriptRecordsOff(benchmark::State &state) {
@@ -74,8 +78,13 @@ void BM_SubscriptRecordsOff(benchmark::State &state) {
 
 void BM_SubscriptRecordsOn(benchmark::State &state) { subscripts(state, true); }
 
+void BM_SubscriptRecordsOnUnwinderOnly(benchmark::State &state) {
+  subscripts(state, true, false);
+}
+
 BENCHMARK(BM_SubscriptRecordsOff);
 BENCHMARK(BM_SubscriptRecordsOn);
+BENCHMARK(BM_SubscriptRecordsOnUnwinderOnly);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
@@ -230,6 +231,59 @@ TEST_F(RunRecordsTest, StacksReachTheCodeThatGrowsAVector) {
                             frame.address < last);
     }
     EXPECT_TRUE(reached) << lines.records[i];
+  }
+}
+
+/// Each record of \p file as one line of text: its member, its characters
+/// and its call stack, each frame named by its module's path. Sorted, since
+/// threads record in any order.
+std::vector<std::string> callsIn(const std::string &file) {
+  const RecordLines lines = parseRecordLines(fileContent(file));
+  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
+  std::vector<std::string> calls;
+  for (std::size_t i = 0; i < stacks.size(); ++i) {
+    std::ostringstream call;
+    call << lines.records[i]["member"].get<std::string>() << ' '
+         << lines.records[i]["chars"] << " from";
+    for (const StackFrame &frame : stacks[i]) {
+      call << ' ' << frame.module << ":0x" << std::hex << frame.address;
+    }
+    calls.push_back(call.str());
+  }
+  std::sort(calls.begin(), calls.end());
+  return calls;
+}
+
+// The steps the library learns walk the very stacks the unwinder walks:
+// deep recursion, below a frame whose size changes between calls, in
+// std::vector's growth, in signal handlers on the thread's stack and on one
+// of their own, and on threads; each twice, once to learn and once to walk
+// with what was learnt; in a program built at -O0 and at -O2.
+TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
+  for (const std::string program :
+       {STACK_WALKS_O0_PROGRAM, STACK_WALKS_O2_PROGRAM}) {
+    SCOPED_TRACE(program);
+    std::vector<std::string> calls[2];
+    const char *const ways[] = {"unwinder", "learnt"};
+    for (std::size_t way = 0; way < 2; ++way) {
+      const std::string file = directory + "/" + ways[way] + ".jsonl";
+      std::string command = "TRACED_STRING_EVENTS='" + file + "' '";
+      command += program + "' " + ways[way] + " >/dev/null";
+      const CommandResult run = runCommand(command, directory);
+      ASSERT_EQ(run.status, 0) << run.err;
+      calls[way] = callsIn(file);
+    }
+    ASSERT_EQ(calls[0].size(), calls[1].size());
+    for (std::size_t i = 0; i < calls[0].size(); ++i) {
+      ASSERT_EQ(calls[1][i], calls[0][i]);
+    }
+    // The deepest recursion fills a whole stack.
+    const auto deep = std::find_if(
+        calls[0].begin(), calls[0].end(), [](const std::string &call) {
+          return call.rfind("constructor \"depth 20\"", 0) == 0;
+        });
+    ASSERT_NE(deep, calls[0].end());
+    EXPECT_EQ(std::count(deep->begin(), deep->end(), ' '), 3 + 16) << *deep;
   }
 }
 

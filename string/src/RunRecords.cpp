@@ -1,5 +1,7 @@
 #include "RunRecords.h"
 
+#include "StackWalk.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -36,18 +38,13 @@
 namespace traced_string::records {
 
 std::atomic<State> state{State::unknown};
+std::atomic<bool> learntSteps{true};
 
 namespace {
 
 /// How many of a String's characters a record keeps; "count" always gives
 /// the whole number.
 constexpr std::size_t kCharsKept = 64;
-
-/// How many frames a record's call stack holds at most, from the member's
-/// caller up. Enough, at -O0, to climb out of std::vector's growth and out
-/// of a member that another member calls, up to the line of the program
-/// that pushed: 11 frames with libstdc++, 8 with libc++.
-constexpr std::size_t kStackDepth = 16;
 
 constexpr const char *kVariable = "TRACED_STRING_EVENTS";
 
@@ -244,8 +241,9 @@ void appendChars(std::string &out, std::string_view bytes) {
   out += '"';
 }
 
-/// Appends \p n in base \p Base (10 or 16), without leading zeros.
-template <unsigned Base> void appendDigits(std::string &out, std::uintptr_t n) {
+/// Writes \p n in base \p Base (10 or 16), without leading zeros, at
+/// \p out; gives the end of what it wrote.
+template <unsigned Base> char *putDigits(char *out, std::uintptr_t n) {
   static const char digits[] = "0123456789abcdef";
   char reversed[3 * sizeof n];
   char *first = std::end(reversed);
@@ -253,7 +251,26 @@ template <unsigned Base> void appendDigits(std::string &out, std::uintptr_t n) {
     *--first = digits[n % Base];
     n /= Base;
   } while (n != 0);
-  out.append(first, static_cast<std::size_t>(std::end(reversed) - first));
+  return std::copy(first, std::end(reversed), out);
+}
+
+/// Writes \p text at \p out; gives the end of what it wrote.
+char *putText(char *out, std::string_view text) {
+  return out + text.copy(out, text.size());
+}
+
+/// The longest address as put by putAddress: "0x" and 16 digits, quoted.
+constexpr std::size_t kAddressText = 2 * sizeof(std::uintptr_t) + 4;
+
+/// Writes an address as a JSON string: "0x3588".
+char *putAddress(char *out, std::uintptr_t address) {
+  return putText(putDigits<16>(putText(out, "\"0x"), address), "\"");
+}
+
+/// Appends \p n in base \p Base (10 or 16), without leading zeros.
+template <unsigned Base> void appendDigits(std::string &out, std::uintptr_t n) {
+  char text[3 * sizeof n];
+  out.append(text, putDigits<Base>(text, n));
 }
 
 /// Appends ,"key":n.
@@ -266,9 +283,8 @@ void appendNumber(std::string &out, std::string_view key, std::uintptr_t n) {
 
 /// Appends an address as a JSON string: "0x3588".
 void appendAddress(std::string &out, std::uintptr_t address) {
-  out += "\"0x";
-  appendDigits<16>(out, address);
-  out += '"';
+  char text[kAddressText];
+  out.append(text, putAddress(text, address));
 }
 
 // --- Call sites --------------------------------------------------------------
@@ -280,13 +296,6 @@ struct Frame {
   unsigned module = 0;
   std::uintptr_t address = 0;
   std::size_t index = 0; ///< its place in the unresolved stack
-};
-
-/// The return addresses of a call, from the member's caller up.
-struct Stack {
-  // cppcheck-suppress unusedStructMember ; read where call stacks are known
-  std::uintptr_t frames[kStackDepth] = {};
-  std::size_t depth = 0;
 };
 
 #if defined(__GLIBC__)
@@ -325,6 +334,16 @@ public:
     }
     refresh();
     return lookUp(address);
+  }
+
+  /// Whether modules were loaded or unloaded since the table was read; if
+  /// so, reads it again.
+  bool changed() {
+    if (changes() == changesSeen) {
+      return false;
+    }
+    refresh();
+    return true;
   }
 
   /// Appends, for a module this process has not described yet, the line
@@ -471,55 +490,15 @@ private:
   unsigned lastId = 0;
 };
 
-/// The unwinder's walk: skips the library's own frames up to the member's
-/// caller, then keeps up to kStackDepth return addresses.
-struct Walk {
-  std::uintptr_t caller = 0;
-  Stack &stack;
-  std::size_t skipped = 0;
-};
-
-/// At most this many frames lie between the unwinder and the member's
-/// caller (record(), announce(), the member); past them, the caller was not
-/// found.
-constexpr std::size_t kLibraryFrames = 8;
-
-_Unwind_Reason_Code walkFrame(_Unwind_Context *context, void *data) {
-  auto &walk = *static_cast<Walk *>(data);
-  const auto ip = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
-  if (walk.stack.depth == 0 && ip != walk.caller) {
-    return ++walk.skipped > kLibraryFrames ? _URC_END_OF_STACK : _URC_NO_REASON;
-  }
-  walk.stack.frames[walk.stack.depth++] = ip;
-  return walk.stack.depth == kStackDepth ? _URC_END_OF_STACK : _URC_NO_REASON;
-}
-
-/// The call stack of the member that returns to \p caller. The unwinder
-/// reads the frames' unwind tables, which every program built to throw
-/// exceptions has, so frame pointers are not needed.
-void callStack(const void *caller, Stack &stack) {
-  if (caller == nullptr) {
-    return;
-  }
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-  Walk walk{reinterpret_cast<std::uintptr_t>(caller), stack};
-  _Unwind_Backtrace(walkFrame, &walk);
-  if (stack.depth == 0) { // the walk never met the caller: keep it alone
-    stack.frames[0] = walk.caller;
-    stack.depth = 1;
-  }
-}
-
 #else
 
 /// Without the dynamic linker's module list, records carry no call sites.
 class Modules {
 public:
   [[nodiscard]] static std::string_view pathOf(unsigned) { return {}; }
+  static bool changed() { return false; }
   void forgetIds() {}
 };
-
-void callStack(const void *, Stack &) {}
 
 #endif
 
@@ -535,15 +514,23 @@ public:
     line.reserve(4096);
   }
 
-  /// Writes the record of \p call, whose call stack is \p stack, after the
-  /// lines describing the modules it names for the first time, all with one
-  /// write call. The first write that fails is reported, and recording
-  /// stops.
-  void write(const Call &call, const Stack &stack) {
+  /// Writes the record of \p call with its call stack, after the lines
+  /// describing the modules it names for the first time, all with one write
+  /// call. The first write that fails is reported, and recording stops.
+  void write(const Call &call) {
     const Locked locked(lock);
     if (state.load(std::memory_order_relaxed) != State::on) {
       return;
     }
+    // A step learnt for a return address holds as long as the code there
+    // stays; every module holding a frame of this stack was loaded before
+    // this call began, so a change seen now is a change seen in time.
+    if (modules.changed()) {
+      walker.forget();
+    }
+    Stack stack;
+    walker.walk(call.caller, stack,
+                learntSteps.load(std::memory_order_relaxed));
     line.clear();
     Frame frames[kStackDepth];
     const std::size_t depth = resolve(stack, frames);
@@ -576,21 +563,28 @@ public:
       appendAddress(line, frames[0].address);
     }
     if (depth > 0) {
-      line += ",\"stack\":[";
-      for (std::size_t i = 0; i < depth; ++i) {
-        line += i == 0 ? "[" : ",[";
-        appendDigits<10>(line, frames[i].module);
-        line += ',';
-        appendAddress(line, frames[i].address);
-        line += ']';
-      }
-      line += ']';
+      appendStack(line, frames, depth);
     }
     line += "}\n";
     if (!writeOnce(fd, line)) {
       const int error = errno;
       stop(error);
     }
+  }
+
+  /// Appends ,"stack":[[module,"0x..."],...]. Each frame is formatted in
+  /// place, and the whole stack appended at once.
+  static void appendStack(std::string &out, const Frame frames[],
+                          std::size_t depth) {
+    constexpr std::size_t kFrameText = 3 * sizeof(unsigned) + kAddressText + 4;
+    char text[kStackDepth * kFrameText + 16];
+    char *end = putText(text, ",\"stack\":[");
+    for (std::size_t i = 0; i < depth; ++i) {
+      end = putText(end, i == 0 ? "[" : ",[");
+      end = putText(putDigits<10>(end, frames[i].module), ",");
+      end = putText(putAddress(end, frames[i].address), "]");
+    }
+    out.append(text, putText(end, "]"));
   }
 
   /// Reports \p error and turns recording off for the rest of the run.
@@ -656,6 +650,7 @@ private:
   Lock lock;
   std::string line; ///< the lines being written, kept for its capacity
   Modules modules;
+  StackWalker walker;
   std::unordered_map<const void *, unsigned long long> numbers;
   unsigned long long lastNumber = 0;
   unsigned long long lastSeq = 0;
@@ -692,10 +687,7 @@ void record(const Call &call) noexcept {
     static const bool started = (start(), true);
     static_cast<void>(started);
     if (state.load(std::memory_order_acquire) == State::on) {
-      // Unwound before taking the lock, so that threads unwind at once.
-      Stack stack;
-      callStack(call.caller, stack);
-      recorder->write(call, stack);
+      recorder->write(call);
     }
   } catch (...) {
     // Only an allocation can fail here: stop recording rather than let a

@@ -69,6 +69,12 @@ enum class State : unsigned char { unknown, off, on };
 /// Whether recording is on; unknown until the first trace line.
 extern std::atomic<State> state;
 
+/// Whether call stacks are walked with the steps learnt from earlier walks,
+/// where the library learns them (x86-64 with the GNU C library); when
+/// false, the unwinder walks every frame of every stack. On by default;
+/// the tests and the benchmark compare the two.
+extern std::atomic<bool> learntSteps;
+
 /// False once it is known that this run keeps no records.
 inline bool mayRecord() noexcept {
   return state.load(std::memory_order_relaxed) != State::off;
