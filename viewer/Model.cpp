@@ -353,7 +353,9 @@ void RunBuilder::emit(Event event) {
     event.pid = record->pid;
     event.self = record->object;
     event.other = record->other.value_or(0);
-    event.offset = record->offset;
+    if (record->offset) {
+      event.offset = static_cast<std::uint16_t>(*record->offset);
+    }
     const Chars chars{record->chars, record->count};
     if (event.member == Member::concatenation) {
       event.otherChars = {record->otherChars, record->otherCount};

@@ -12,6 +12,7 @@
 #include "Records.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -62,20 +63,13 @@ struct Chars {
 /// One line of the view: a trace line, or a line (or part of a line) of the
 /// program's own output.
 struct Event {
-  enum class Kind { trace, output };
+  // The small fields first, together: a long run keeps many events.
+  enum class Kind : unsigned char { trace, output };
   Kind kind = Kind::output;
-  std::size_t line = 0; ///< its number in the view, from 1
-
-  // The program's own output, without its line feed:
-  std::string text;
-  bool cutBefore = false; ///< continues a line that trace lines cut
-  bool cutAfter = false;  ///< the rest of the line comes after trace lines
-
-  // A trace line:
-  Member member = Member::constructor;
-  bool printed = true; ///< false: only the record says it was written
-  /// The process that wrote it: its record's; 0 for a line without one.
-  unsigned long long pid = 0;
+  Member member = Member::constructor; ///< a trace line's
+  bool cutBefore = false; ///< output continuing a line that trace lines cut
+  bool cutAfter = false;  ///< output whose line goes on after trace lines
+  bool printed = true;    ///< false: only the record says it was written
   /// Several processes could have printed it, so it is left without a
   /// record rather than given another process's String.
   bool processUnknown = false;
@@ -83,24 +77,30 @@ struct Event {
   /// one of those lines may have been its own, so whether it was printed is
   /// not known.
   bool printedUnknown = false;
-  std::size_t record = kNone;   ///< index into Model::records
-  unsigned long long seq = 0;   ///< its record's position in the run
-  unsigned long long self = 0;  ///< the String whose member runs; 0: unknown
-  unsigned long long other = 0; ///< the other String, if any; 0: none
-  Chars before;                 ///< what the String held as the call started
-  Chars after;                  ///< what it held when the call was done
-  Chars otherChars;             ///< the other String's characters
-  std::optional<unsigned long long> offset; ///< a subscript's
-  std::size_t statement = kNone;            ///< index into Model::statements
-
-  // Subscripts are folded into the event before them, for the charts:
-  std::size_t foldedInto = kNone;  ///< this subscript's event, or kNone
-  std::size_t subscripts = 0;      ///< operator[] calls folded into this one
-  std::size_t constSubscripts = 0; ///< operator[]const calls
   /// A copy or assignment whose source is a String built in the same
   /// statement and destroyed right after, unused: a move could have taken
   /// its buffer. Known only with statements.
   bool avoidable = false;
+  std::optional<std::uint16_t> offset; ///< a subscript's
+  // Subscripts are folded into the event before them, for the charts:
+  std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
+  std::uint32_t constSubscripts = 0; ///< operator[]const calls
+  std::size_t foldedInto = kNone;    ///< this subscript's event, or kNone
+
+  std::size_t line = 0; ///< its number in the view, from 1
+  std::string text;     ///< the program's own output, without its line feed
+
+  // A trace line:
+  /// The process that wrote it: its record's; 0 for a line without one.
+  unsigned long long pid = 0;
+  std::size_t record = kNone;    ///< index into Model::records
+  unsigned long long seq = 0;    ///< its record's position in the run
+  unsigned long long self = 0;   ///< the String whose member runs; 0: unknown
+  unsigned long long other = 0;  ///< the other String, if any; 0: none
+  Chars before;                  ///< what the String held as the call started
+  Chars after;                   ///< what it held when the call was done
+  Chars otherChars;              ///< the other String's characters
+  std::size_t statement = kNone; ///< index into Model::statements
 
   bool isTrace() const { return kind == Kind::trace; }
   bool hasRecord() const { return record != kNone; }
