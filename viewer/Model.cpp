@@ -380,8 +380,8 @@ void RunBuilder::emit(Event event) {
     }
     placeStatement(event);
   }
-  Model::Counts &counts = model.counts;
   if (event.isTrace()) {
+    Model::Counts &counts = model.counts;
     ++counts.traceLines;
     counts.notPrinted += !event.printed && !event.printedUnknown ? 1U : 0U;
     counts.unlabelled += event.processUnknown ? 1U : 0U;
