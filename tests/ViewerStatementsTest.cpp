@@ -75,7 +75,7 @@ TEST(ViewerStatements, PlacesEachTraceLineAtItsStatement) {
       const CommandResult run =
           runCommand(std::string("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " ") +
                          placement.program,
-                     SOURCE_DIR);
+                     freshDirectory("statements_"));
       ASSERT_EQ(run.status, 0) << run.err;
       placed = statementsOf(run.out);
     }
@@ -89,7 +89,7 @@ TEST(ViewerStatements, PlacesEachTraceLineAtItsStatement) {
 TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
   const CommandResult run = runCommand("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM
                                        " --no-subscripts " VECTOR_PUSH_PROGRAM,
-                                       SOURCE_DIR);
+                                       freshDirectory("statements_"));
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string pushBack =
       "tests/statements/vector_push.cpp:13  results.push_back(pick(i));";

@@ -6,9 +6,11 @@ const char *const kUsage =
     R"(usage: traced-string-view [options] PROGRAM [ARGS...]
        traced-string-view [options] --stdout FILE --records FILE
 
-Runs PROGRAM with String's run records on and shows its output: the
-program's own text as UTF-8, and each trace line on a line of its own, in
-UTF-8, with an English gloss and the String it is about (#2 "bbb").
+Runs PROGRAM with String's run records on and shows its output as it
+comes: the program's own text as UTF-8, and each trace line on a line of
+its own, in UTF-8, with an English gloss and the String it is about
+(#2 "bbb"), under the statement of the program's own code that caused it
+(which needs -g).
 
 PROGRAM runs on a terminal of its own, so that it buffers its output as in
 a terminal window: a line it ended before a crash is shown. Its standard
@@ -18,7 +20,7 @@ folder; a script without #! is run by /bin/sh.
 
 options:
   --no-subscripts   leave out the operator[] lines
-  --no-locations    leave out where each String was built
+  --no-locations    leave out the statements
   --chart           after the output, draw the lifetimes of the Strings
   --html FILE       also write the lifetimes as a web page to FILE
   --stdout FILE     show a saved run instead: its standard output
