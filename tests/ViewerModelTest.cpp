@@ -51,9 +51,25 @@ Record plus(unsigned long long left, std::string chars,
 }
 
 /// The model of \p records with \p output as the program's output.
-Model modelOf(const std::vector<Record> &records, const std::string &output) {
+/// Statements given in advance: one for each record, in order.
+class GivenStatements : public StatementFinder {
+public:
+  explicit GivenStatements(std::vector<std::optional<Statement>> given)
+      : statements(std::move(given)) {}
+  void prepare(const Model &, std::size_t) override {}
+  std::optional<Statement> place(const Model &, std::size_t record) override {
+    return record < statements.size() ? statements[record] : std::nullopt;
+  }
+
+private:
+  std::vector<std::optional<Statement>> statements;
+};
+
+Model modelOf(const std::vector<Record> &records, const std::string &output,
+              std::vector<std::optional<Statement>> statements = {}) {
   Model model;
-  RunBuilder builder(model);
+  GivenStatements given(std::move(statements));
+  RunBuilder builder(model, {}, &given);
   for (const Record &record : records) {
     builder.addRecord(record);
   }
@@ -166,10 +182,9 @@ TEST(ViewerModel,
       call(Member::destructor, 4, "kept"),
       call(Member::const_subscript, 1, "kept"),
   };
-  Model model = modelOf(records, printed(records));
-  std::vector<std::optional<Statement>> statements = {
-      at(5), at(6), at(6), at(6), at(6), at(7), at(7), at(8)};
-  setStatements(model, statements);
+  const Model model =
+      modelOf(records, printed(records),
+              {at(5), at(6), at(6), at(6), at(6), at(7), at(7), at(8)});
   EXPECT_TRUE(model.events[2].avoidable);
   EXPECT_FALSE(model.events[5].avoidable);
 
@@ -312,11 +327,10 @@ TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {
       call(Member::constructor, 1, longChars),
       call(Member::copy_constructor, 1234567, longChars, 1),
       call(Member::length_constructor, 3, std::string(40, '\0'))};
-  Model model = modelOf(records, "");
   Statement statement = at(12);
   statement.text = "auto copy = some_function_with_a_long_name(and_arguments, "
                    "that_go_on, and_on, and_on);";
-  setStatements(model, {statement, statement, statement});
+  const Model model = modelOf(records, "", {statement, statement, statement});
   std::ostringstream out;
   printAnnotated(out, model, {});
   std::istringstream lines(out.str());

@@ -781,7 +781,7 @@ private:
       if (byte == '"' || byte == '\\') {
         out << '\\' << text[i];
       } else if (byte < 0x20 || byte == '<') {
-        out << "\\u00" << kHex[byte >> 4U] << kHex[byte & 0xFU];
+        out << (byte < 0x10 ? "\\u000" : "\\u00") << hexDigits(byte);
       } else {
         out << text.substr(i, length);
       }
@@ -803,7 +803,6 @@ private:
   static constexpr int kDestroyed = 1;
   static constexpr int kShort = 2;
   static constexpr int kLongest = 4;
-  static constexpr const char *kHex = "0123456789abcdef";
 
   std::ostream &out;
   const Model &model;

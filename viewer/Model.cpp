@@ -450,24 +450,4 @@ Model buildModel(std::string_view output, std::string_view records,
   return model;
 }
 
-void setStatements(Model &model,
-                   const std::vector<std::optional<Statement>> &perRecord) {
-  model.statements.clear();
-  for (Event &event : model.events) {
-    if (!event.hasRecord() || event.record >= perRecord.size() ||
-        !perRecord[event.record]) {
-      continue;
-    }
-    const Statement &statement = *perRecord[event.record];
-    const auto found =
-        std::find(model.statements.begin(), model.statements.end(), statement);
-    event.statement =
-        static_cast<std::size_t>(found - model.statements.begin());
-    if (found == model.statements.end()) {
-      model.statements.push_back(statement);
-    }
-  }
-  findAvoidableCopies(model);
-}
-
 } // namespace viewer

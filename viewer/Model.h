@@ -296,12 +296,6 @@ private:
 Model buildModel(std::string_view output, std::string_view records,
                  StatementFinder *statements = nullptr);
 
-/// Sets the statement of each event from \p perRecord, the statement of
-/// each record (by index into Model::records), and the facts that depend on
-/// statements.
-void setStatements(Model &model,
-                   const std::vector<std::optional<Statement>> &perRecord);
-
 } // namespace viewer
 
 #endif // TRACED_STRING_VIEWER_MODEL_H

@@ -35,6 +35,25 @@ std::vector<char *> pointersTo(std::vector<std::string> &strings) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
+/// Closes a descriptor once, when asked or when it goes.
+class Descriptor {
+public:
+  explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
+  ~Descriptor() { close(); }
+  Descriptor(const Descriptor &) = delete;
+  Descriptor &operator=(const Descriptor &) = delete;
+  int get() const { return fd; }
+  void close() {
+    if (fd >= 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+
+private:
+  int fd;
+};
+
 /// Waits for \p pid to end, retrying when a signal interrupts, or only
 /// looks whether it has if \p block is false. Returns 1 if it has ended
 /// (\p ending then says how), 0 if it runs on, -1 if the wait failed (errno
@@ -480,50 +499,77 @@ Started runProgram(
   return started;
 }
 
-std::optional<std::string> outputOf(const std::vector<std::string> &argv) {
-  std::array<int, 2> pipeEnds{};
-  if (pipe2(pipeEnds.data(), O_CLOEXEC) != 0) {
+/// Runs \p argv with \p input on its standard input and returns its
+/// standard output; nothing if it cannot be run. Its standard error is
+/// discarded. Writing and reading take turns, so that neither side waits
+/// on a full pipe, however long the input.
+std::optional<std::string> outputOf(std::vector<std::string> argv,
+                                    const std::string &input) {
+  int in[2];
+  int out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) {
     return std::nullopt;
   }
+  Descriptor inRead(in[0]);
+  Descriptor inWrite(in[1]);
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    return std::nullopt;
+  }
+  Descriptor outRead(out[0]);
+  Descriptor outWrite(out[1]);
+
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
     return std::nullopt;
   }
-  std::vector<std::string> arguments = argv;
-  std::vector<char *> argumentPointers = pointersTo(arguments);
+  posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  std::vector<char *> pointers = pointersTo(argv);
   pid_t pid = 0;
-  int error =
-      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  if (error == 0) {
-    error = posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
-                                             "/dev/null", O_WRONLY, 0);
-  }
-  if (error == 0) {
-    error = posix_spawnp(&pid, arguments.front().c_str(), &actions, nullptr,
-                         argumentPointers.data(), environ);
-  }
+  const int error = posix_spawnp(&pid, pointers.front(), &actions, nullptr,
+                                 pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  std::string output;
-  if (error == 0) {
-    std::array<char, 4096> buffer{};
-    for (;;) {
-      const ssize_t n = read(pipeEnds[0], buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        break;
-      }
-      output.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-  }
-  close(pipeEnds[0]);
+  inRead.close();
+  outWrite.close();
   if (error != 0) {
     return std::nullopt;
   }
+
+  std::string output;
+  std::size_t written = 0;
+  char buffer[65536];
+  while (outRead.get() >= 0) {
+    pollfd fds[2] = {{outRead.get(), POLLIN, 0}, {inWrite.get(), POLLOUT, 0}};
+    const nfds_t count = inWrite.get() >= 0 ? 2 : 1;
+    if (poll(fds, count, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    if (count == 2 && fds[1].revents != 0) {
+      const ssize_t n =
+          write(inWrite.get(), input.data() + written, input.size() - written);
+      if (n > 0) {
+        written += static_cast<std::size_t>(n);
+      }
+      if ((n < 0 && errno != EINTR && errno != EAGAIN) ||
+          written == input.size()) {
+        inWrite.close(); // end of input: addr2line answers the rest
+      }
+    }
+    if (fds[0].revents != 0) {
+      const ssize_t n = read(outRead.get(), buffer, sizeof buffer);
+      if (n > 0) {
+        output.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        outRead.close();
+      }
+    }
+  }
+  inWrite.close();
   Ending ending;
   if (waitFor(pid, true, ending) <= 0 || ending.signalled || ending.code != 0) {
     return std::nullopt;

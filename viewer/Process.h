@@ -75,10 +75,13 @@ Started runProgram(
     const OutputHandler &onOutput,
     Connection connection = Connection::terminal);
 
-/// Runs a helper program and returns its standard output, or nothing if it
-/// could not be started or did not exit with status 0. Its standard error
-/// is discarded.
-std::optional<std::string> outputOf(const std::vector<std::string> &argv);
+/// Runs a helper program with \p input on its standard input and returns
+/// its standard output, or nothing if it could not be started or did not
+/// exit with status 0. Its standard error is discarded. Writing and reading
+/// take turns, so that neither side waits on a full pipe, however long the
+/// input.
+std::optional<std::string> outputOf(std::vector<std::string> argv,
+                                    const std::string &input);
 
 } // namespace viewer
 
