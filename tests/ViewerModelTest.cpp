@@ -1,15 +1,15 @@
 // The viewer's parts, in-process, on hand-built records: reading records,
 // the model of a run, the statements, the text helpers and the page's
 // escaping. No program runs here.
-#include "AnnotatedView.h"
-#include "HtmlChart.h"
-#include "Model.h"
-#include "Records.h"
-#include "Statements.h"
-#include "Symbolizer.h"
-#include "Text.h"
-#include "TextChart.h"
-#include "Wording.h"
+#include "views/AnnotatedView.h"
+#include "views/HtmlChart.h"
+#include "model/Model.h"
+#include "records/Records.h"
+#include "statements/Statements.h"
+#include "statements/Symbolizer.h"
+#include "text/Text.h"
+#include "views/TextChart.h"
+#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,15 +1,15 @@
 // traced-string-view: runs a program that uses String with run records on,
 // and shows which String each trace line is about. `--help` tells how.
-#include "AnnotatedView.h"
-#include "HtmlChart.h"
-#include "Model.h"
+#include "views/AnnotatedView.h"
+#include "views/HtmlChart.h"
+#include "model/Model.h"
 #include "Options.h"
-#include "Process.h"
-#include "Signals.h"
-#include "Statements.h"
-#include "TemporaryDirectory.h"
-#include "TextChart.h"
-#include "Wording.h"
+#include "run/Process.h"
+#include "run/Signals.h"
+#include "statements/Statements.h"
+#include "run/TemporaryDirectory.h"
+#include "views/TextChart.h"
+#include "views/Wording.h"
 
 #include <array>
 #include <cerrno>

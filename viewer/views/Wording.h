@@ -3,7 +3,7 @@
 #ifndef TRACED_STRING_VIEWER_WORDING_H
 #define TRACED_STRING_VIEWER_WORDING_H
 
-#include "Model.h"
+#include "model/Model.h"
 
 #include <cstddef>
 #include <string>

@@ -4,7 +4,7 @@
 #ifndef TRACED_STRING_VIEWER_TEXTCHART_H
 #define TRACED_STRING_VIEWER_TEXTCHART_H
 
-#include "Model.h"
+#include "model/Model.h"
 
 #include <ostream>
 #include <string>

@@ -5,7 +5,7 @@
 #ifndef TRACED_STRING_VIEWER_RECORDS_H
 #define TRACED_STRING_VIEWER_RECORDS_H
 
-#include "Members.h"
+#include "records/Members.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Process.h"
+#include "run/Process.h"
 
-#include "Signals.h"
+#include "run/Signals.h"
 
 #include <algorithm>
 #include <array>

@@ -11,8 +11,8 @@ foreach(text IN ITEMS css js)
     message(FATAL_ERROR "${text} holds the raw string's closing sequence )page\"")
   endif()
 endforeach()
-file(WRITE "${OUTPUT}.new" "// Made by viewer/page/Embed.cmake from page.css and page.js.
-#include \"HtmlChart.h\"
+file(WRITE "${OUTPUT}.new" "// Made by viewer/views/page/Embed.cmake from page.css and page.js.
+#include \"views/HtmlChart.h\"
 
 namespace viewer {
 const char *const kPageStyle = R\"page(${css})page\";

@@ -11,7 +11,7 @@
 #ifndef TRACED_STRING_VIEWER_HTMLCHART_H
 #define TRACED_STRING_VIEWER_HTMLCHART_H
 
-#include "Model.h"
+#include "model/Model.h"
 
 #include <ostream>
 #include <string>
@@ -28,7 +28,7 @@ void writeHtmlChart(std::ostream &out, const Model &model,
 /// other than tab, which XML does not allow, become visible escapes.
 std::string escaped(std::string_view text);
 
-/// The page's style sheet and script, built in from viewer/page/.
+/// The page's style sheet and script, built in from viewer/views/page/.
 extern const char *const kPageStyle;
 extern const char *const kPageScript;
 

@@ -1,7 +1,7 @@
-#include "AnnotatedView.h"
+#include "views/AnnotatedView.h"
 
-#include "Text.h"
-#include "Wording.h"
+#include "text/Text.h"
+#include "views/Wording.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #ifndef TRACED_STRING_VIEWER_ANNOTATEDVIEW_H
 #define TRACED_STRING_VIEWER_ANNOTATEDVIEW_H
 
-#include "Model.h"
+#include "model/Model.h"
 
 #include <cstddef>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "TemporaryDirectory.h"
+#include "run/TemporaryDirectory.h"
 
 #include <cerrno>
 #include <cstdlib>

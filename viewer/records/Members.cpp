@@ -1,4 +1,4 @@
-#include "Members.h"
+#include "records/Members.h"
 
 #include <traced_string/TraceLines.h>
 

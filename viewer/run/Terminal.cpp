@@ -1,4 +1,4 @@
-#include "Terminal.h"
+#include "run/Terminal.h"
 
 #include <cerrno>
 #include <cstring>

@@ -8,8 +8,8 @@
 #ifndef TRACED_STRING_VIEWER_MODEL_H
 #define TRACED_STRING_VIEWER_MODEL_H
 
-#include "Members.h"
-#include "Records.h"
+#include "records/Members.h"
+#include "records/Records.h"
 
 #include <cstddef>
 #include <cstdint>

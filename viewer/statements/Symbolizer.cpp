@@ -1,7 +1,7 @@
-#include "Symbolizer.h"
+#include "statements/Symbolizer.h"
 
-#include "Process.h"
-#include "Text.h"
+#include "run/Process.h"
+#include "text/Text.h"
 
 #include <optional>
 

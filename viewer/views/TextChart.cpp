@@ -1,7 +1,7 @@
-#include "TextChart.h"
+#include "views/TextChart.h"
 
-#include "Text.h"
-#include "Wording.h"
+#include "text/Text.h"
+#include "views/Wording.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "Statements.h"
+#include "statements/Statements.h"
 
-#include "Text.h"
+#include "text/Text.h"
 
 #include <fstream>
 #include <map>

@@ -5,8 +5,8 @@
 #ifndef TRACED_STRING_VIEWER_STATEMENTS_H
 #define TRACED_STRING_VIEWER_STATEMENTS_H
 
-#include "Model.h"
-#include "Symbolizer.h"
+#include "model/Model.h"
+#include "statements/Symbolizer.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "HtmlChart.h"
+#include "views/HtmlChart.h"
 
-#include "Statements.h"
-#include "Text.h"
-#include "Wording.h"
+#include "statements/Statements.h"
+#include "text/Text.h"
+#include "views/Wording.h"
 
 #include <algorithm>
 #include <array>

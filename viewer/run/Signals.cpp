@@ -1,4 +1,4 @@
-#include "Signals.h"
+#include "run/Signals.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "Wording.h"
+#include "views/Wording.h"
 
-#include "Text.h"
+#include "text/Text.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #ifndef TRACED_STRING_VIEWER_PROCESS_H
 #define TRACED_STRING_VIEWER_PROCESS_H
 
-#include "Terminal.h"
+#include "run/Terminal.h"
 
 #include <functional>
 #include <optional>
