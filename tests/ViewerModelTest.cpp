@@ -2,7 +2,8 @@
 // the model of a run, the statements, the text helpers and the page's
 // escaping. No program runs here.
 #include "views/AnnotatedView.h"
-#include "views/HtmlChart.h"
+#include "text/Html.h"
+#include "views/Page.h"
 #include "model/Model.h"
 #include "records/Records.h"
 #include "statements/Statements.h"
@@ -493,43 +494,111 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
   }
 }
 
+/// The page's data, from the page \p html.
+nlohmann::json pageData(const std::string &html) {
+  const std::size_t data = html.find("<script type=\"application/json\"");
+  const std::size_t start = html.find('>', data) + 1;
+  const std::size_t end = html.find("</script>", data);
+  const std::string json = html.substr(start, end - start);
+  // The data never holds a closing tag that would end its element.
+  EXPECT_EQ(json.find("</"), std::string::npos);
+  return nlohmann::json::parse(json);
+}
+
+/// The page of \p model, as the viewer writes it.
+std::string pageOf(const Model &model) {
+  std::ostringstream page;
+  writePage(page, model, "prog <x>", "exit status 0");
+  return page.str();
+}
+
+/// Pattern \p name of line \p i's kind, filled from the page's data as the
+/// page's script fills it.
+std::string filledFromData(const nlohmann::json &run, std::size_t i,
+                           const char *name) {
+  const auto &line = run.at("lines").at(i);
+  const auto field = [&](std::size_t k) {
+    return k < line.size() ? line[k].get<long long>() : 0;
+  };
+  const auto &kind = run.at("kinds").at(static_cast<std::size_t>(field(0)));
+  const auto statement = field(3) - 1;
+  return fill(kind.at(name).get<std::string>(), [&](std::string_view slot) {
+    const std::map<std::string_view, std::string> values = {
+        {"self", std::to_string(field(1))},
+        {"chars", run.at("texts").at(static_cast<std::size_t>(field(2)))},
+        {"other", std::to_string(field(4))},
+        {"otherChars", run.at("texts").at(static_cast<std::size_t>(field(5)))},
+        {"offset", std::to_string(field(6))},
+        {"subscripts", std::to_string(field(7))},
+        {"constSubscripts", std::to_string(field(8))},
+        {"pid", std::to_string(field(9))},
+        {"line", std::to_string(i + 1)},
+        {"place", statement < 0 ? ""
+                                : run.at("statements")
+                                      .at(static_cast<std::size_t>(statement))
+                                      .at(0)
+                                      .get<std::string>()}};
+    return values.at(slot);
+  });
+}
+
 TEST(ViewerPage, EscapesTextAndData) {
   EXPECT_EQ(escaped("a<b & \"c\"\t\x01"), "a&lt;b &amp; &quot;c&quot;\t\\x01");
   const std::vector<Record> records = {
       call(Member::constructor, 1, "</script><b>&")};
   const Model model = modelOf(records, printed(records) + "<i>\t&</i>\n");
-  std::ostringstream page;
-  writeHtmlChart(page, model, "prog <x>", "exit status 0");
-  const std::string html = page.str();
+  const std::string html = pageOf(model);
   EXPECT_NE(
       html.find("Lifetimes of the Strings in <code>prog &lt;x&gt;</code>"),
       std::string::npos);
-  EXPECT_NE(html.find("| &lt;i&gt;\t&amp;&lt;/i&gt;"), std::string::npos);
-  // The run's data holds the characters, but never a closing tag, and is
-  // well-formed JSON whose table of texts gives them back unchanged.
-  const std::size_t data = html.find("<script type=\"application/json\"");
-  ASSERT_NE(data, std::string::npos);
-  const std::size_t start = html.find('>', data) + 1;
-  const std::size_t end = html.find("</script>", data);
-  const std::string json = html.substr(start, end - start);
-  EXPECT_EQ(json.find("</"), std::string::npos);
-  const nlohmann::json run = nlohmann::json::parse(json);
+  // The run's data holds the characters, and its table of texts gives them
+  // back unchanged.
+  const nlohmann::json run = pageData(html);
   const auto &texts = run.at("texts");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "\"</script><b>&\""),
             texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "<i>\t&</i>"), texts.end());
-  // The constructor's line: its member, its String, its characters.
-  const auto &lines = run.at("lines");
-  ASSERT_EQ(lines.size(), 2U);
-  // A field left out at the end of a line is 0.
-  const auto field = [](const nlohmann::json &line, std::size_t k) {
-    return k < line.size() ? line[k].get<std::size_t>() : 0;
-  };
-  EXPECT_EQ(field(lines[0], 0), static_cast<std::size_t>(Member::constructor));
-  EXPECT_EQ(field(lines[0], 1), 1U);
-  EXPECT_EQ(texts.at(field(lines[0], 2)), "\"</script><b>&\"");
-  EXPECT_EQ(texts.at(field(lines[1], 2)), "<i>\t&</i>");
+  ASSERT_EQ(run.at("lines").size(), 2U);
+  EXPECT_EQ(filledFromData(run, 0, "row"), "#1 \"</script><b>&\" built");
+  EXPECT_EQ(filledFromData(run, 1, "row"), "| <i>\t&</i>");
   EXPECT_NE(html.find("id=\"now\""), std::string::npos);
+}
+
+// The page says what the terminal says: each line's row, step and title,
+// filled from the page's data, are the viewer's own texts, for lines of
+// every member, folded subscripts, unprinted lines and the program's output.
+TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
+  std::vector<Record> records = kConcatenation;
+  const std::string output = printed(records) + "s1+s2=aaabbb\n";
+  records.push_back(call(Member::destructor, 9, "never printed"));
+  const Model model = modelOf(records, output);
+  const nlohmann::json run = pageData(pageOf(model));
+  ASSERT_EQ(run.at("lines").size(), model.events.size());
+  std::size_t row = 0;
+  for (std::size_t i = 0; i < model.events.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Event &event = model.events[i];
+    const auto value = [&](std::string_view slot) {
+      return slotValue(model, event, slot);
+    };
+    EXPECT_EQ(filledFromData(run, i, "step"),
+              fill(stepPattern(model, event), value));
+    EXPECT_EQ(filledFromData(run, i, "title"),
+              fill(titlePattern(model, event), value));
+    const bool isRow =
+        row < model.chartEvents.size() && model.chartEvents[row] == i;
+    const auto &kind = run.at("kinds").at(run.at("lines").at(i).at(0).get<std::size_t>());
+    if (isRow) {
+      EXPECT_EQ(filledFromData(run, i, "row"),
+                chartText(model, event) +
+                    (event.subscripts + event.constSubscripts == 0
+                         ? ""
+                         : " (" + foldedSubscripts(event) + ")"));
+      ++row;
+    } else {
+      EXPECT_TRUE(kind.at("row").is_null());
+    }
+  }
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(ViewerRunTest, ShowsWhatTheProgramWroteBeforeItAborted) {
                      "\"kept\"\n"
                      " 2  | to standard output\n"
                      " 3  | to standard error\n"
-                     "-- 1 Strings, 1 trace lines; killed by signal 6 "
+                     "-- 1 String, 1 trace line; killed by signal 6 "
                      "(Aborted)\n");
   EXPECT_EQ(run.err, "");
 }

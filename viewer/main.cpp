@@ -1,7 +1,7 @@
 // traced-string-view: runs a program that uses String with run records on,
 // and shows which String each trace line is about. `--help` tells how.
 #include "views/AnnotatedView.h"
-#include "views/HtmlChart.h"
+#include "views/Page.h"
 #include "model/Model.h"
 #include "Options.h"
 #include "run/Process.h"
@@ -116,7 +116,7 @@ public:
     bool pageWritten = true;
     if (!options.htmlFile.empty()) {
       std::ofstream page(options.htmlFile, std::ios::binary);
-      writeHtmlChart(page, model, titleOf(options), endingText);
+      writePage(page, model, titleOf(options), endingText);
       page.close();
       if (!page) {
         say("cannot write " + options.htmlFile + ": " + std::strerror(errno));

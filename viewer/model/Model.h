@@ -125,6 +125,8 @@ struct StringLife {
   /// Destroyed within kShortLife chart rows of being built: a temporary, a
   /// working copy, or a named local of a short scope.
   bool shortLived() const;
+  /// The chart rows it lived through.
+  std::size_t span() const { return chartEnded - chartBuilt; }
 };
 
 /// How many chart rows a short-lived String spans at most.
@@ -183,6 +185,13 @@ struct Model {
     return event.statement == kNone ? nullptr : &statements[event.statement];
   }
   const StringLife *life(unsigned long long number) const;
+  /// Whether some String was never destroyed.
+  bool openEnded() const;
+  /// The charts' rows: one per chart event, and one at the end for the
+  /// Strings never destroyed.
+  std::size_t chartRows() const {
+    return chartEvents.size() + (openEnded() ? 1 : 0);
+  }
   /// Whether the charts draw \p event: a call of the main process's.
   bool charted(const Event &event) const {
     return event.hasRecord() && event.pid == mainPid;
@@ -198,6 +207,9 @@ struct Model {
   };
   Counts counts;
 };
+
+/// The most chart rows any String lived through; 0 without Strings.
+std::size_t longestSpan(const Model &model);
 
 /// The statement of a record, by its index in Model::records; told first
 /// of each batch of new records, so that it can look them up together.

@@ -20,11 +20,10 @@ constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 
 std::string traceRow(const Model &model, const Event &event,
                      std::size_t numberWidth) {
-  const MemberInfo &info = infoOf(event.member);
   const std::string start =
       rightAligned(std::to_string(event.line), numberWidth) + "  " +
-      padded(info.utf8Text, kTraceColumns) + "  " +
-      padded(info.gloss, kGlossColumns) + "  ";
+      padded(utf8TraceText(event.member), kTraceColumns) + "  " +
+      padded(glossOf(event.member), kGlossColumns) + "  ";
   std::string line;
   for (const std::size_t shown : kShownSteps) {
     line = start + traceText(model, event, shown) +
@@ -40,9 +39,8 @@ std::string traceRow(const Model &model, const Event &event,
 void AnnotatedView::write(const Model &model, const Event &event) {
   if (!event.isTrace()) {
     lastStatement = kNone;
-    out << rightAligned(std::to_string(event.line), numberWidth) << "  | "
-        << (event.cutBefore ? "…" : "") << showOutput(event.text)
-        << (event.cutAfter ? "…" : "") << '\n';
+    out << rightAligned(std::to_string(event.line), numberWidth) << "  "
+        << chartText(model, event) << '\n';
     return;
   }
   if (!options.subscripts && isSubscript(event.member)) {

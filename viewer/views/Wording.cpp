@@ -1,10 +1,31 @@
 #include "views/Wording.h"
 
+#include "records/Members.h"
 #include "text/Text.h"
 
-#include <algorithm>
-
 namespace viewer {
+
+namespace {
+
+/// The slot of a String's number, or "#?" for one not known.
+std::string numberSlot(unsigned long long number, const char *slot) {
+  return number == 0 ? "#?" : std::string("#{") + slot + "}";
+}
+
+/// The source of a copy or an assignment: another String, or itself.
+std::string sourcePattern(const Event &event) {
+  return event.other == event.self ? "itself" : numberSlot(event.other, "other");
+}
+
+/// Which process wrote \p event, where more than one wrote records.
+std::string processPattern(const Model &model, const Event &event) {
+  return event.pid == model.mainPid ? "" : " (pid {pid})";
+}
+
+/// A line that several processes could have printed.
+const char *const kProcessUnknown = "(process unknown: not labelled)";
+
+} // namespace
 
 std::string numberName(unsigned long long number) {
   return number == 0 ? "#?" : "#" + std::to_string(number);
@@ -14,103 +35,197 @@ std::string charsText(const Chars &chars, std::size_t shown) {
   return quoted(chars.bytes, chars.count, shown);
 }
 
-namespace {
-
-std::string sourceName(const Event &event) {
-  return event.other == event.self ? "itself" : numberName(event.other);
+std::string_view glossOf(Member member) {
+  switch (member) {
+  case Member::constructor:
+    return "constructor";
+  case Member::default_constructor:
+    return "default constructor";
+  case Member::length_constructor:
+    return "length constructor";
+  case Member::copy_constructor:
+    return "copy constructor";
+  case Member::destructor:
+    return "destructor";
+  case Member::subscript:
+    return "operator[]";
+  case Member::const_subscript:
+    return "operator[] const";
+  case Member::assignment:
+    return "operator=";
+  case Member::concatenation:
+    return "operator+";
+  }
+  return {};
 }
 
-} // namespace
-
-namespace {
-
-/// Which process wrote \p event, where more than one wrote records.
-std::string processOf(const Model &model, const Event &event) {
-  return event.pid == model.mainPid
-             ? ""
-             : " (pid " + std::to_string(event.pid) + ")";
+std::string slotValue(const Model &model, const Event &event,
+                      std::string_view name, std::size_t shown) {
+  if (name == "self") {
+    return std::to_string(event.self);
+  }
+  if (name == "other") {
+    return std::to_string(event.other);
+  }
+  if (name == "chars") {
+    return event.isTrace() ? charsText(event.after, shown)
+                           : showOutput(event.text);
+  }
+  if (name == "otherChars") {
+    return charsText(event.otherChars, shown);
+  }
+  if (name == "offset") {
+    return std::to_string(event.offset.value_or(0));
+  }
+  if (name == "pid") {
+    return std::to_string(event.pid);
+  }
+  if (name == "subscripts") {
+    return std::to_string(event.subscripts);
+  }
+  if (name == "constSubscripts") {
+    return std::to_string(event.constSubscripts);
+  }
+  if (name == "line") {
+    return std::to_string(event.line);
+  }
+  if (name == "place") {
+    const Statement *statement = model.statementOf(event);
+    return statement == nullptr ? std::string() : placeText(*statement);
+  }
+  return {};
 }
 
-/// A line that several processes could have printed.
-const char *const kProcessUnknown = "(process unknown: not labelled)";
-
-} // namespace
-
-std::string traceText(const Model &model, const Event &event,
-                      std::size_t shown) {
+std::string tracePattern(const Model &model, const Event &event) {
   if (event.processUnknown) {
     return kProcessUnknown;
   }
   if (!event.hasRecord()) {
     return {};
   }
-  std::string text =
-      numberName(event.self) + " " + charsText(event.after, shown);
+  std::string text = numberSlot(event.self, "self") + " {chars}";
   switch (event.member) {
   case Member::copy_constructor:
-    text += " ← copy of " + sourceName(event);
+    text += " ← copy of " + sourcePattern(event);
     break;
   case Member::subscript:
   case Member::const_subscript:
-    text += " [" + std::to_string(event.offset.value_or(0)) + "]";
+    text += event.offset ? " [{offset}]" : " [?]";
     break;
   case Member::assignment:
-    text += " ← assigned from " + sourceName(event);
+    text += " ← assigned from " + sourcePattern(event);
     break;
   case Member::concatenation:
-    text += " + " + numberName(event.other) + " " +
-            charsText(event.otherChars, shown);
+    text += " + " + numberSlot(event.other, "other") + " {otherChars}";
     break;
-  default:
+  case Member::constructor:
+  case Member::default_constructor:
+  case Member::length_constructor:
+  case Member::destructor:
     break;
   }
-  return text + processOf(model, event);
+  return text + processPattern(model, event);
 }
 
-std::string chartText(const Model &model, const Event &event,
-                      std::size_t shown) {
-  if (event.kind == Event::Kind::output) {
-    return std::string("| ") + (event.cutBefore ? "…" : "") +
-           showOutput(event.text) + (event.cutAfter ? "…" : "");
+std::string chartPattern(const Model &model, const Event &event) {
+  if (!event.isTrace()) {
+    return std::string("| ") + (event.cutBefore ? "…" : "") + "{chars}" +
+           (event.cutAfter ? "…" : "");
   }
+  const std::string gloss(glossOf(event.member));
   if (event.processUnknown) {
-    return std::string(infoOf(event.member).gloss) + " " + kProcessUnknown;
+    return gloss + " " + kProcessUnknown;
   }
   if (!event.hasRecord()) {
-    return std::string(infoOf(event.member).gloss);
+    return gloss;
   }
-  const std::string self = numberName(event.self);
-  const std::string chars = charsText(event.after, shown);
+  const std::string self = numberSlot(event.self, "self");
   std::string text;
   switch (event.member) {
   case Member::constructor:
-    text = self + " " + chars + " built";
+    text = self + " {chars} built";
     break;
   case Member::default_constructor:
-    text = self + " " + chars + " built by the default constructor";
+    text = self + " {chars} built by the default constructor";
     break;
   case Member::length_constructor:
     text = self + " built for operator+";
     break;
   case Member::copy_constructor:
-    text = self + " " + chars + " copied from " + sourceName(event);
+    text = self + " {chars} copied from " + sourcePattern(event);
     break;
   case Member::destructor:
-    text = self + " " + chars + " destroyed";
+    text = self + " {chars} destroyed";
     break;
   case Member::assignment:
-    text = self + " assigned from " + sourceName(event) + ": " + chars;
+    text = self + " assigned from " + sourcePattern(event) + ": {chars}";
     break;
   case Member::concatenation:
-    text = self + " + " + numberName(event.other) + " (" + chars + " + " +
-           charsText(event.otherChars, shown) + ")";
+    text = self + " + " + numberSlot(event.other, "other") +
+           " ({chars} + {otherChars})";
     break;
   case Member::subscript:
   case Member::const_subscript:
-    text = self + " " + std::string(infoOf(event.member).gloss);
+    text = self + " " + gloss;
     break;
   }
-  return text + processOf(model, event) + printedText(event);
+  return text + processPattern(model, event) + printedText(event);
+}
+
+std::string foldedPattern(const Event &event) {
+  std::string text;
+  if (event.subscripts > 0) {
+    text = "{subscripts}× operator[]";
+  }
+  if (event.constSubscripts > 0) {
+    text += (text.empty() ? "" : ", ") +
+            std::string("{constSubscripts}× operator[]const");
+  }
+  return text;
+}
+
+std::string rowPattern(const Model &model, const Event &event) {
+  const std::string folded = foldedPattern(event);
+  return chartPattern(model, event) +
+         (folded.empty() ? "" : " (" + folded + ")");
+}
+
+std::string stepPattern(const Model &model, const Event &event) {
+  if (!event.isTrace()) {
+    return chartPattern(model, event);
+  }
+  std::string text = std::string(utf8TraceText(event.member)) + " (" +
+                     std::string(glossOf(event.member)) + ")";
+  if (const std::string about = tracePattern(model, event); !about.empty()) {
+    text += " — " + about;
+  }
+  return text + printedText(event);
+}
+
+std::string titlePattern(const Model &model, const Event &event) {
+  return "line {line}: " + stepPattern(model, event) +
+         (model.statementOf(event) == nullptr ? "" : " — {place}");
+}
+
+std::string traceText(const Model &model, const Event &event,
+                      std::size_t shown) {
+  return fill(tracePattern(model, event), [&](std::string_view name) {
+    return slotValue(model, event, name, shown);
+  });
+}
+
+std::string chartText(const Model &model, const Event &event,
+                      std::size_t shown) {
+  return fill(chartPattern(model, event), [&](std::string_view name) {
+    return slotValue(model, event, name, shown);
+  });
+}
+
+std::string foldedSubscripts(const Event &event) {
+  return fill(foldedPattern(event), [&](std::string_view name) {
+    return std::to_string(name == "subscripts" ? event.subscripts
+                                               : event.constSubscripts);
+  });
 }
 
 std::string printedText(const Event &event) {
@@ -118,18 +233,6 @@ std::string printedText(const Event &event) {
     return {};
   }
   return event.printedUnknown ? " [printed? unknown]" : " [not printed]";
-}
-
-std::string foldedSubscripts(const Event &event) {
-  std::string text;
-  if (event.subscripts > 0) {
-    text = std::to_string(event.subscripts) + "× operator[]";
-  }
-  if (event.constSubscripts > 0) {
-    text += (text.empty() ? "" : ", ") + std::to_string(event.constSubscripts) +
-            "× operator[]const";
-  }
-  return text;
 }
 
 std::string lifeText(const StringLife &life, const char *arrow) {
@@ -150,8 +253,10 @@ std::string placeText(const Statement &statement) {
 
 std::string countsText(const Model &model) {
   const Model::Counts &counts = model.counts;
-  std::string text = std::to_string(counts.built) + " Strings, " +
-                     std::to_string(counts.traceLines) + " trace lines";
+  std::string text = std::to_string(counts.built) +
+                     (counts.built == 1 ? " String, " : " Strings, ") +
+                     std::to_string(counts.traceLines) +
+                     (counts.traceLines == 1 ? " trace line" : " trace lines");
   if (counts.notPrinted > 0) {
     text += " (" + std::to_string(counts.notPrinted) + " not printed)";
   }
@@ -159,6 +264,78 @@ std::string countsText(const Model &model) {
     text += " (" + std::to_string(counts.unlabelled) + " of unknown process)";
   }
   return text;
+}
+
+std::string lifePattern(const StringLife &life) {
+  return life.last == life.first ? "{first}" : "{first} → {last}";
+}
+
+std::string lifelinePattern(const StringLife &life, bool placed) {
+  return "#{n} " + lifePattern(life) + (placed ? ", built at {place}" : "") +
+         "; lines {from}–{to}" + (life.destroyed ? "" : ", never destroyed");
+}
+
+std::string notesText(const StringLife &life, bool longest) {
+  std::string notes;
+  notes += longest ? "longest-lived " : "";
+  notes += life.shortLived() ? "short-lived " : "";
+  notes += life.destroyed ? "" : "never destroyed";
+  return trimmedRight(notes);
+}
+
+std::string_view meaningOf(Mark mark) {
+  switch (mark) {
+  case Mark::built:
+    return "built";
+  case Mark::copied:
+    return "built as a copy";
+  case Mark::source:
+    return "copied from";
+  case Mark::assigned:
+    return "assigned to";
+  case Mark::operand:
+    return "operand of +";
+  case Mark::destroyed:
+    return "destroyed";
+  }
+  return {};
+}
+
+std::string arrowPattern(const Arrow &arrow) {
+  const auto slot = [](Who who) {
+    switch (who) {
+    case Who::self:
+      return "#{self}";
+    case Who::other:
+      return "#{other}";
+    case Who::next:
+      return "#{next}";
+    }
+    return "";
+  };
+  return std::string(slot(arrow.from)) + " → " + slot(arrow.to) + " (" +
+         std::string(arrow.kind) + ")" +
+         (arrow.avoidable ? "; a move could have taken the source's buffer"
+                          : "");
+}
+
+const std::vector<PageWord> &pageWords() {
+  static const std::vector<PageWord> words{
+      {"step", "Line {line} of {last}: {text}"},
+      {"noStatement", "No statement known for this line."},
+      {"ownOutput", "The program's own output."},
+      {"alive", "Alive: {list}"},
+      {"aliveNone", "none"},
+      {"aliveString", "#{n} {chars}"},
+      {"more", "and {count} more"},
+      {"end", "end"},
+      {"endRow", "never destroyed: the run ended first"},
+      {"neverDestroyed", "#{n} was never destroyed"},
+      {"string", "#{n}"},
+      {"lines", "{from}–{to}"},
+      {"click", "Click a String to mark it."},
+  };
+  return words;
 }
 
 } // namespace viewer

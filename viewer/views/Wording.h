@@ -1,17 +1,66 @@
 // What the views say about a run, in English, in one place: the names of
-// Strings, what each event does, and the summary line.
+// Strings, what each event does, the summary line, and every sentence of
+// the page.
+//
+// A sentence that names values of the run is written as a pattern with
+// slots, `{self} {chars} copied from {other}`: the slots are filled from
+// the event (see Slot below). The terminal fills the patterns here; the
+// page carries the same patterns and values as data, and its script only
+// fills them in, so every sentence has one author.
 #ifndef TRACED_STRING_VIEWER_WORDING_H
 #define TRACED_STRING_VIEWER_WORDING_H
 
 #include "model/Model.h"
+#include "views/Marks.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace viewer {
 
 /// How many of a String's characters a description shows at most.
 constexpr std::size_t kCharsShown = 24;
+
+/// The slots of an event's patterns, and what fills each:
+///   {self} {other}   the numbers of the Strings involved (the pattern
+///                    writes "#" before them, or "#?" for one not known)
+///   {chars}          the String's characters after the call, quoted; for
+///                    a line of the program's own output, its text
+///   {otherChars}     the other String's characters, quoted
+///   {offset}         a subscript's offset
+///   {pid}            the process that wrote the line
+///   {subscripts} {constSubscripts}  the subscripts folded into the event
+///   {line}           the event's line number in the view
+///   {place}          its statement, as placeText() says it
+///   {next}           the String built by the chart's next row (arrows of
+///                    operator+ to its working String)
+/// A String's patterns have the slots {n} (its number), {first}, {last}
+/// (its characters when built and at the end), {place} (where it was
+/// built), {from}, {to} (the lines of its first and last event) and {span}
+/// (the rows it lived).
+/// Fills \p pattern's slots with \p value(name); text outside the braces
+/// is kept as it is.
+template <typename Value>
+std::string fill(std::string_view pattern, const Value &value) {
+  std::string text;
+  text.reserve(pattern.size() + 16);
+  for (std::size_t i = 0; i < pattern.size();) {
+    const std::size_t open = pattern.find('{', i);
+    const std::size_t close = open == std::string_view::npos
+                                  ? std::string_view::npos
+                                  : pattern.find('}', open);
+    if (close == std::string_view::npos) {
+      text.append(pattern.substr(i));
+      break;
+    }
+    text.append(pattern.substr(i, open - i));
+    text.append(value(pattern.substr(open + 1, close - open - 1)));
+    i = close + 1;
+  }
+  return text;
+}
 
 /// "#3", or "#?" for a String the records never saw built.
 std::string numberName(unsigned long long number);
@@ -19,19 +68,57 @@ std::string numberName(unsigned long long number);
 /// A String's characters as a description shows them: "aaa" in quotes.
 std::string charsText(const Chars &chars, std::size_t shown = kCharsShown);
 
-/// What a trace line is about, beside its gloss: `#5 "aaabbb" ← copy of
-/// #4`, `#4 "\0\0" [1]`; ` (pid 42)` after it when another process than
-/// the first wrote it; why it has no String when several processes could
-/// have printed it; empty for another trace line without a record.
+/// The English name of a traced member: "copy constructor", "operator[]".
+std::string_view glossOf(Member member);
+
+/// The value of slot \p name for \p event, as the patterns below use it;
+/// characters are shown up to \p shown bytes.
+std::string slotValue(const Model &model, const Event &event,
+                      std::string_view name, std::size_t shown = kCharsShown);
+
+// Patterns of an event. Each is decided by what kind of event it is (its
+// member, whether it has a record, its process, ...), never by the values
+// its slots take, so that events alike share one pattern.
+
+/// What a trace line is about, beside its gloss: `#{self} {chars} ← copy
+/// of #{other}`, `#{self} {chars} [{offset}]`; ` (pid {pid})` after it
+/// when another process than the first wrote it; why it has no String when
+/// several processes could have printed it; empty for another trace line
+/// without a record.
+std::string tracePattern(const Model &model, const Event &event);
+
+/// What an event does, in a chart's row: `#{self} {chars} copied from
+/// #{other}`; a line of the program's own output is "| {chars}".
+std::string chartPattern(const Model &model, const Event &event);
+
+/// "{subscripts}× operator[], {constSubscripts}× operator[]const", the
+/// parts whose count is not zero; empty if none is.
+std::string foldedPattern(const Event &event);
+
+/// A chart row's text: the chart pattern, and the folded subscripts in
+/// parentheses after it.
+std::string rowPattern(const Model &model, const Event &event);
+
+/// A line of the run as the page's step panel says it: the trace line in
+/// UTF-8, its gloss and what it is about.
+std::string stepPattern(const Model &model, const Event &event);
+
+/// The title of an event's markers on the page: its line, the step
+/// pattern, and its statement.
+std::string titlePattern(const Model &model, const Event &event);
+
+// The patterns filled for the terminal.
+
+/// tracePattern() filled in.
 std::string traceText(const Model &model, const Event &event,
                       std::size_t shown = kCharsShown);
 
-/// What an event does, in a chart's row: `#5 "aaabbb" copied from #4`; a
-/// line of the program's own output is shown as "| text".
+/// chartPattern() filled in.
 std::string chartText(const Model &model, const Event &event,
                       std::size_t shown = kCharsShown);
 
-/// "6× operator[], 3× operator[]const", or empty.
+/// foldedPattern() filled in: "6× operator[], 3× operator[]const", or
+/// empty.
 std::string foldedSubscripts(const Event &event);
 
 /// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow.
@@ -48,6 +135,36 @@ std::string printedText(const Event &event);
 
 /// The run in one line: "5 Strings, 34 trace lines (2 not printed)".
 std::string countsText(const Model &model);
+
+// The patterns of a String on the page: {n}, {first}, {last}, {place},
+// {from}, {to}, {span} as above.
+
+/// The title of its lifeline: `#{n} {first} → {last}, built at {place};
+/// lines {from}–{to}`, and whether it was never destroyed.
+std::string lifelinePattern(const StringLife &life, bool placed);
+
+/// Its characters over its life: "{first}" or "{first} → {last}".
+std::string lifePattern(const StringLife &life);
+
+/// Its notes in the page's table: "longest-lived short-lived", ...
+std::string notesText(const StringLife &life, bool longest);
+
+/// What a mark means, in the page's key: "built as a copy".
+std::string_view meaningOf(Mark mark);
+
+/// The title of an arrow: `#{other} → #{self} (copy)`, and why a move
+/// could have avoided it.
+std::string arrowPattern(const Arrow &arrow);
+
+/// A sentence of the page that names no event: its name, as the page's
+/// script asks for it, and its pattern.
+struct PageWord {
+  std::string_view name;
+  std::string_view pattern;
+};
+
+/// Every such sentence: the step panel's, the key's, the chart's last row.
+const std::vector<PageWord> &pageWords();
 
 } // namespace viewer
 

@@ -12,7 +12,7 @@ foreach(text IN ITEMS css js)
   endif()
 endforeach()
 file(WRITE "${OUTPUT}.new" "// Made by viewer/views/page/Embed.cmake from page.css and page.js.
-#include \"views/HtmlChart.h\"
+#include \"views/Page.h\"
 
 namespace viewer {
 const char *const kPageStyle = R\"page(${css})page\";

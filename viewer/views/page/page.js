@@ -1,152 +1,37 @@
-// The page's behaviour: marking a String, and stepping through the run one
-// line at a time, with the statement behind each line and the Strings alive
-// at that moment. The run comes as data in the element #run; a run too long
-// to be written as SVG is drawn here, the rows in view at a time.
+// The page's behaviour: drawing the chart, marking a String, and stepping
+// through the run one line at a time, with the statement behind each line
+// and the Strings alive at that moment. The run comes as data in the
+// element #run, in the format that viewer/views/PageData.h describes. Every
+// sentence and what every mark means come from there: this script only
+// fills in patterns, places shapes and steps.
 (function () {
   'use strict';
 
   var run = JSON.parse(document.getElementById('run').textContent);
   var lines = run.lines;
   var texts = run.texts;
-  var members = run.members;
+  var kinds = run.kinds;
+  var words = run.words;
   var statements = run.statements;
 
-  // A line of the run is [code, self, text, statement + 1, other, other's
-  // characters, offset, subscripts, constant subscripts, pid], the zeros at
-  // its end left out; the code is the member's index, or 9 for the
-  // program's own output, plus ten times its flags.
-  var OUTPUT = 9;
-  var CUT_BEFORE = 1;
-  var CUT_AFTER = 2;
-  var NOT_PRINTED = 1;
-  var AVOIDABLE = 2;
-  var NO_RECORD = 4;
-  var PROCESS_UNKNOWN = 8;
-  var FOLDED = 16;
-  var PRINTED_UNKNOWN = 32;
+  // The chart's geometry, in pixels: a row per chart line, a column per
+  // String.
+  var TOP = 16;
+  var ROW = 24;
+  var COLUMN = 30;
+  var TEXT_LEFT = 56; // where the row texts start, after the line numbers
+  var CHAR_WIDTH = 7; // one monospace column, or a little more
+
+  // Fills the {slots} of a pattern with value(name).
+  function fill(pattern, value) {
+    return pattern.replace(/\{([A-Za-z]+)\}/g, function (slot, name) { return String(value(name)); });
+  }
+  function values(object) { return function (name) { return object[name]; }; }
+
   function field(line, k) { return line[k] || 0; }
-  function kind(line) { return line[0] % 10; }
-  function flags(line) { return Math.floor(line[0] / 10); }
-  function has(line, flag) { return (flags(line) & flag) !== 0; }
-  function isTrace(line) { return kind(line) !== OUTPUT; }
-  function memberOf(line) { return members[kind(line)]; }
-  function named(line, name) { return isTrace(line) && memberOf(line)[4] === name; }
-  function self(line) { return field(line, 1); }
-  function other(line) { return field(line, 4); }
-  function pid(line) { return field(line, 9); }
-  function statementOf(line) { return field(line, 3) - 1; }
-  function hasRecord(line) { return isTrace(line) && !has(line, NO_RECORD); }
-  // Whether the chart draws the line's marks: a call of the first process's.
-  function charted(line) { return hasRecord(line) && pid(line) === 0; }
-
-  // What the views say, as the viewer's own wording says it.
-  var PROCESS_UNKNOWN_TEXT = '(process unknown: not labelled)';
-  function numberName(n) { return n === 0 ? '#?' : '#' + n; }
-  function sourceName(line) { return other(line) === self(line) ? 'itself' : numberName(other(line)); }
-  function processOf(line) { return pid(line) === 0 ? '' : ' (pid ' + pid(line) + ')'; }
-  function chars(line) { return texts[field(line, 2)]; }
-  function otherChars(line) { return texts[field(line, 5)]; }
-
-  function traceText(line) {
-    if (has(line, PROCESS_UNKNOWN)) {
-      return PROCESS_UNKNOWN_TEXT;
-    }
-    if (!hasRecord(line)) {
-      return '';
-    }
-    var text = numberName(self(line)) + ' ' + chars(line);
-    switch (memberOf(line)[4]) {
-      case 'copy_constructor':
-        text += ' ← copy of ' + sourceName(line);
-        break;
-      case 'subscript':
-      case 'const_subscript':
-        text += ' [' + field(line, 6) + ']';
-        break;
-      case 'assignment':
-        text += ' ← assigned from ' + sourceName(line);
-        break;
-      case 'concatenation':
-        text += ' + ' + numberName(other(line)) + ' ' + otherChars(line);
-        break;
-      default:
-        break;
-    }
-    return text + processOf(line);
-  }
-
-  function chartText(line) {
-    if (!isTrace(line)) {
-      return '| ' + (has(line, CUT_BEFORE) ? '…' : '') + chars(line) + (has(line, CUT_AFTER) ? '…' : '');
-    }
-    var gloss = memberOf(line)[1];
-    if (has(line, PROCESS_UNKNOWN)) {
-      return gloss + ' ' + PROCESS_UNKNOWN_TEXT;
-    }
-    if (!hasRecord(line)) {
-      return gloss;
-    }
-    var name = numberName(self(line));
-    var text;
-    switch (memberOf(line)[4]) {
-      case 'constructor':
-        text = name + ' ' + chars(line) + ' built';
-        break;
-      case 'default_constructor':
-        text = name + ' ' + chars(line) + ' built by the default constructor';
-        break;
-      case 'length_constructor':
-        text = name + ' built for operator+';
-        break;
-      case 'copy_constructor':
-        text = name + ' ' + chars(line) + ' copied from ' + sourceName(line);
-        break;
-      case 'destructor':
-        text = name + ' ' + chars(line) + ' destroyed';
-        break;
-      case 'assignment':
-        text = name + ' assigned from ' + sourceName(line) + ': ' + chars(line);
-        break;
-      case 'concatenation':
-        text = name + ' + ' + numberName(other(line)) + ' (' + chars(line) + ' + ' + otherChars(line) + ')';
-        break;
-      default:
-        text = name + ' ' + gloss;
-        break;
-    }
-    return text + processOf(line) + printedText(line);
-  }
-
-  // As the viewer says it of a line that may never have been printed.
-  function printedText(line) {
-    if (!has(line, NOT_PRINTED)) {
-      return '';
-    }
-    return has(line, PRINTED_UNKNOWN) ? ' [printed? unknown]' : ' [not printed]';
-  }
-
-  function foldedSubscripts(line) {
-    var text = field(line, 7) > 0 ? field(line, 7) + '× operator[]' : '';
-    if (field(line, 8) > 0) {
-      text += (text ? ', ' : '') + field(line, 8) + '× operator[]const';
-    }
-    return text;
-  }
-
-  function rowText(line) {
-    var folded = foldedSubscripts(line);
-    return chartText(line) + (folded ? ' (' + folded + ')' : '');
-  }
-
-  // A line of the run as the step panel says it.
-  function lineText(line) {
-    if (!isTrace(line)) {
-      return chartText(line);
-    }
-    var about = traceText(line);
-    return memberOf(line)[0] + ' (' + memberOf(line)[1] + ')' + (about ? ' — ' + about : '') +
-      printedText(line);
-  }
+  function kindOf(i) { return kinds[lines[i][0]]; }
+  function self(i) { return field(lines[i], 1); }
+  function statementOf(i) { return field(lines[i], 3) - 1; }
 
   // Each line's number, each line's row in the chart, and each row's line.
   var lineNumbers = new Float64Array(lines.length);
@@ -162,7 +47,7 @@
       } else {
         lineNumbers[i] = i === 0 ? run.first : lineNumbers[i - 1] + 1;
       }
-      if (!has(lines[i], FOLDED) || !isTrace(lines[i])) {
+      if (kindOf(i).row !== null) {
         chartLines.push(i);
         row += 1;
       }
@@ -170,45 +55,137 @@
     }
   }());
 
-  // A String is [its number less the one before's, its column, its first
-  // row less the one before's, the rows it lived, its flags, its first
-  // characters, its last characters + 1 or 0 where they are the same, its
-  // constructor's line index + 1 and its last line index + 1 where the rows
-  // do not tell them].
-  var DESTROYED = 1;
-  var SHORT = 2;
-  var LONGEST = 4;
+  // The String that chart row `row` builds, for the arrows of operator+.
+  function builtByRow(row) {
+    return row < chartLines.length ? self(chartLines[row]) : 0;
+  }
+
+  // The values of line i's slots.
+  function lineValues(i) {
+    var line = lines[i];
+    return function (name) {
+      switch (name) {
+        case 'self': return field(line, 1);
+        case 'chars': return texts[field(line, 2)];
+        case 'other': return field(line, 4);
+        case 'otherChars': return texts[field(line, 5)];
+        case 'offset': return field(line, 6);
+        case 'subscripts': return field(line, 7);
+        case 'constSubscripts': return field(line, 8);
+        case 'pid': return field(line, 9);
+        case 'line': return lineNumbers[i];
+        case 'place': return statementOf(i) >= 0 ? statements[statementOf(i)][0] : '';
+        case 'next': return builtByRow(rowOf[i] + 1);
+        default: return '';
+      }
+    };
+  }
+  function lineText(i, pattern) { return fill(kindOf(i)[pattern], lineValues(i)); }
+  function who(i, name) { return lineValues(i)(name); }
+
   var rowCount = chartLines.length + (run.openEnded ? 1 : 0);
   var strings = [];
   var byNumber = new Map();
+  var columns = 0;
   (function () {
     var number = 0;
     var built = 0;
     run.strings.forEach(function (entry) {
       number += entry[0];
       built += entry[2] || 0;
-      var f = entry[4] || 0;
-      var destroyed = (f & DESTROYED) !== 0;
+      var kind = run.stringKinds[entry[4] || 0];
+      var destroyed = kind.never === '';
       var ended = built + (entry[3] || 0);
       var life = {
         number: number, column: entry[1] || 0, built: built, ended: ended,
-        last: destroyed ? ended : rowCount - 1, flags: f,
-        first: texts[entry[5] || 0], lastChars: entry[6] ? texts[entry[6] - 1] : null,
+        last: destroyed ? ended : rowCount - 1, kind: kind,
+        first: texts[entry[5] || 0], lastChars: texts[entry[6] || 0],
         builtLine: entry[7] ? entry[7] - 1 : chartLines[built],
         endedLine: entry[8] ? entry[8] - 1 : (destroyed ? chartLines[ended] : lines.length - 1)
       };
+      columns = Math.max(columns, life.column + 1);
       strings.push(life);
       byNumber.set(number, life);
     });
   }());
 
-  function lifeText(life) {
-    return life.first + (life.lastChars === null ? '' : ' → ' + life.lastChars);
+  function stringValues(life) {
+    return function (name) {
+      switch (name) {
+        case 'n': return life.number;
+        case 'first': return life.first;
+        case 'last': return life.lastChars;
+        case 'place': {
+          var k = statementOf(life.builtLine);
+          return k >= 0 ? statements[k][1] : '';
+        }
+        case 'from': return lineNumbers[life.builtLine];
+        case 'to': return lineNumbers[life.endedLine];
+        case 'span': return life.ended - life.built;
+        default: return '';
+      }
+    };
   }
-  function builtAt(life) {
-    var k = statementOf(lines[life.builtLine]);
-    return k >= 0 ? statements[k][1] : '';
+
+  function element(tag, className, text) {
+    var e = document.createElement(tag);
+    if (className) {
+      e.className = className;
+    }
+    if (text !== undefined) {
+      e.textContent = text;
+    }
+    return e;
   }
+
+  var SVG = 'http://www.w3.org/2000/svg';
+  function svg(tag, attributes, text) {
+    var e = document.createElementNS(SVG, tag);
+    Object.keys(attributes).forEach(function (name) { e.setAttribute(name, String(attributes[name])); });
+    if (text !== undefined) {
+      e.textContent = text;
+    }
+    return e;
+  }
+  function titled(e, text) {
+    e.appendChild(svg('title', {}, text));
+    return e;
+  }
+
+  // The shape of each kind of marker, each its own so that they differ in
+  // grey, centred on x, y; built and copied ones carry the String's number.
+  function shapes(mark, x, y, label) {
+    switch (mark) {
+      case 'built':
+      case 'copied': {
+        var width = Math.max(22, 7 * label.length + 6);
+        return [svg('rect', { x: x - Math.floor(width / 2), y: y - 8, width: width, height: 16, rx: 8 }),
+          svg('text', { x: x, y: y + 4 }, label)];
+      }
+      case 'assigned':
+        return [svg('path', { d: 'M' + x + ' ' + (y - 9) + ' l9 9 l-9 9 l-9 -9 z' })];
+      case 'operand':
+        return [svg('path', { d: 'M' + x + ' ' + (y - 8) + ' l8 15 h-16 z' })];
+      case 'source':
+        return [svg('circle', { cx: x, cy: y, r: 5 })];
+      case 'destroyed':
+        return [svg('rect', { x: x - 7, y: y - 7, width: 14, height: 14 }),
+          svg('path', { d: 'M' + (x - 4) + ' ' + (y - 4) + ' l8 8 m0 -8 l-8 8' })];
+      default:
+        return [];
+    }
+  }
+  function markerGroup(mark, x, y, label, attributes) {
+    attributes['class'] = 'marker ' + mark;
+    var g = svg('g', attributes);
+    shapes(mark, x, y, label).forEach(function (shape) { g.appendChild(shape); });
+    return g;
+  }
+
+  // The key's marks.
+  document.querySelectorAll('svg.key-mark').forEach(function (key) {
+    key.appendChild(markerGroup(key.getAttribute('data-mark'), 15, 11, '#', {}));
+  });
 
   // Clicking a lifeline, a marker or a row of the table marks everything
   // that belongs to the same String; drawings made later are marked too.
@@ -227,8 +204,7 @@
     }
   });
 
-  var chart = document.querySelector('.chart');
-  var drawing = run.drawn ? drawnChart() : null;
+  var drawing = chartDrawing(document.querySelector('.chart'));
 
   if (lines.length === 0) {
     return;
@@ -237,14 +213,12 @@
   var current = -1;
   var alive = new Map(); // String number -> its characters, after line `current`
 
-  function apply(line) {
-    if (!charted(line) || self(line) === 0) {
-      return;
-    }
-    if (named(line, 'destructor')) {
-      alive.delete(self(line));
-    } else {
-      alive.set(self(line), chars(line));
+  function apply(i) {
+    var effect = kindOf(i).alive;
+    if (effect < 0) {
+      alive.delete(self(i));
+    } else if (effect > 0) {
+      alive.set(self(i), texts[field(lines[i], 2)]);
     }
   }
 
@@ -257,19 +231,8 @@
     }
     while (current < i) {
       current += 1;
-      apply(lines[current]);
+      apply(current);
     }
-  }
-
-  function element(tag, className, text) {
-    var e = document.createElement(tag);
-    if (className) {
-      e.className = className;
-    }
-    if (text !== undefined) {
-      e.textContent = text;
-    }
-    return e;
   }
 
   // The Strings alive, at most this many of them named.
@@ -278,25 +241,30 @@
   function show(i) {
     i = Math.max(0, Math.min(lines.length - 1, i));
     replayTo(i);
-    var line = lines[i];
     now.textContent = '';
-    now.appendChild(element('p', 'trace', 'Line ' + lineNumbers[i] + ' of ' + lineNumbers[lines.length - 1] + ': ' + lineText(line)));
-    var k = statementOf(line);
+    now.appendChild(element('p', 'trace', fill(words.step, values({
+      line: lineNumbers[i], last: lineNumbers[lines.length - 1], text: lineText(i, 'step')
+    }))));
+    var k = statementOf(i);
     var statement = k >= 0 ? statements[k] : null;
     var where = element('p', 'statement');
     if (statement) {
       where.appendChild(document.createTextNode(statement[0] + '  '));
       where.appendChild(element('code', '', statement[2]));
     } else {
-      where.textContent = isTrace(line) ? 'No statement known for this line.' : 'The program\'s own output.';
+      where.textContent = kindOf(i).band ? words.ownOutput : words.noStatement;
     }
     now.appendChild(where);
     var numbers = Array.from(alive.keys()).sort(function (a, b) { return a - b; });
-    var names = numbers.slice(0, NAMED_ALIVE).map(function (n) { return '#' + n + ' ' + alive.get(n); });
+    var names = numbers.slice(0, NAMED_ALIVE).map(function (n) {
+      return fill(words.aliveString, values({ n: n, chars: alive.get(n) }));
+    });
     if (numbers.length > NAMED_ALIVE) {
-      names.push('and ' + (numbers.length - NAMED_ALIVE) + ' more');
+      names.push(fill(words.more, values({ count: numbers.length - NAMED_ALIVE })));
     }
-    now.appendChild(element('p', 'alive', 'Alive: ' + (names.length ? names.join(', ') : 'none')));
+    now.appendChild(element('p', 'alive', fill(words.alive, values({
+      list: names.length ? names.join(', ') : words.aliveNone
+    }))));
 
     document.querySelectorAll('.src.current').forEach(function (e) { e.classList.remove('current'); });
     if (statement) {
@@ -306,14 +274,7 @@
         source.scrollIntoView({ block: 'nearest' });
       }
     }
-    if (drawing) {
-      drawing.showRow(rowOf[i]);
-    } else {
-      document.querySelectorAll('.now-row').forEach(function (band) {
-        band.setAttribute('y', String(run.top + rowOf[i] * run.row));
-        band.setAttribute('visibility', 'visible');
-      });
-    }
+    drawing.showRow(rowOf[i]);
     if (history.replaceState) {
       history.replaceState(null, '', '#line=' + lineNumbers[i]);
     }
@@ -365,7 +326,7 @@
       var wanted = source.getAttribute('data-statements').split(' ').map(Number);
       for (var k = 1; k <= lines.length; k += 1) {
         var i = (current + k) % lines.length;
-        if (wanted.indexOf(statementOf(lines[i])) >= 0) {
+        if (wanted.indexOf(statementOf(i)) >= 0) {
           show(i);
           return;
         }
@@ -374,46 +335,39 @@
   });
   fromAddress();
 
-  // The chart of a long run: the drawings are as tall as the view and stay
-  // in it, inside a spacer as tall as the whole chart (or, beyond what a
-  // browser lays out, a fixed height that scrolls through it in
-  // proportion). The rows in view and a margin either side are drawn; when
-  // the view nears the edge of what is drawn, it is drawn anew.
-  function drawnChart() {
-    var SVG = 'http://www.w3.org/2000/svg';
+  // The chart. A run of up to run.rowsAtOnce rows is drawn whole, once.
+  // A longer one is drawn as it scrolls: the drawings are as tall as the
+  // view and stay in it, inside a spacer as tall as the whole chart (or,
+  // beyond what a browser lays out, a fixed height that scrolls through it
+  // in proportion); the rows in view and a margin either side are drawn,
+  // and drawn anew when the view nears the edge of what is drawn.
+  function chartDrawing(chart) {
+    var inView = chart.classList.contains('in-view');
     var MARGIN = 60; // rows drawn beyond the view, either side
     var MOST_PIXELS = 8000000;
     var spacer = chart.querySelector('.spacer');
     var labels = chart.querySelector('svg.labels');
     var lifelines = chart.querySelector('svg.lines');
     var table = document.getElementById('strings');
-    var total = run.top + rowCount * run.row + run.top;
+    var total = TOP + rowCount * ROW + TOP;
+    var labelsWidth = TEXT_LEFT + run.widest * CHAR_WIDTH + 8;
+    var linesWidth = columnX(columns) + COLUMN;
     var labelGroup = svg('g', {});
     var lineGroup = svg('g', {});
     labels.appendChild(labelGroup);
     lifelines.appendChild(lineGroup);
+    labels.setAttribute('width', String(labelsWidth));
+    lifelines.setAttribute('width', String(linesWidth));
     var drawnFrom = 0;
     var drawnTo = -1;
     var origin = 0; // the chart's y at the top of the drawings as drawn
     var nowRow = -1;
     var tableRows = [];
 
-    function svg(tag, attributes, text) {
-      var e = document.createElementNS(SVG, tag);
-      Object.keys(attributes).forEach(function (name) { e.setAttribute(name, String(attributes[name])); });
-      if (text !== undefined) {
-        e.textContent = text;
-      }
-      return e;
-    }
-    function titled(e, text) {
-      e.appendChild(svg('title', {}, text));
-      return e;
-    }
-    function columnX(column) { return 12 + column * run.column + run.column / 2; }
-    function rowY(row) { return run.top + row * run.row + run.row / 2; }
+    function columnX(column) { return 12 + column * COLUMN + COLUMN / 2; }
+    function rowY(row) { return TOP + row * ROW + ROW / 2; }
 
-    function viewHeight() { return chart.clientHeight; }
+    function viewHeight() { return inView ? chart.clientHeight : total; }
     function spacerHeight() { return Math.max(Math.min(total, MOST_PIXELS), viewHeight()); }
     // The chart's y at the top of the view, and the scroll position that
     // puts chart y there.
@@ -421,157 +375,88 @@
       var room = spacerHeight() - viewHeight();
       return room > 0 ? Math.max(total - viewHeight(), 0) / room : 0;
     }
-    function viewTop() { return chart.scrollTop * scale(); }
+    function viewTop() { return inView ? chart.scrollTop * scale() : 0; }
     function scrollFor(y) {
       var s = scale();
       return s > 0 ? y / s : 0;
     }
 
-    function shape(mark, x, y, label) {
-      switch (mark) {
-        case 'built':
-        case 'copied': {
-          var width = Math.max(22, 7 * label.length + 6);
-          var g = svg('g', {});
-          g.appendChild(svg('rect', { x: x - Math.floor(width / 2), y: y - 8, width: width, height: 16, rx: 8 }));
-          g.appendChild(svg('text', { x: x, y: y + 4 }, label));
-          return g;
-        }
-        case 'assigned':
-          return svg('path', { d: 'M' + x + ' ' + (y - 9) + ' l9 9 l-9 9 l-9 -9 z' });
-        case 'operand':
-          return svg('path', { d: 'M' + x + ' ' + (y - 8) + ' l8 15 h-16 z' });
-        case 'source':
-          return svg('circle', { cx: x, cy: y, r: 5 });
-        default: {
-          var box = svg('g', {});
-          box.appendChild(svg('rect', { x: x - 7, y: y - 7, width: 14, height: 14 }));
-          box.appendChild(svg('path', { d: 'M' + (x - 4) + ' ' + (y - 4) + ' l8 8 m0 -8 l-8 8' }));
-          return box;
-        }
-      }
-    }
-
-    function marker(mark, n, row, title) {
-      var life = byNumber.get(n);
-      if (!life) {
-        return null;
-      }
-      var g = svg('g', { 'class': 'marker ' + mark, 'data-string': n });
-      var drawnShape = shape(mark, columnX(life.column), rowY(row) - origin, String(n));
-      while (drawnShape.tagName === 'g' && drawnShape.firstChild) {
-        g.appendChild(drawnShape.firstChild);
-      }
-      if (drawnShape.tagName !== 'g') {
-        g.appendChild(drawnShape);
-      }
-      return titled(g, title);
-    }
-
-    function arrow(from, fromRow, to, toRow, arrowKind, avoidable) {
-      var source = byNumber.get(from);
-      var target = byNumber.get(to);
-      if (!source || !target) {
-        return null;
-      }
-      var x1 = columnX(source.column);
-      var x2 = columnX(target.column);
-      var y1 = rowY(fromRow) - origin;
-      var y2 = rowY(toRow) - origin;
-      var gap = 12;
-      if (x1 === x2) {
-        y2 -= gap;
-      } else {
-        x2 += x2 > x1 ? -gap : gap;
-        x1 += x2 > x1 ? 6 : -6;
-      }
-      return titled(svg('path', {
-        'class': 'arrow ' + arrowKind + (avoidable ? ' avoidable' : ''),
-        d: 'M' + x1 + ' ' + y1 + ' L' + x2 + ' ' + y2, 'marker-end': 'url(#head)'
-      }), numberName(from) + ' → ' + numberName(to) + ' (' + arrowKind + ')' +
-        (avoidable ? '; a move could have taken the source\'s buffer' : ''));
+    // The String whose lifeline an end of a mark or an arrow is on.
+    function lifeOf(i, end) {
+      return byNumber.get(who(i, end));
     }
 
     function arrowsOf(row, into) {
-      var line = lines[chartLines[row]];
-      if (!charted(line) || other(line) === 0 || other(line) === self(line)) {
-        return;
-      }
-      var add = function (e) {
-        if (e) {
-          into.appendChild(e);
+      var i = chartLines[row];
+      kindOf(i).arrows.forEach(function (arrow) {
+        var source = lifeOf(i, arrow[0]);
+        var target = lifeOf(i, arrow[1]);
+        if (!source || !target) {
+          return;
         }
-      };
-      if (named(line, 'concatenation')) {
-        if (row + 1 < chartLines.length) {
-          var next = lines[chartLines[row + 1]];
-          if (charted(next) && named(next, 'length_constructor')) {
-            add(arrow(self(line), row, self(next), row + 1, 'concatenation', false));
-            add(arrow(other(line), row, self(next), row + 1, 'concatenation', false));
-          }
+        var x1 = columnX(source.column);
+        var x2 = columnX(target.column);
+        var y1 = rowY(row) - origin;
+        var y2 = rowY(arrow[1] === 'next' ? row + 1 : row) - origin;
+        // End at the edge of the target's marker rather than its middle.
+        var gap = 12;
+        if (x1 === x2) {
+          y2 -= gap;
+        } else {
+          x2 += x2 > x1 ? -gap : gap;
+          x1 += x2 > x1 ? 6 : -6;
         }
-        return;
-      }
-      add(arrow(other(line), row, self(line), row, named(line, 'assignment') ? 'assignment' : 'copy',
-        has(line, AVOIDABLE)));
+        into.appendChild(titled(svg('path', {
+          'class': 'arrow ' + arrow[2], d: 'M' + x1 + ' ' + y1 + ' L' + x2 + ' ' + y2, 'marker-end': 'url(#head)'
+        }), fill(arrow[3], lineValues(i))));
+      });
     }
 
     function markersOf(row, into) {
       var i = chartLines[row];
-      var line = lines[i];
-      if (!charted(line)) {
+      var marks = kindOf(i).marks;
+      if (marks.length === 0) {
         return;
       }
-      var k = statementOf(line);
-      var title = 'line ' + lineNumbers[i] + ': ' + lineText(line) + (k >= 0 ? ' — ' + statements[k][0] : '');
-      var marks = [];
-      if (other(line) !== 0 && other(line) !== self(line) && memberOf(line)[3]) {
-        marks.push([other(line), memberOf(line)[3]]);
-      }
-      if (memberOf(line)[2]) {
-        marks.push([self(line), memberOf(line)[2]]);
-      }
-      marks.forEach(function (m) {
-        var e = marker(m[1], m[0], row, title);
-        if (e) {
-          into.appendChild(e);
+      var title = lineText(i, 'title');
+      marks.forEach(function (mark) {
+        var life = lifeOf(i, mark[0]);
+        if (life) {
+          into.appendChild(titled(markerGroup(mark[1], columnX(life.column), rowY(row) - origin,
+            String(life.number), { 'data-string': life.number }), title));
         }
       });
     }
 
     function lifeline(life, into) {
       var x = columnX(life.column);
-      var classes = 'lifeline' + ((life.flags & SHORT) ? ' short' : '') +
-        ((life.flags & DESTROYED) ? '' : ' open') + ((life.flags & LONGEST) ? ' longest' : '');
-      var built = builtAt(life);
-      var label = numberName(life.number) + ' ' + lifeText(life) + (built ? ', built at ' + built : '');
       into.appendChild(titled(svg('line', {
-        'class': classes, 'data-string': life.number, x1: x, y1: rowY(life.built) - origin, x2: x, y2: rowY(life.last) - origin
-      }), label + '; lines ' + lineNumbers[life.builtLine] + '–' + lineNumbers[life.endedLine] +
-        ((life.flags & DESTROYED) ? '' : ', never destroyed')));
-      if (!(life.flags & DESTROYED) && life.last <= drawnTo) {
+        'class': life.kind.classes, 'data-string': life.number,
+        x1: x, y1: rowY(life.built) - origin, x2: x, y2: rowY(life.last) - origin
+      }), fill(life.kind.lifeline, stringValues(life))));
+      if (life.kind.never && life.last <= drawnTo) {
         var never = svg('g', { 'class': 'marker never', 'data-string': life.number });
         never.appendChild(svg('path', { d: 'M' + (x - 6) + ' ' + (rowY(life.last) - origin - 6) + ' l6 8 l6 -8' }));
-        into.appendChild(titled(never, numberName(life.number) + ' was never destroyed'));
+        into.appendChild(titled(never, fill(life.kind.never, stringValues(life))));
       }
     }
 
     function band(className, row, width) {
-      return svg('rect', { 'class': className, x: 0, y: rowY(row) - run.row / 2 - origin, width: width, height: run.row });
+      return svg('rect', { 'class': className, x: 0, y: rowY(row) - ROW / 2 - origin, width: width, height: ROW });
     }
 
     function label(row, into) {
       var y = rowY(row) + 4 - origin;
       if (row >= chartLines.length) {
-        into.appendChild(svg('text', { 'class': 'line-number', x: run.textLeft - 12, y: y }, 'end'));
-        into.appendChild(svg('text', { 'class': 'event unprinted', x: run.textLeft, y: y }, 'never destroyed: the run ended first'));
+        into.appendChild(svg('text', { 'class': 'line-number', x: TEXT_LEFT - 12, y: y }, words.end));
+        into.appendChild(svg('text', { 'class': 'event unprinted', x: TEXT_LEFT, y: y }, words.endRow));
         return;
       }
       var i = chartLines[row];
-      var line = lines[i];
-      var classes = 'event' + (isTrace(line) ? '' : ' output') + (has(line, NOT_PRINTED) ? ' unprinted' : '');
-      into.appendChild(svg('text', { 'class': 'line-number', 'data-line': lineNumbers[i], x: run.textLeft - 12, y: y }, String(lineNumbers[i])));
-      into.appendChild(svg('text', { 'class': classes, 'data-line': lineNumbers[i], x: run.textLeft, y: y }, rowText(line)));
+      into.appendChild(svg('text', { 'class': 'line-number', 'data-line': lineNumbers[i], x: TEXT_LEFT - 12, y: y },
+        String(lineNumbers[i])));
+      into.appendChild(svg('text', { 'class': kindOf(i).label, 'data-line': lineNumbers[i], x: TEXT_LEFT, y: y },
+        lineText(i, 'row')));
     }
 
     // The Strings whose lifelines cross rows from..to, in the order of
@@ -581,13 +466,12 @@
     }
 
     function tableRow(life) {
-      var notes = ((life.flags & LONGEST) ? 'longest-lived ' : '') + ((life.flags & SHORT) ? 'short-lived ' : '') +
-        ((life.flags & DESTROYED) ? '' : 'never destroyed');
       var tr = element('tr');
       tr.setAttribute('data-string', String(life.number));
-      [numberName(life.number), lifeText(life), builtAt(life),
-        lineNumbers[life.builtLine] + '–' + lineNumbers[life.endedLine], String(life.ended - life.built),
-        notes.trim()].forEach(function (text, k) {
+      var value = stringValues(life);
+      var place = value('place');
+      [fill(words.string, value), fill(life.kind.life, value), place, fill(words.lines, value),
+        String(value('span')), life.kind.notes].forEach(function (text, k) {
         tr.appendChild(element('td', k === 1 ? 'chars' : '', text));
       });
       return tr;
@@ -595,35 +479,36 @@
 
     function draw() {
       var top = viewTop();
-      var first = Math.max(0, Math.floor((top - run.top) / run.row) - MARGIN);
-      var last = Math.min(rowCount - 1, Math.ceil((top + viewHeight() - run.top) / run.row) + MARGIN);
+      var first = inView ? Math.max(0, Math.floor((top - TOP) / ROW) - MARGIN) : 0;
+      var last = inView ? Math.min(rowCount - 1, Math.ceil((top + viewHeight() - TOP) / ROW) + MARGIN) : rowCount - 1;
       drawnFrom = first;
       drawnTo = last;
-      origin = Math.max(0, rowY(first) - run.row / 2);
-      var height = rowY(last) + run.row / 2 - origin;
+      origin = inView ? Math.max(0, rowY(first) - ROW / 2) : 0;
+      var height = inView ? rowY(last) + ROW / 2 - origin : total;
       labels.setAttribute('height', String(height));
       lifelines.setAttribute('height', String(height));
       var labelsDrawn = svg('g', {});
       var linesDrawn = svg('g', {});
       for (var row = first; row <= last; row += 1) {
-        if (row < chartLines.length && !isTrace(lines[chartLines[row]])) {
-          labelsDrawn.appendChild(band('output-band', row, run.labelsWidth));
-          linesDrawn.appendChild(band('output-band', row, run.linesWidth));
+        if (row < chartLines.length && kindOf(chartLines[row]).band) {
+          labelsDrawn.appendChild(band('output-band', row, labelsWidth));
+          linesDrawn.appendChild(band('output-band', row, linesWidth));
         }
       }
       if (nowRow >= first && nowRow <= last) {
-        labelsDrawn.appendChild(band('now-row', nowRow, run.labelsWidth));
-        linesDrawn.appendChild(band('now-row', nowRow, run.linesWidth));
+        labelsDrawn.appendChild(band('now-row', nowRow, labelsWidth));
+        linesDrawn.appendChild(band('now-row', nowRow, linesWidth));
       }
       for (row = first; row <= last; row += 1) {
         label(row, labelsDrawn);
       }
+      // The lifelines, then the arrows, then the markers on top.
       var alongside = crossing(first, last);
       alongside.forEach(function (life) { lifeline(life, linesDrawn); });
-      for (row = first; row <= last; row += 1) {
+      for (row = first; row <= Math.min(last, chartLines.length - 1); row += 1) {
         arrowsOf(row, linesDrawn);
       }
-      for (row = first; row <= last; row += 1) {
+      for (row = first; row <= Math.min(last, chartLines.length - 1); row += 1) {
         markersOf(row, linesDrawn);
       }
       labels.replaceChild(labelsDrawn, labelGroup);
@@ -642,16 +527,15 @@
     // Keeps the drawings in view, moved so that the rows drawn sit where the
     // view shows them.
     function place() {
-      var shift = origin - viewTop();
-      var at = 'translate(0,' + shift + ')';
+      var at = 'translate(0,' + (origin - viewTop()) + ')';
       labelGroup.setAttribute('transform', at);
       lineGroup.setAttribute('transform', at);
     }
 
     function update() {
       var top = viewTop();
-      var firstInView = Math.floor((top - run.top) / run.row);
-      var lastInView = Math.ceil((top + viewHeight() - run.top) / run.row);
+      var firstInView = Math.floor((top - TOP) / ROW);
+      var lastInView = Math.ceil((top + viewHeight() - TOP) / ROW);
       if ((firstInView < drawnFrom && drawnFrom > 0) || (lastInView > drawnTo && drawnTo < rowCount - 1)) {
         draw();
       } else {
@@ -666,17 +550,28 @@
       draw();
     }
 
-    chart.addEventListener('scroll', update);
-    window.addEventListener('resize', layout);
-    layout();
+    if (inView) {
+      chart.addEventListener('scroll', update);
+      window.addEventListener('resize', layout);
+      layout();
+    } else {
+      draw();
+    }
 
     return {
       // Marks the row shown, and scrolls it into view if it is not.
       showRow: function (row) {
         nowRow = row;
+        if (!inView) {
+          labels.querySelectorAll('.now-row').forEach(function (e) { e.remove(); });
+          lifelines.querySelectorAll('.now-row').forEach(function (e) { e.remove(); });
+          labelGroup.insertBefore(band('now-row', row, labelsWidth), labelGroup.firstChild);
+          lineGroup.insertBefore(band('now-row', row, linesWidth), lineGroup.firstChild);
+          return;
+        }
         var y = rowY(row);
         var top = viewTop();
-        if (y - run.row < top || y + run.row > top + viewHeight()) {
+        if (y - ROW < top || y + ROW > top + viewHeight()) {
           chart.scrollTop = scrollFor(Math.max(0, y - viewHeight() / 2));
         }
         draw();

@@ -1,0 +1,91 @@
+#include "views/Marks.h"
+
+#include <optional>
+
+namespace viewer {
+
+namespace {
+
+/// The mark a String with \p role gets; none for reads.
+std::optional<Mark> markFor(Role role, bool copy) {
+  switch (role) {
+  case Role::built:
+    return copy ? Mark::copied : Mark::built;
+  case Role::copiedFrom:
+    return Mark::source;
+  case Role::assignedTo:
+    return Mark::assigned;
+  case Role::operand:
+    return Mark::operand;
+  case Role::destroyed:
+    return Mark::destroyed;
+  case Role::read:
+  case Role::none:
+    break;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+std::string_view classOf(Mark mark) {
+  switch (mark) {
+  case Mark::built:
+    return "built";
+  case Mark::copied:
+    return "copied";
+  case Mark::source:
+    return "source";
+  case Mark::assigned:
+    return "assigned";
+  case Mark::operand:
+    return "operand";
+  case Mark::destroyed:
+    return "destroyed";
+  }
+  return {};
+}
+
+std::vector<MarkOn> marksOf(const Model &model, const Event &event) {
+  std::vector<MarkOn> marks;
+  if (!model.charted(event)) {
+    return marks;
+  }
+  // A String built from another is a copy, however it is called.
+  const bool copy = event.otherRole() == Role::copiedFrom;
+  if (event.other != 0 && event.other != event.self) {
+    if (const auto mark = markFor(event.otherRole(), copy)) {
+      marks.push_back({Who::other, *mark});
+    }
+  }
+  if (const auto mark = markFor(event.selfRole(), copy)) {
+    marks.push_back({Who::self, *mark});
+  }
+  return marks;
+}
+
+std::vector<Arrow> arrowsOf(const Model &model, std::size_t row) {
+  const Event &event = model.events[model.chartEvents[row]];
+  std::vector<Arrow> arrows;
+  if (!model.charted(event) || event.other == 0 || event.other == event.self) {
+    return arrows;
+  }
+  if (event.otherRole() == Role::operand) {
+    // The operands go into the working String that the next row builds.
+    if (row + 1 < model.chartEvents.size()) {
+      const Event &next = model.events[model.chartEvents[row + 1]];
+      if (model.charted(next) && next.member == Member::length_constructor) {
+        arrows.push_back({Who::self, Who::next, "concatenation", false});
+        arrows.push_back({Who::other, Who::next, "concatenation", false});
+      }
+    }
+    return arrows;
+  }
+  arrows.push_back({Who::other, Who::self,
+                    event.selfRole() == Role::assignedTo ? "assignment"
+                                                         : "copy",
+                    event.avoidable});
+  return arrows;
+}
+
+} // namespace viewer

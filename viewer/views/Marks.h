@@ -1,0 +1,53 @@
+// What each event marks on the lifelines of the Strings it involves, and
+// the arrows it draws between them: decided here once, from the roles the
+// records' table gives each member, for the text chart and the page alike.
+#ifndef TRACED_STRING_VIEWER_MARKS_H
+#define TRACED_STRING_VIEWER_MARKS_H
+
+#include "model/Model.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace viewer {
+
+/// The kinds of marker.
+enum class Mark { built, copied, source, assigned, operand, destroyed };
+
+/// Every kind, in the order the key lists them.
+constexpr Mark kMarks[] = {Mark::built,    Mark::copied,  Mark::source,
+                           Mark::assigned, Mark::operand, Mark::destroyed};
+
+/// Which String of an event a mark or an arrow's end is on.
+enum class Who { self, other, next };
+
+/// A mark on one String's lifeline.
+struct MarkOn {
+  Who who;
+  Mark mark;
+};
+
+/// An arrow between two Strings' lifelines.
+struct Arrow {
+  Who from;
+  Who to;
+  std::string_view kind; ///< "copy", "assignment" or "concatenation"
+  bool avoidable;        ///< a move could have taken the source's buffer
+};
+
+/// The page's class of \p mark: "built", "copied", ...
+std::string_view classOf(Mark mark);
+
+/// The marks \p event puts on lifelines: on the other String first, then
+/// on its own; none for reads, or for an event the charts do not draw.
+std::vector<MarkOn> marksOf(const Model &model, const Event &event);
+
+/// The arrows of chart row \p row: from a copy's or an assignment's source
+/// to its target, and from the operands of operator+ to its working
+/// String, built by the next row (Who::next).
+std::vector<Arrow> arrowsOf(const Model &model, std::size_t row);
+
+} // namespace viewer
+
+#endif // TRACED_STRING_VIEWER_MARKS_H

@@ -1,0 +1,175 @@
+#include "views/Page.h"
+
+#include "text/Html.h"
+#include "views/Marks.h"
+#include "views/PageData.h"
+#include "views/SourcePanel.h"
+#include "views/Wording.h"
+
+#include <vector>
+
+namespace viewer {
+
+namespace {
+
+/// A list of items as a sentence shows it: the first few, and how many
+/// more there are. Only the first few are kept, however many are added.
+class Listing {
+public:
+  static constexpr std::size_t kShown = 6;
+
+  /// Adds an item; \p item is only asked for while fewer than kShown are
+  /// kept.
+  template <typename Item> void add(const Item &item) {
+    if (total < kShown) {
+      items.push_back(item());
+    }
+    ++total;
+  }
+  bool empty() const { return total == 0; }
+
+  std::string text() const {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      text += (i == 0 ? "" : i + 1 == total ? " and " : ", ") + items[i];
+    }
+    if (total > kShown) {
+      text += " and " + std::to_string(total - kShown) + " more";
+    }
+    return text;
+  }
+
+private:
+  std::vector<std::string> items;
+  std::size_t total = 0;
+};
+
+class PageWriter {
+public:
+  PageWriter(std::ostream &page, const Model &shown)
+      : out(page), model(shown), panel(shown),
+        inView(model.chartRows() > rowsDrawnAtOnce()) {}
+
+  void write(const std::string &title, const std::string &ending) {
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
+           "charset=\"utf-8\">\n"
+        << "<title>Lifetimes: " << escaped(title) << "</title>\n<style>"
+        << kPageStyle
+        << "</style>\n</head>\n<body>\n<h1>Lifetimes of the Strings in <code>"
+        << escaped(title) << "</code></h1>\n";
+    summary(ending);
+    key();
+    stepper();
+    out << "<div class=\"panes\">\n";
+    panel.write(out);
+    chart();
+    out << "</div>\n";
+    out << "<table id=\"strings\">\n<tr><th>String</th><th>characters</th>"
+           "<th>built at</th><th>lines</th><th>lived (rows)</th>"
+           "<th>notes</th></tr>\n</table>\n";
+    writePageData(out, model, [this](const Statement &statement) {
+      return panel.idOf(statement);
+    });
+    out << "<script>" << kPageScript << "</script>\n</body>\n</html>\n";
+  }
+
+private:
+  void summary(const std::string &ending) {
+    out << "<p>" << escaped(countsText(model))
+        << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
+    const std::size_t longest = longestSpan(model);
+    Listing shortLived;
+    const StringLife *first = nullptr;
+    for (const auto &[n, life] : model.strings) {
+      if (life.shortLived()) {
+        shortLived.add([n = n] { return numberName(n); });
+      }
+      if (first == nullptr && life.span() == longest) {
+        first = &life;
+      }
+    }
+    if (first != nullptr) {
+      out << " Longest-lived: <b>" << numberName(first->number) << "</b>.";
+    }
+    if (!shortLived.empty()) {
+      out << " Short-lived, destroyed within " << kShortLife
+          << " rows of being built, named locals included (dashed "
+             "lifelines): "
+          << shortLived.text() << ".";
+    }
+    Listing avoidable;
+    for (const std::size_t i : model.chartEvents) {
+      const Event &event = model.events[i];
+      if (event.avoidable) {
+        avoidable.add([&] {
+          return "line " + std::to_string(event.line) + ": " +
+                 escaped(chartText(model, event));
+        });
+      }
+    }
+    if (!avoidable.empty()) {
+      out << " Copies a move could have avoided, since their source was "
+             "built in the same statement and destroyed right after, unused "
+             "(dashed arrows): "
+          << avoidable.text() << ".";
+    }
+    if (inView) {
+      out << " The chart has " << model.chartRows()
+          << " rows, more than the page holds at once as drawings: the page "
+             "draws the rows in view as it scrolls, and the table lists the "
+             "Strings alive in them.";
+    }
+    out << "</p>\n";
+  }
+
+  /// The key: what each mark means; the script draws the marks.
+  void key() {
+    out << "<p class=\"key\">";
+    for (const Mark mark : kMarks) {
+      out << "<span><svg class=\"key-mark\" data-mark=\"" << classOf(mark)
+          << "\" width=\"30\" height=\"22\"></svg>" << escaped(meaningOf(mark))
+          << "</span>";
+    }
+    out << "<span>Click a String to mark it.</span></p>\n";
+  }
+
+  /// The buttons, and the panel that the script fills with the line shown.
+  void stepper() {
+    out << "<p class=\"step\"><button id=\"previous\" type=\"button\">← "
+           "previous</button> <button id=\"next\" type=\"button\">next "
+           "→</button> Step through the run with the buttons or the arrow "
+           "keys; click a row or a source line to go there.</p>\n"
+        << "<div id=\"now\"><p>Line 1.</p></div>\n";
+  }
+
+  /// The chart's frame: the script draws its rows, the labels in a panel
+  /// that stays in view while the lifelines on its right scroll sideways.
+  void chart() {
+    out << "<div class=\"chart" << (inView ? " in-view" : "")
+        << "\"><div class=\"spacer\"><div class=\"rows\">\n"
+        << "<svg class=\"labels\" xmlns=\"http://www.w3.org/2000/svg\" "
+           "width=\"0\" height=\"0\"></svg>\n"
+        << "<svg class=\"lines\" xmlns=\"http://www.w3.org/2000/svg\" "
+           "width=\"0\" height=\"0\"><defs><marker id=\"head\" "
+           "viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"7\" "
+           "markerHeight=\"7\" orient=\"auto-start-reverse\"><path d=\"M0 0 "
+           "L10 5 L0 10 z\" fill=\"context-stroke\"/></marker></defs></svg>\n"
+        << "</div></div></div>\n";
+  }
+
+  std::ostream &out;
+  const Model &model;
+  const SourcePanel panel;
+  /// Whether the script draws the chart the rows in view at a time, the
+  /// run being too long to draw at once.
+  const bool inView;
+};
+
+} // namespace
+
+void writePage(std::ostream &out, const Model &model, const std::string &title,
+               const std::string &ending) {
+  PageWriter(out, model).write(title, ending);
+}
+
+} // namespace viewer
