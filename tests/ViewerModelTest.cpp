@@ -5,6 +5,7 @@
 #include "text/Html.h"
 #include "views/Page.h"
 #include "model/Model.h"
+#include "model/RunBuilder.h"
 #include "records/Records.h"
 #include "statements/Statements.h"
 #include "statements/Symbolizer.h"
@@ -129,6 +130,27 @@ TEST(ViewerModel, FoldsSubscriptsIntoTheEventBefore) {
   EXPECT_EQ(model.events[6].foldedInto, 4U);
   EXPECT_EQ(foldedSubscripts(length), "1× operator[], 1× operator[]const");
   EXPECT_EQ(model.chartEvents.size(), kConcatenation.size() - 2);
+}
+
+// A subscript's count goes only into a trace line of its own process: never
+// into a line of the program's own output, whether the model keeps every
+// event or folds as the lines come.
+TEST(ViewerModel, NeverFoldsASubscriptIntoTheProgramsOutput) {
+  const std::string output =
+      "hello\n" + std::string(formatOf(Member::subscript).traceLine);
+  for (const Keep keep : {Keep::all, Keep::chartRows}) {
+    SCOPED_TRACE(static_cast<int>(keep));
+    Model model;
+    RunBuilder builder(model, {}, nullptr, keep);
+    builder.addOutput(output);
+    builder.finish();
+    ASSERT_EQ(model.chartEvents.size(), 2U);
+    const Event &hello = model.events[model.chartEvents[0]];
+    EXPECT_EQ(hello.subscripts, 0U);
+    EXPECT_EQ(chartText(model, hello), "| hello");
+    EXPECT_EQ(chartText(model, model.events[model.chartEvents[1]]),
+              "operator[]");
+  }
 }
 
 TEST(ViewerModel, ReusesTheColumnOfAStringThatIsGone) {

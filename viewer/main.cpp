@@ -2,7 +2,7 @@
 // and shows which String each trace line is about. `--help` tells how.
 #include "views/AnnotatedView.h"
 #include "views/Page.h"
-#include "model/Model.h"
+#include "model/RunBuilder.h"
 #include "Options.h"
 #include "run/Process.h"
 #include "run/Signals.h"
@@ -73,12 +73,14 @@ std::string titleOf(const Options &options) {
   return title;
 }
 
-/// What the model must keep for the views \p options ask for.
-RunBuilder::Keep keepOf(const Options &options) {
+/// What the model must keep for the views \p options ask for: the page
+/// steps through every event, the chart draws its rows, and the annotated
+/// view draws each event as it comes.
+Keep keepOf(const Options &options) {
   if (!options.htmlFile.empty()) {
-    return RunBuilder::Keep::all;
+    return kPageNeeds;
   }
-  return options.chart ? RunBuilder::Keep::chartRows : RunBuilder::Keep::counts;
+  return options.chart ? kTextChartNeeds : Keep::counts;
 }
 
 /// A run as it is shown: its model, built as the output and the records

@@ -3,8 +3,8 @@
 // with its run record, the Strings it involves and their roles, the
 // subscript calls folded into the event before them, the statement in the
 // program's own code that caused each line, and the life of every String.
-// The views (the annotated text, the text chart, the page) only map this
-// model to text, glyphs and SVG.
+// RunBuilder builds it; the views (the annotated text, the text chart, the
+// page) only map it to text, glyphs and SVG.
 #ifndef TRACED_STRING_VIEWER_MODEL_H
 #define TRACED_STRING_VIEWER_MODEL_H
 
@@ -158,6 +158,22 @@ private:
   std::size_t dropped = 0;
 };
 
+/// What a model keeps of a run's events, once they have been shown:
+enum class Keep {
+  /// Every event, the folded subscripts among them, with chartEvents,
+  /// strings, columns and avoidable copies: all the page needs, which
+  /// steps through every line.
+  all,
+  /// The chart's rows only: each subscript that folds is counted in the
+  /// event before it as it comes and not kept, so events are the chart's
+  /// rows; strings, columns and avoidable copies as with all. Enough for
+  /// the text chart.
+  chartRows,
+  /// No event: only counts, problems, processes, modules and statements,
+  /// for the annotated view alone, which draws each event as it comes.
+  counts,
+};
+
 struct Model {
   RecordWindow records;
   /// The files of the modules the records' stacks name, by process and id.
@@ -206,6 +222,8 @@ struct Model {
     std::size_t built = 0;      ///< Strings built by the first process
   };
   Counts counts;
+  /// What the builder kept of the events (see RunBuilder::Keep).
+  Keep kept = Keep::all;
 };
 
 /// The most chart rows any String lived through; 0 without Strings.
@@ -225,88 +243,6 @@ public:
   virtual std::optional<Statement> place(const Model &model,
                                          std::size_t record) = 0;
 };
-
-/// Builds a model as the output and the records come, and hands each event
-/// to a sink as soon as it is complete: a trace line once it is matched
-/// with its record, a line of output once it ends (or, with a quiet moment,
-/// as far as it has come, so that a prompt shows). A record is written
-/// before its trace line, so records given first are there to be matched.
-///
-/// Trace lines are recognised by their bytes, wherever they start; a
-/// record whose line is not in the output was not printed. The facts that
-/// need the whole run (folded subscripts, lifetimes, hints) are found by
-/// finish().
-class RunBuilder {
-public:
-  using Sink = std::function<void(const Model &, const Event &)>;
-
-  /// What the model keeps of the events, once the sink has seen them.
-  enum class Keep {
-    all,       ///< every event, for the page, which steps through each
-    chartRows, ///< subscripts folded into the event before, as they come
-    counts,    ///< none: the run is only counted, for the view alone
-  };
-
-  explicit RunBuilder(Model &model, Sink sink = {},
-                      StatementFinder *statements = nullptr,
-                      Keep keep = Keep::all);
-
-  /// Adds a piece of the records file: whole lines are read, the rest is
-  /// kept for the next piece.
-  void addRecords(std::string_view text);
-  /// How many records are held, read but not yet shown.
-  std::size_t recordsHeld() const { return model.records.held(); }
-  /// Adds one record, as a records line would.
-  void addRecord(Record record);
-  /// Adds a piece of the program's output. An empty piece says that no
-  /// more is waiting for now: a line begun is shown as far as it has come.
-  void addOutput(std::string_view bytes);
-  /// Ends the run: what is left of the output, records never printed, and
-  /// the facts about the whole run.
-  void finish();
-
-private:
-  /// Each process's records, by index into Model::records, and the first
-  /// of them not yet shown.
-  struct Process {
-    std::vector<std::size_t> records;
-    std::size_t next = 0;
-    unsigned long long firstSeq = 0; ///< the seq of its first record
-  };
-
-  void endRecordLine();
-  void addRecordLine(std::string_view line);
-  void prepareStatements();
-  void dropShownRecords();
-  void placeStatement(Event &event);
-  void processLines(std::string_view text, bool final);
-  void addText(std::string_view text, bool traceFollows);
-  void addTrace(Member member);
-  void addUnprintedUpTo(Process &process, std::size_t end);
-  void emit(Event event);
-
-  Model &model;
-  Sink sink;
-  StatementFinder *finder;
-  Keep keep;
-  std::string recordsPending; ///< the start of a records line
-  bool recordLineTooLong = false;
-  std::size_t recordLines = 0;
-  bool sawRecord = false;
-  std::size_t prepared = 0;  ///< records the finder has been told of
-  std::string outputPending; ///< output not yet split into events
-  std::map<unsigned long long, Process> processes;
-  /// How many lines of each member were left unlabelled.
-  std::map<Member, std::size_t> unlabelled;
-  bool midLine = false;
-  /// Each String's characters, by process and number.
-  std::map<std::pair<unsigned long long, unsigned long long>, Chars> held;
-  std::map<Statement, std::size_t> statementIndex;
-};
-
-/// Builds the model of a whole run at once.
-Model buildModel(std::string_view output, std::string_view records,
-                 StatementFinder *statements = nullptr);
 
 } // namespace viewer
 

@@ -6,6 +6,7 @@
 #include "views/SourcePanel.h"
 #include "views/Wording.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace viewer {
@@ -169,6 +170,9 @@ private:
 
 void writePage(std::ostream &out, const Model &model, const std::string &title,
                const std::string &ending) {
+  if (model.kept != kPageNeeds) {
+    throw std::logic_error("the page needs every event of the run");
+  }
   PageWriter(out, model).write(title, ending);
 }
 

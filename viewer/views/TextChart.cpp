@@ -4,6 +4,7 @@
 #include "views/Wording.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace viewer {
@@ -150,6 +151,9 @@ private:
 
 void printTextChart(std::ostream &out, const Model &model,
                     const std::string &ending) {
+  if (model.kept == Keep::counts) {
+    throw std::logic_error("the text chart needs the chart's rows");
+  }
   out << '\n' << kKey << '\n';
   for (const auto &[number, life] : model.strings) {
     std::string line = "  " + numberName(number) + " " + lifeText(life, "->");

@@ -11,7 +11,12 @@
 
 namespace viewer {
 
-/// Draws the chart of \p model. \p ending says how the program ended
+/// What the chart needs a model to keep: its rows (a model that kept
+/// every event serves too).
+constexpr Keep kTextChartNeeds = Keep::chartRows;
+
+/// Draws the chart of \p model, which kept kTextChartNeeds or more.
+/// \p ending says how the program ended
 /// ("killed by signal 6 (Aborted)"), for Strings never destroyed; empty for
 /// a saved run.
 void printTextChart(std::ostream &out, const Model &model,

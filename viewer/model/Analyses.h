@@ -1,0 +1,25 @@
+// The facts about a run that need more than one event: which subscripts
+// fold into the chart row before them, the life of every String and its
+// column, and the copies a move could have avoided.
+#ifndef TRACED_STRING_VIEWER_ANALYSES_H
+#define TRACED_STRING_VIEWER_ANALYSES_H
+
+#include "model/Model.h"
+
+namespace viewer {
+
+/// Whether \p event, a subscript, folds into \p into, the chart row before
+/// it: a trace line of the same process. The program's own output never
+/// takes a subscript's count.
+bool foldsInto(const Event &event, const Event &into);
+
+/// Counts \p event in \p into's folded subscripts.
+void fold(const Event &event, Event &into);
+
+/// Finds the chart rows (folding each subscript that folds), the lives of
+/// the Strings with their columns, and the avoidable copies.
+void analyseRun(Model &model);
+
+} // namespace viewer
+
+#endif // TRACED_STRING_VIEWER_ANALYSES_H

@@ -1,0 +1,93 @@
+// Building the model of a run as its output and records come.
+#ifndef TRACED_STRING_VIEWER_RUNBUILDER_H
+#define TRACED_STRING_VIEWER_RUNBUILDER_H
+
+#include "model/Model.h"
+#include "records/RecordsReader.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace viewer {
+
+/// Builds a model as the output and the records come, and hands each event
+/// to a sink as soon as it is complete: a trace line once it is matched
+/// with its record, a line of output once it ends (or, with a quiet moment,
+/// as far as it has come, so that a prompt shows). A record is written
+/// before its trace line, so records given first are there to be matched.
+///
+/// Trace lines are recognised by their bytes, wherever they start; a
+/// record whose line is not in the output was not printed. The facts that
+/// need the whole run (folded subscripts, lifetimes, hints) are found by
+/// finish(). \p keep says what the model keeps of the events once the sink
+/// has seen them.
+class RunBuilder {
+public:
+  using Sink = std::function<void(const Model &, const Event &)>;
+
+  explicit RunBuilder(Model &model, Sink sink = {},
+                      StatementFinder *statements = nullptr,
+                      Keep keep = Keep::all);
+
+  /// Adds a piece of the records file: whole lines are read, the rest is
+  /// kept for the next piece.
+  void addRecords(std::string_view text);
+  /// How many records are held, read but not yet shown.
+  std::size_t recordsHeld() const { return model.records.held(); }
+  /// Adds one record, as a records line would.
+  void addRecord(Record record);
+  /// Adds a piece of the program's output. An empty piece says that no
+  /// more is waiting for now: a line begun is shown as far as it has come.
+  void addOutput(std::string_view bytes);
+  /// Ends the run: what is left of the output, records never printed, and
+  /// the facts about the whole run.
+  void finish();
+
+private:
+  /// Each process's records, by index into Model::records, and the first
+  /// of them not yet shown.
+  struct Process {
+    std::vector<std::size_t> records;
+    std::size_t next = 0;
+    unsigned long long firstSeq = 0; ///< the seq of its first record
+  };
+
+  void addModule(ModuleLine module);
+  void prepareStatements();
+  void dropShownRecords();
+  void placeStatement(Event &event);
+  void processLines(std::string_view text, bool final);
+  void addText(std::string_view text, bool traceFollows);
+  void addTrace(Member member);
+  void addUnprintedUpTo(Process &process, std::size_t end);
+  void emit(Event event);
+
+  Model &model;
+  Sink sink;
+  StatementFinder *finder;
+  Keep keep;
+  RecordsReader reader;
+  bool sawRecord = false;
+  std::size_t prepared = 0;  ///< records the finder has been told of
+  std::string outputPending; ///< output not yet split into events
+  std::map<unsigned long long, Process> processes;
+  /// How many lines of each member were left unlabelled.
+  std::map<Member, std::size_t> unlabelled;
+  bool midLine = false;
+  /// Each String's characters, by process and number.
+  std::map<std::pair<unsigned long long, unsigned long long>, Chars> held;
+  std::map<Statement, std::size_t> statementIndex;
+};
+
+/// Builds the model of a whole run at once.
+Model buildModel(std::string_view output, std::string_view records,
+                 StatementFinder *statements = nullptr);
+
+} // namespace viewer
+
+#endif // TRACED_STRING_VIEWER_RUNBUILDER_H

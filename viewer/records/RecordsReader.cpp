@@ -1,0 +1,53 @@
+#include "records/RecordsReader.h"
+
+#include <utility>
+#include <variant>
+
+namespace viewer {
+
+RecordsReader::RecordsReader(Handlers given) : handlers(std::move(given)) {}
+
+void RecordsReader::add(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view part = text.substr(0, end);
+    if (pending.size() + part.size() > kMaxRecordLine) {
+      tooLong = true;
+    } else {
+      pending.append(part);
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(end + 1);
+    endLine();
+  }
+}
+
+void RecordsReader::finish() {
+  if (!pending.empty() || tooLong) {
+    endLine();
+  }
+}
+
+void RecordsReader::endLine() {
+  ++lines;
+  const std::string where = "records line " + std::to_string(lines);
+  if (tooLong) {
+    handlers.problem(where + " is left out: it is longer than " +
+                     std::to_string(kMaxRecordLine) + " bytes");
+  } else if (!pending.empty()) {
+    auto parsed = parseRecordLine(pending);
+    if (auto *why = std::get_if<std::string>(&parsed)) {
+      handlers.problem(where + " is left out: " + *why);
+    } else if (auto *module = std::get_if<ModuleLine>(&parsed)) {
+      handlers.module(std::move(*module));
+    } else {
+      handlers.record(std::move(std::get<Record>(parsed)));
+    }
+  }
+  pending.clear();
+  tooLong = false;
+}
+
+} // namespace viewer
