@@ -107,6 +107,37 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   }
 }
 
+// What it could read is shown, but a run it could not read whole, or whose
+// trace lines came without any record, is never reported as a success.
+TEST_F(ViewerTest, FailsWhenItCannotReadTheWholeRun) {
+  const std::string out = directory + "/run.out";
+  const std::string empty = directory + "/empty.jsonl";
+  ASSERT_EQ(runCommand(DEMO_PROGRAM " > '" + out + "'; : > '" + empty + "'",
+                       directory)
+                .status,
+            0);
+  const struct {
+    std::string records;
+    const char *message;
+  } cases[] = {
+      {"/proc/self/mem",
+       "traced-string-view: cannot read /proc/self/mem: Input/output error\n"},
+      {empty, "traced-string-view: the program wrote no run records, so no "
+              "line could be matched with its String (its own output may "
+              "say why)\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.records);
+    const CommandResult run = view("--no-locations --stdout '" + out +
+                                   "' --records '" + c.records + "'");
+    EXPECT_EQ(run.status, 125);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_NE(run.out.find("-- 0 Strings, 34 trace lines\n"),
+              std::string::npos)
+        << run.out;
+  }
+}
+
 TEST_F(ViewerTest, PrintsItsUsage) {
   const CommandResult run = view("--help");
   EXPECT_EQ(run.status, 0);

@@ -3,6 +3,7 @@
 #include "views/AnnotatedView.h"
 #include "views/Page.h"
 #include "model/RunBuilder.h"
+#include "FilePieces.h"
 #include "Options.h"
 #include "run/Process.h"
 #include "run/Signals.h"
@@ -11,14 +12,11 @@
 #include "views/TextChart.h"
 #include "views/Wording.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,25 +31,6 @@ constexpr int kSignalled = 128; // + the signal's number
 /// Prints "traced-string-view: <message>" on standard error.
 void say(const std::string &message) {
   std::cerr << "traced-string-view: " << message << '\n';
-}
-
-/// Opens a saved file for reading; false, with errno set, if it cannot be
-/// read (a folder cannot).
-bool openSaved(const std::string &path, std::ifstream &in) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    errno = EISDIR;
-    return false;
-  }
-  in.open(path, std::ios::binary);
-  return static_cast<bool>(in);
-}
-
-/// The next piece of \p in, at most \p buffer's size; empty at its end.
-std::string_view nextPiece(std::ifstream &in, std::vector<char> &buffer) {
-  in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  return {buffer.data(),
-          static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0))};
 }
 
 std::string currentDirectory() {
@@ -100,6 +79,10 @@ public:
 
   RunBuilder &run() { return builder; }
 
+  /// Says that the viewer failed to read part of the run: what was read is
+  /// still shown, and the viewer's exit status says it failed.
+  void failed(const std::string &why) { failures.push_back(why); }
+
   /// Finishes the run and draws the rest; the viewer's exit status.
   int finish(const std::optional<Ending> &ending) {
     builder.finish();
@@ -128,7 +111,16 @@ public:
     std::cout << "-- " << countsText(model)
               << (ending ? "; " + endingText : std::string()) << '\n'
               << std::flush;
-    if (!pageWritten) {
+    if (model.counts.traceLines > 0 && model.records.size() == 0 &&
+        failures.empty()) {
+      failures.push_back(
+          "the program wrote no run records, so no line could be matched "
+          "with its String (its own output may say why)");
+    }
+    for (const std::string &failure : failures) {
+      say(failure);
+    }
+    if (!pageWritten || !failures.empty()) {
       return kOwnFailure;
     }
     return ending ? ending->shellStatus() : 0;
@@ -140,45 +132,16 @@ private:
   DebugInfoStatements statements;
   AnnotatedView view;
   RunBuilder builder;
+  std::vector<std::string> failures;
 };
 
-/// Reads what a file has gained since the last call: the records a running
-/// program appends.
-class GrowingFile {
-public:
-  explicit GrowingFile(std::string file) : path(std::move(file)) {}
-  ~GrowingFile() {
-    if (fd >= 0) {
-      close(fd);
-    }
+/// Reads all that \p file holds for now into \p builder.
+void readAll(FilePieces &file, RunBuilder &builder) {
+  for (std::string_view piece = file.next(); !piece.empty();
+       piece = file.next()) {
+    builder.addRecords(piece);
   }
-  GrowingFile(const GrowingFile &) = delete;
-  GrowingFile &operator=(const GrowingFile &) = delete;
-
-  /// What was appended since; empty while the file does not exist.
-  std::string added() {
-    if (fd < 0) {
-      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); // NOLINT(*-vararg)
-    }
-    std::string text;
-    std::array<char, 65536> buffer{};
-    while (fd >= 0) {
-      const ssize_t got = read(fd, buffer.data(), buffer.size());
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        break;
-      }
-      text.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    return text;
-  }
-
-private:
-  std::string path;
-  int fd = -1;
-};
+}
 
 int runAndShow(const Options &options) {
   Showing showing(options);
@@ -194,13 +157,13 @@ int runAndShow(const Options &options) {
       return kOwnFailure;
     }
     const std::string recordsFile = directory.file("records.jsonl");
-    GrowingFile records(recordsFile);
+    FilePieces records(recordsFile, true);
     // Each piece of output is shown as it comes, with the records written
     // before it: a record always precedes its trace line.
     const Started started =
         runProgram(options.program, {{"TRACED_STRING_EVENTS", recordsFile}},
                    [&](std::string_view piece) {
-                     showing.run().addRecords(records.added());
+                     readAll(records, showing.run());
                      showing.run().addOutput(piece);
                      if (piece.empty()) {
                        std::cout.flush(); // the program paused: show what came
@@ -223,7 +186,11 @@ int runAndShow(const Options &options) {
       return kOwnFailure;
     }
     ending = started.ending;
-    showing.run().addRecords(records.added());
+    readAll(records, showing.run());
+    if (records.error() != 0) {
+      showing.failed("cannot read the run records: " +
+                     std::string(std::strerror(records.error())));
+    }
   }
   // The folder is gone: an interrupt while the rest is drawn ends the
   // viewer at once.
@@ -231,14 +198,11 @@ int runAndShow(const Options &options) {
 }
 
 int showSaved(const Options &options) {
-  std::ifstream output;
-  std::ifstream records;
-  for (const auto &[path, in] :
-       {std::pair<const std::string &, std::ifstream &>{options.savedStdout,
-                                                        output},
-        {options.savedRecords, records}}) {
-    if (!openSaved(path, in)) {
-      say("cannot read " + path + ": " + std::strerror(errno));
+  FilePieces output(options.savedStdout, false);
+  FilePieces records(options.savedRecords, false);
+  for (FilePieces *file : {&output, &records}) {
+    if (!file->open()) {
+      say("cannot read " + file->name() + ": " + std::strerror(file->error()));
       return kOwnFailure;
     }
   }
@@ -247,24 +211,25 @@ int showSaved(const Options &options) {
   // of any length is shown holding only the records not yet shown.
   Showing showing(options);
   constexpr std::size_t kRecordsAhead = 65536;
-  std::vector<char> buffer(65536);
   bool recordsLeft = true;
   for (;;) {
     while (recordsLeft && showing.run().recordsHeld() < kRecordsAhead) {
-      const std::string_view piece = nextPiece(records, buffer);
+      const std::string_view piece = records.next();
       recordsLeft = !piece.empty();
       showing.run().addRecords(piece);
     }
-    const std::string_view piece = nextPiece(output, buffer);
+    const std::string_view piece = output.next();
     if (piece.empty()) {
       break;
     }
     showing.run().addOutput(piece);
   }
-  while (recordsLeft) {
-    const std::string_view piece = nextPiece(records, buffer);
-    recordsLeft = !piece.empty();
-    showing.run().addRecords(piece);
+  readAll(records, showing.run());
+  for (const FilePieces *file : {&output, &records}) {
+    if (file->error() != 0) {
+      showing.failed("cannot read " + file->name() + ": " +
+                     std::strerror(file->error()));
+    }
   }
   return showing.finish(std::nullopt);
 }

@@ -1,0 +1,53 @@
+#include "FilePieces.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace viewer {
+
+FilePieces::FilePieces(std::string file, bool appears)
+    : path(std::move(file)), mayAppear(appears), buffer(65536) {}
+
+FilePieces::~FilePieces() {
+  if (fd >= 0) {
+    close(fd);
+  }
+}
+
+bool FilePieces::open() {
+  if (fd >= 0 || failure != 0) {
+    return failure == 0;
+  }
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // NOLINT(*-vararg)
+  if (fd < 0) {
+    if (!(mayAppear && errno == ENOENT)) {
+      failure = errno;
+    }
+    return failure == 0;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    failure = EISDIR;
+  }
+  return failure == 0;
+}
+
+std::string_view FilePieces::next() {
+  if (!open() || fd < 0) {
+    return {};
+  }
+  for (;;) {
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got >= 0) {
+      return {buffer.data(), static_cast<std::size_t>(got)};
+    }
+    if (errno != EINTR) {
+      failure = errno;
+      return {};
+    }
+  }
+}
+
+} // namespace viewer
