@@ -21,7 +21,7 @@ PAGES = ["README.md", "docs/viewer.md", "examples/README.md"]
 
 def run(build, arguments):
     viewer = os.path.join(build, "viewer", "traced-string-view")
-    result = subprocess.run([viewer] + arguments, cwd=ROOT, stdout=subprocess.PIPE, check=False)
+    result = subprocess.run([viewer] + arguments, cwd=ROOT, stdout=subprocess.PIPE, check=True)
     return result.stdout.decode("utf-8")
 
 
