@@ -7,9 +7,9 @@
 # NOW (texts separated by "|"), and the chart each of ROWS.
 #
 # With MOST_BYTES, the page must be no larger. With DRAWN_SAME, the page is
-# written a second time with its chart drawn by the script, as a long run's
-# is, and must show the same row texts, titles, table and #now as the SVG
-# the viewer wrote: the script's wording is the viewer's.
+# written a second time with its chart drawn as it scrolls, as a long run's
+# is, and must show the same row texts, titles, table and #now as the chart
+# drawn whole.
 # Chromium runs through tools/chromium.sh. Without Chromium it reports itself
 # skipped, except under CI, where that is
 # a failure.
@@ -141,12 +141,12 @@ if(DRAWN_SAME)
   if(NOT written STREQUAL drawn_shown)
     file(WRITE "${WORK_DIR}/written.txt" "${written}")
     file(WRITE "${WORK_DIR}/drawn.txt" "${drawn_shown}")
-    message(FATAL_ERROR "the chart the script draws differs from the one "
-      "the viewer writes: compare ${WORK_DIR}/written.txt and drawn.txt")
+    message(FATAL_ERROR "the chart drawn as it scrolls differs from the one "
+      "drawn whole: compare ${WORK_DIR}/written.txt and drawn.txt")
   endif()
   string(FIND "${drawn_dom}" "the page draws the rows in view" said)
   if(said EQUAL -1)
-    message(FATAL_ERROR "the page does not say that its script draws the chart")
+    message(FATAL_ERROR "the page does not say that it draws the chart as it scrolls")
   endif()
   message(STATUS "${drawn}: the same rows, titles and table")
 endif()
@@ -163,8 +163,8 @@ if(DEFINED LINE)
     load(drawn_dom "file://${drawn}#line=${LINE}")
     now_of(drawn_now "${drawn_dom}")
     if(NOT now STREQUAL drawn_now)
-      message(FATAL_ERROR "at #line=${LINE}, #now differs where the script "
-        "draws the chart:\n${drawn_now}")
+      message(FATAL_ERROR "at #line=${LINE}, #now differs where the chart "
+        "is drawn as it scrolls:\n${drawn_now}")
     endif()
   endif()
 endif()

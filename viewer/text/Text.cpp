@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 namespace viewer {
@@ -76,13 +77,21 @@ std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i) {
   return length;
 }
 
+namespace {
+
+constexpr char kDigits[] = "0123456789abcdef";
+
+char upperDigit(unsigned value) {
+  return static_cast<char>(std::toupper(kDigits[value & 0xFU]));
+}
+
+} // namespace
+
 std::string hexEscape(unsigned char byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {'\\', 'x', kDigits[byte >> 4U], kDigits[byte & 0xFU]};
+  return {'\\', 'x', upperDigit(byte >> 4U), upperDigit(byte)};
 }
 
 std::string hexDigits(unsigned long long n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string reversed;
   do {
     reversed += kDigits[n & 0xFU];
