@@ -8,10 +8,12 @@ Builds the default preset first. The views and charts in tests/expected/
 and examples/expected/ are written anew by running traced-string-view as
 their tests do; where a page quotes one of them, the old text is replaced by
 the new. The lessons' libc++ chart is rewritten only when the clang-libcxx
-preset has been built. The programs' own transcripts (the .gbk files) are
-fixed and never rewritten.
+preset has been built. Last, where Chromium is installed, the picture of the
+demo's page is taken anew (tools/page-screenshot.sh). The programs' own
+transcripts (the .gbk files) are fixed and never rewritten.
 """
 import os
+import shutil
 import subprocess
 import sys
 
@@ -86,6 +88,11 @@ def main():
             with open(path, "w", encoding="utf-8") as out:
                 out.write(updated)
             print("rewritten:", page)
+
+    if shutil.which("chromium") or shutil.which("chromium-browser"):
+        subprocess.run([os.path.join(ROOT, "tools", "page-screenshot.sh")], cwd=ROOT, check=True)
+    else:
+        print("Chromium is not installed: docs/images/demo-page.png is left as it is")
     return 0
 
 
