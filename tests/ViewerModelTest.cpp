@@ -1,15 +1,15 @@
 // The viewer's parts, in-process, on hand-built records: reading records,
 // the model of a run, the statements, the text helpers and the page's
 // escaping. No program runs here.
-#include "views/AnnotatedView.h"
-#include "text/Html.h"
-#include "views/Page.h"
 #include "model/Model.h"
 #include "model/RunBuilder.h"
 #include "records/Records.h"
 #include "statements/Statements.h"
 #include "statements/Symbolizer.h"
+#include "text/Html.h"
 #include "text/Text.h"
+#include "views/AnnotatedView.h"
+#include "views/Page.h"
 #include "views/TextChart.h"
 #include "views/Wording.h"
 
@@ -609,7 +609,8 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
               fill(titlePattern(model, event), value));
     const bool isRow =
         row < model.chartEvents.size() && model.chartEvents[row] == i;
-    const auto &kind = run.at("kinds").at(run.at("lines").at(i).at(0).get<std::size_t>());
+    const auto &kind =
+        run.at("kinds").at(run.at("lines").at(i).at(0).get<std::size_t>());
     if (isRow) {
       EXPECT_EQ(filledFromData(run, i, "row"),
                 chartText(model, event) +

@@ -132,8 +132,7 @@ TEST_F(ViewerTest, FailsWhenItCannotReadTheWholeRun) {
                                    "' --records '" + c.records + "'");
     EXPECT_EQ(run.status, 125);
     EXPECT_EQ(run.err, c.message);
-    EXPECT_NE(run.out.find("-- 0 Strings, 34 trace lines\n"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("-- 0 Strings, 34 trace lines\n"), std::string::npos)
         << run.out;
   }
 }

@@ -1,14 +1,14 @@
 // traced-string-view: runs a program that uses String with run records on,
 // and shows which String each trace line is about. `--help` tells how.
-#include "views/AnnotatedView.h"
-#include "views/Page.h"
-#include "model/RunBuilder.h"
 #include "FilePieces.h"
 #include "Options.h"
+#include "model/RunBuilder.h"
 #include "run/Process.h"
 #include "run/Signals.h"
-#include "statements/Statements.h"
 #include "run/TemporaryDirectory.h"
+#include "statements/Statements.h"
+#include "views/AnnotatedView.h"
+#include "views/Page.h"
 #include "views/TextChart.h"
 #include "views/Wording.h"
 

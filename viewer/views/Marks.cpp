@@ -81,10 +81,10 @@ std::vector<Arrow> arrowsOf(const Model &model, std::size_t row) {
     }
     return arrows;
   }
-  arrows.push_back({Who::other, Who::self,
-                    event.selfRole() == Role::assignedTo ? "assignment"
-                                                         : "copy",
-                    event.avoidable});
+  arrows.push_back(
+      {Who::other, Who::self,
+       event.selfRole() == Role::assignedTo ? "assignment" : "copy",
+       event.avoidable});
   return arrows;
 }
 

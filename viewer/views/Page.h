@@ -24,8 +24,9 @@ namespace viewer {
 /// What the page needs a model to keep: every event.
 constexpr Keep kPageNeeds = Keep::all;
 
-/// Writes the page of \p model, which kept kPageNeeds. \p title names the run (the program's command line);
-/// \p ending says how it ended, or is empty for a saved run.
+/// Writes the page of \p model, which kept kPageNeeds. \p title names the run
+/// (the program's command line); \p ending says how it ended, or is empty for a
+/// saved run.
 void writePage(std::ostream &out, const Model &model, const std::string &title,
                const std::string &ending);
 

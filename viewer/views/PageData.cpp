@@ -61,8 +61,8 @@ class DataWriter {
 public:
   DataWriter(std::ostream &output, const Model &shown,
              const std::function<std::string(const Statement &)> &idOf)
-      : out(output), model(shown), sourceId(idOf),
-        longest(longestSpan(shown)) {}
+      : out(output), model(shown), sourceId(idOf), longest(longestSpan(shown)) {
+  }
 
   void write() {
     std::size_t widest = 0;
@@ -222,8 +222,9 @@ private:
     return "{\"lifeline\":" + json(lifelinePattern(life, placed)) +
            ",\"life\":" + json(lifePattern(life)) +
            ",\"notes\":" + json(notesText(life, isLongest)) +
-           ",\"classes\":" + json(classes) + ",\"never\":" +
-           json(life.destroyed ? "" : neverDestroyedPattern()) + "}";
+           ",\"classes\":" + json(classes) +
+           ",\"never\":" + json(life.destroyed ? "" : neverDestroyedPattern()) +
+           "}";
   }
 
   static std::string neverDestroyedPattern() {

@@ -69,8 +69,9 @@ std::size_t rowsDrawnAtOnce();
 
 /// Writes the data element of \p model's page; \p sourceId names the line
 /// of a statement in the source panel.
-void writePageData(std::ostream &out, const Model &model,
-                   const std::function<std::string(const Statement &)> &sourceId);
+void writePageData(
+    std::ostream &out, const Model &model,
+    const std::function<std::string(const Statement &)> &sourceId);
 
 } // namespace viewer
 

@@ -18,8 +18,7 @@ constexpr unsigned kContext = 1;
 SourcePanel::SourcePanel(const Model &shown) : model(shown) {
   for (std::size_t k = 0; k < model.statements.size(); ++k) {
     const Statement &statement = model.statements[k];
-    const auto [found, added] =
-        fileIndex.emplace(statement.path, files.size());
+    const auto [found, added] = fileIndex.emplace(statement.path, files.size());
     if (added) {
       files.push_back(statement.path);
       touched.emplace_back();

@@ -14,7 +14,8 @@ std::string numberSlot(unsigned long long number, const char *slot) {
 
 /// The source of a copy or an assignment: another String, or itself.
 std::string sourcePattern(const Event &event) {
-  return event.other == event.self ? "itself" : numberSlot(event.other, "other");
+  return event.other == event.self ? "itself"
+                                   : numberSlot(event.other, "other");
 }
 
 /// Which process wrote \p event, where more than one wrote records.
