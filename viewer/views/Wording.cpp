@@ -133,7 +133,7 @@ std::string chartPattern(const Model &model, const Event &event) {
     return std::string("| ") + (event.cutBefore ? "…" : "") + "{chars}" +
            (event.cutAfter ? "…" : "");
   }
-  const std::string gloss(glossOf(event.member));
+  std::string gloss(glossOf(event.member));
   if (event.processUnknown) {
     return gloss + " " + kProcessUnknown;
   }

@@ -1,0 +1,170 @@
+// The page's behaviour, in a DOM without a browser (jsdom): what its script
+// draws and shows as a person steps through a run. The pages are written by
+// traced-string-view, of the demo and of small saved runs made here from
+// the demo's own trace lines.
+//
+//   node PageBehaviourTest.js VIEWER DEMO TRANSCRIPT WORK_DIR STATEMENTS
+//
+// STATEMENTS is ON where the demo has debug information, so that its page
+// has the source panel. Needs jsdom (Debian: node-jsdom), found through
+// NODE_PATH=/usr/share/nodejs.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { JSDOM } = require('jsdom');
+
+const [viewer, demo, transcript, workDir, statements] = process.argv.slice(2);
+fs.rmSync(workDir, { recursive: true, force: true });
+fs.mkdirSync(workDir, { recursive: true });
+
+// The demo's 35 lines, as GBK bytes with their line feeds, by line number.
+const demoLines = (() => {
+  const bytes = fs.readFileSync(transcript);
+  const lines = [null];
+  let start = 0;
+  for (let i = 0; i < bytes.length; i += 1) {
+    if (bytes[i] === 0x0a) {
+      lines.push(bytes.subarray(start, i + 1));
+      start = i + 1;
+    }
+  }
+  return lines;
+})();
+// A trace line of each member, as the demo prints it.
+const TRACE = {
+  constructor: demoLines[1], subscript: demoLines[6], copy_constructor: demoLines[16], destructor: demoLines[23]
+};
+
+// Writes the page of a saved run of `calls`, each [member, object, chars,
+// other], and returns its file; `environment` is added to the viewer's.
+function savedPage(name, calls, environment) {
+  const out = path.join(workDir, name + '.out');
+  const records = path.join(workDir, name + '.jsonl');
+  const page = path.join(workDir, name + '.html');
+  fs.writeFileSync(out, Buffer.concat(calls.map((call) => TRACE[call[0]])));
+  fs.writeFileSync(records, calls.map((call, k) => JSON.stringify(Object.assign(
+    { seq: k + 1, pid: 7, member: call[0], object: call[1], count: call[2].length, chars: call[2] },
+    call[3] ? { other: call[3] } : {}, call[0] === 'subscript' ? { offset: 0 } : {}))).join('\n') + '\n');
+  view(['--no-locations', '--stdout', out, '--records', records, '--html', page], environment);
+  return page;
+}
+
+function view(args, environment) {
+  const run = childProcess.spawnSync(viewer, args, {
+    env: Object.assign({}, process.env, environment || {}), encoding: 'utf8'
+  });
+  assert.equal(run.status, 0, run.stderr);
+}
+
+function demoPage(name, environment) {
+  const page = path.join(workDir, name + '.html');
+  view(['--html', page, demo], environment);
+  return page;
+}
+
+// The page loaded with its script run, at `hash`. jsdom lays nothing out,
+// so it has no scrolling into view: the page's calls of it do nothing.
+function load(page, hash) {
+  const dom = new JSDOM(fs.readFileSync(page, 'utf8'), {
+    runScripts: 'dangerously',
+    url: 'file://' + page + (hash || ''),
+    beforeParse(window) { window.Element.prototype.scrollIntoView = function () {}; }
+  });
+  return dom.window.document;
+}
+
+function nowText(document) { return document.getElementById('now').textContent; }
+function rowTexts(document) {
+  return Array.from(document.querySelectorAll('svg.labels text.event')).map((e) => e.textContent);
+}
+
+test('steps through the run, and a String destroyed leaves Alive', () => {
+  const document = load(demoPage('demo'), '#line=16');
+  assert.match(nowText(document), /^Line 16 of 35: 复制构造函数执行\.\.\. \(copy constructor\) — #5 "aaabbb" ← copy of #4/);
+  assert.match(nowText(document), /Alive: #1 "aaa", #2 "bbb", #3 "", #4 "aaabbb", #5 "aaabbb"$/);
+  for (let k = 16; k < 23; k += 1) {
+    document.getElementById('next').click();
+  }
+  assert.match(nowText(document), /^Line 23 of 35: 析构函数执行\.\.\. \(destructor\) — #4 "aaabbb"/);
+  assert.match(nowText(document), /Alive: #1 "aaa", #2 "bbb", #3 "", #5 "aaabbb"$/);
+  document.getElementById('previous').click();
+  assert.match(nowText(document), /^Line 22 of 35/);
+  assert.match(nowText(document), /#4 "aaabbb", #5/);
+});
+
+test('arrows run from the source to its target', () => {
+  const document = load(demoPage('arrows'));
+  const lifelines = new Map(Array.from(document.querySelectorAll('line[data-string]'))
+    .map((line) => [line.getAttribute('data-string'), Number(line.getAttribute('x1'))]));
+  const arrows = Array.from(document.querySelectorAll('path.arrow')).map((arrow) => {
+    const [x1, y1, x2, y2] = arrow.getAttribute('d').match(/-?\d+(\.\d+)?/g).map(Number);
+    return { title: arrow.textContent, classes: arrow.getAttribute('class'), x1, y1, x2, y2 };
+  });
+  const copy = arrows.find((a) => a.title.startsWith('#4 → #5 (copy)'));
+  assert.ok(copy, JSON.stringify(arrows));
+  // It leaves #4's lifeline and ends at the edge of #5's marker.
+  assert.ok(Math.abs(copy.x1 - lifelines.get('4')) <= 6 && copy.x2 > copy.x1, JSON.stringify(copy));
+  assert.ok(lifelines.get('5') - copy.x2 > 0 && lifelines.get('5') - copy.x2 <= 12);
+  const assignment = arrows.find((a) => a.title.startsWith('#5 → #3 (assignment)'));
+  assert.ok(assignment && assignment.x1 > assignment.x2, JSON.stringify(assignment));
+  // operator+'s operands point down to the working String, built a row below.
+  const operands = arrows.filter((a) => a.classes.includes('concatenation'));
+  assert.deepEqual(operands.map((a) => a.title).sort(), ['#1 → #4 (concatenation)', '#2 → #4 (concatenation)']);
+  operands.forEach((a) => assert.ok(a.y2 > a.y1));
+});
+
+test('a String never destroyed, and one subscript folded into its row', () => {
+  const document = load(savedPage('never', [['constructor', 1, 'a'], ['subscript', 1, 'a']]));
+  assert.deepEqual(rowTexts(document), ['#1 "a" built (1× operator[])', 'never destroyed: the run ended first']);
+  const lifeline = document.querySelector('line[data-string="1"]');
+  assert.match(lifeline.getAttribute('class'), /\bopen\b/);
+  const never = document.querySelector('g.marker.never[data-string="1"]');
+  assert.equal(never.textContent, '#1 was never destroyed');
+  // The lifeline reaches the last row, the one for the Strings never
+  // destroyed.
+  assert.ok(Number(lifeline.getAttribute('y2')) > Number(lifeline.getAttribute('y1')));
+  assert.equal(document.querySelector('#strings tr[data-string="1"]').lastChild.textContent, 'longest-lived never destroyed');
+});
+
+test('a list of more than six names its first six and counts the rest', () => {
+  const calls = [];
+  for (let n = 1; n <= 8; n += 1) {
+    calls.push(['constructor', n, 's'], ['destructor', n, 's']);
+  }
+  const document = load(savedPage('eight', calls));
+  assert.match(document.body.textContent,
+    /named locals included \(dashed lifelines\): #1, #2, #3, #4, #5, #6 and 2 more\./);
+});
+
+test('a chart longer than the rows drawn at once is drawn as it scrolls', () => {
+  const calls = [['constructor', 1, 'a'], ['copy_constructor', 2, 'a', 1], ['destructor', 2, 'a'], ['destructor', 1, 'a']];
+  const cases = [
+    { rows: '3', inView: true }, { rows: '4', inView: false }, { rows: '3x', inView: false }, { rows: '', inView: false }
+  ];
+  for (const c of cases) {
+    const document = load(savedPage('rows' + c.rows, calls, { TRACED_STRING_VIEW_PAGE_ROWS: c.rows }));
+    const chart = document.querySelector('.chart');
+    assert.equal(chart.classList.contains('in-view'), c.inView, 'TRACED_STRING_VIEW_PAGE_ROWS=' + c.rows);
+    assert.equal(/the page draws the rows in view/.test(document.body.textContent), c.inView);
+    // Drawn either way: every row, and the table of Strings.
+    assert.deepEqual(rowTexts(document), [
+      '#1 "a" built', '#2 "a" copied from #1', '#2 "a" destroyed', '#1 "a" destroyed']);
+    assert.equal(document.querySelectorAll('#strings tr[data-string]').length, 2);
+  }
+});
+
+test('the source panel shows each statement with a line of context, and gaps', { skip: statements !== 'ON' }, () => {
+  const document = load(demoPage('source'), '#line=16');
+  const lines = Array.from(document.querySelectorAll('.source > div')).map((e) => {
+    if (e.classList.contains('gap')) {
+      return '⋮';
+    }
+    const number = e.querySelector('.ln') ? e.querySelector('.ln').textContent : '';
+    return number + (e.classList.contains('context') ? 'c' : '') + (e.classList.contains('current') ? '*' : '');
+  });
+  assert.deepEqual(lines.slice(0, 11), ['', '7c', '8', '9', '10', '11c', '⋮', '15c', '16*', '17c', '⋮']);
+});
