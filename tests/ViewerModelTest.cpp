@@ -153,6 +153,43 @@ TEST(ViewerModel, NeverFoldsASubscriptIntoTheProgramsOutput) {
   }
 }
 
+// Records wait in their file until a trace line or the run's end needs
+// them: a run that prints nothing is shown holding a piece of its records
+// at a time, however many it has.
+TEST(ViewerModel, HoldsOnlyThePieceOfRecordsItNeeds) {
+  constexpr unsigned long long kRecords = 20000;
+  constexpr unsigned long long kPerPiece = 64;
+  Model model;
+  std::size_t mostHeld = 0;
+  std::size_t shown = 0;
+  RunBuilder *building = nullptr;
+  RunBuilder builder(
+      model,
+      [&](const Model &, const Event &event) {
+        mostHeld = std::max(mostHeld, building->recordsHeld());
+        shown += event.printed ? 0U : 1U;
+      },
+      nullptr, Keep::counts);
+  building = &builder;
+  unsigned long long next = 1;
+  builder.setRecordSource([&] {
+    std::string piece;
+    for (unsigned long long k = 0; k < kPerPiece && next <= kRecords;
+         ++k, ++next) {
+      piece += R"({"seq":)" + std::to_string(next) +
+               R"(,"pid":7,"member":"constructor","object":)" +
+               std::to_string(next) + R"(,"count":1,"chars":"x"})" + "\n";
+    }
+    builder.addRecords(piece);
+    return !piece.empty();
+  });
+  builder.addOutput(std::string(formatOf(Member::constructor).traceLine));
+  builder.finish();
+  EXPECT_EQ(model.counts.traceLines, kRecords);
+  EXPECT_EQ(shown, kRecords - 1);
+  EXPECT_LE(mostHeld, 2 * kPerPiece);
+}
+
 TEST(ViewerModel, ReusesTheColumnOfAStringThatIsGone) {
   const Model model = modelOf(kConcatenation, printed(kConcatenation));
   // Every String is built while the ones before it live.

@@ -83,9 +83,9 @@ public:
   /// still shown, and the viewer's exit status says it failed.
   void failed(const std::string &why) { failures.push_back(why); }
 
-  /// Finishes the run and draws the rest; the viewer's exit status.
-  int finish(const std::optional<Ending> &ending) {
-    builder.finish();
+  /// Draws the rest, once run().finish() has read the whole run; the
+  /// viewer's exit status.
+  int conclude(const std::optional<Ending> &ending) {
     for (const std::string &problem : model.problems) {
       say(problem);
     }
@@ -135,10 +135,26 @@ private:
   std::vector<std::string> failures;
 };
 
-/// Reads all that \p file holds for now into \p builder.
-void readAll(FilePieces &file, RunBuilder &builder) {
-  for (std::string_view piece = file.next(); !piece.empty();
-       piece = file.next()) {
+/// The most records read ahead of the output that shows them: the rest
+/// wait in the file until a trace line or the run's end needs them.
+constexpr std::size_t kRecordsAhead = 65536;
+
+/// Makes \p file the source of \p builder's records.
+void readRecordsFrom(FilePieces &file, RunBuilder &builder) {
+  builder.setRecordSource([&file, &builder] {
+    const std::string_view piece = file.next();
+    builder.addRecords(piece);
+    return !piece.empty();
+  });
+}
+
+/// Reads records from \p file while fewer than kRecordsAhead wait.
+void readAhead(FilePieces &file, RunBuilder &builder) {
+  while (builder.recordsHeld() < kRecordsAhead) {
+    const std::string_view piece = file.next();
+    if (piece.empty()) {
+      return;
+    }
     builder.addRecords(piece);
   }
 }
@@ -158,12 +174,13 @@ int runAndShow(const Options &options) {
     }
     const std::string recordsFile = directory.file("records.jsonl");
     FilePieces records(recordsFile, true);
+    readRecordsFrom(records, showing.run());
     // Each piece of output is shown as it comes, with the records written
     // before it: a record always precedes its trace line.
     const Started started =
         runProgram(options.program, {{"TRACED_STRING_EVENTS", recordsFile}},
                    [&](std::string_view piece) {
-                     readAll(records, showing.run());
+                     readAhead(records, showing.run());
                      showing.run().addOutput(piece);
                      if (piece.empty()) {
                        std::cout.flush(); // the program paused: show what came
@@ -186,7 +203,8 @@ int runAndShow(const Options &options) {
       return kOwnFailure;
     }
     ending = started.ending;
-    readAll(records, showing.run());
+    // The rest of the records are read before the folder goes.
+    showing.run().finish();
     if (records.error() != 0) {
       showing.failed("cannot read the run records: " +
                      std::string(std::strerror(records.error())));
@@ -194,7 +212,7 @@ int runAndShow(const Options &options) {
   }
   // The folder is gone: an interrupt while the rest is drawn ends the
   // viewer at once.
-  return showing.finish(ending);
+  return showing.conclude(ending);
 }
 
 int showSaved(const Options &options) {
@@ -210,28 +228,20 @@ int showSaved(const Options &options) {
   // they explain (every record comes before its trace line), so that a run
   // of any length is shown holding only the records not yet shown.
   Showing showing(options);
-  constexpr std::size_t kRecordsAhead = 65536;
-  bool recordsLeft = true;
-  for (;;) {
-    while (recordsLeft && showing.run().recordsHeld() < kRecordsAhead) {
-      const std::string_view piece = records.next();
-      recordsLeft = !piece.empty();
-      showing.run().addRecords(piece);
-    }
-    const std::string_view piece = output.next();
-    if (piece.empty()) {
-      break;
-    }
+  readRecordsFrom(records, showing.run());
+  for (std::string_view piece = output.next(); !piece.empty();
+       piece = output.next()) {
+    readAhead(records, showing.run());
     showing.run().addOutput(piece);
   }
-  readAll(records, showing.run());
+  showing.run().finish();
   for (const FilePieces *file : {&output, &records}) {
     if (file->error() != 0) {
       showing.failed("cannot read " + file->name() + ": " +
                      std::strerror(file->error()));
     }
   }
-  return showing.finish(std::nullopt);
+  return showing.conclude(std::nullopt);
 }
 
 } // namespace

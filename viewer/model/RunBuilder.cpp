@@ -20,6 +20,14 @@ RunBuilder::RunBuilder(Model &target, Sink eventSink,
 
 void RunBuilder::addRecords(std::string_view text) { reader.add(text); }
 
+bool RunBuilder::readMoreRecords() {
+  if (!more || !more()) {
+    return false;
+  }
+  prepareStatements();
+  return true;
+}
+
 void RunBuilder::addModule(ModuleLine module) {
   if (!sawRecord) {
     sawRecord = true;
@@ -85,6 +93,17 @@ void RunBuilder::dropShownRecords() {
     }
   }
   model.records.dropBefore(std::min(end, prepared));
+  // Each process's list of its records forgets those shown, now and then.
+  constexpr std::size_t kForgetAfter = 4096;
+  for (auto &entry : processes) {
+    Process &process = entry.second;
+    if (process.next >= kForgetAfter) {
+      process.records.erase(
+          process.records.begin(),
+          process.records.begin() + static_cast<std::ptrdiff_t>(process.next));
+      process.next = 0;
+    }
+  }
 }
 
 void RunBuilder::processLines(std::string_view output, bool final) {
@@ -135,20 +154,23 @@ void RunBuilder::addTrace(Member member) {
     unsigned long long firstSeq; ///< of the process's first record
   };
   std::vector<Candidate> candidates;
-  for (auto &entry : processes) {
-    Process &process = entry.second;
-    const auto &indices = process.records;
-    const auto match = std::find_if(
-        indices.begin() + static_cast<std::ptrdiff_t>(process.next),
-        indices.end(), [&](std::size_t index) {
-          return model.records[index].member == member;
-        });
-    if (match != indices.end()) {
-      candidates.push_back({&process,
-                            static_cast<std::size_t>(match - indices.begin()),
-                            model.records[*match].seq, process.firstSeq});
+  do {
+    for (auto &entry : processes) {
+      Process &process = entry.second;
+      const auto &indices = process.records;
+      const auto match = std::find_if(
+          indices.begin() + static_cast<std::ptrdiff_t>(process.next),
+          indices.end(), [&](std::size_t index) {
+            return model.records[index].member == member;
+          });
+      if (match != indices.end()) {
+        candidates.push_back({&process,
+                              static_cast<std::size_t>(match - indices.begin()),
+                              model.records[*match].seq, process.firstSeq});
+      }
     }
-  }
+    // Its record may not have been read yet.
+  } while (candidates.empty() && readMoreRecords());
   const auto earliest = std::min_element(
       candidates.begin(), candidates.end(),
       [](const Candidate &a, const Candidate &b) { return a.seq < b.seq; });
@@ -170,6 +192,12 @@ void RunBuilder::addTrace(Member member) {
     ++unlabelled[member];
   }
   emit(std::move(event));
+}
+
+void RunBuilder::addUnprintedOf(unsigned long long pid) {
+  if (const auto found = processes.find(pid); found != processes.end()) {
+    addUnprintedUpTo(found->second, found->second.records.size());
+  }
 }
 
 void RunBuilder::addUnprintedUpTo(Process &process, std::size_t end) {
@@ -255,17 +283,20 @@ void RunBuilder::placeStatement(Event &event) {
 }
 
 void RunBuilder::finish() {
-  reader.finish();
   prepareStatements();
   processLines(outputPending, true);
   outputPending.clear();
-  // The main process's records never printed first, then the others'.
-  if (const auto main = processes.find(model.mainPid);
-      main != processes.end()) {
-    addUnprintedUpTo(main->second, main->second.records.size());
-  }
-  for (auto &[pid, process] : processes) {
-    addUnprintedUpTo(process, process.records.size());
+  // The main process's records never printed first, then the others':
+  // the main process's as they are read, a piece of the file at a time.
+  do {
+    addUnprintedOf(model.mainPid);
+    dropShownRecords();
+  } while (readMoreRecords());
+  reader.finish();
+  prepareStatements();
+  addUnprintedOf(model.mainPid);
+  for (const auto &entry : processes) {
+    addUnprintedOf(entry.first);
   }
   if (keep != Keep::counts) {
     analyseRun(model);

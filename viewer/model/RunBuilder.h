@@ -37,6 +37,14 @@ public:
   /// Adds a piece of the records file: whole lines are read, the rest is
   /// kept for the next piece.
   void addRecords(std::string_view text);
+  /// Reads the next piece of the records file into the builder (with
+  /// addRecords); false when there is none for now.
+  using RecordSource = std::function<bool()>;
+  /// Where records come from when they are needed: for a trace line whose
+  /// record has not been read yet, and at the end of the run. With it, the
+  /// records file itself holds the records not yet needed, and the builder
+  /// holds at most those of the lines not yet shown, however long the run.
+  void setRecordSource(RecordSource source) { more = std::move(source); }
   /// How many records are held, read but not yet shown.
   std::size_t recordsHeld() const { return model.records.held(); }
   /// Adds one record, as a records line would.
@@ -58,6 +66,8 @@ private:
   };
 
   void addModule(ModuleLine module);
+  bool readMoreRecords();
+  void addUnprintedOf(unsigned long long pid);
   void prepareStatements();
   void dropShownRecords();
   void placeStatement(Event &event);
@@ -72,6 +82,7 @@ private:
   StatementFinder *finder;
   Keep keep;
   RecordsReader reader;
+  RecordSource more;
   bool sawRecord = false;
   std::size_t prepared = 0;  ///< records the finder has been told of
   std::string outputPending; ///< output not yet split into events
