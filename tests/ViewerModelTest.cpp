@@ -1,7 +1,7 @@
 // The viewer's parts, in-process, on hand-built records: reading records,
 // the model of a run, the statements, the text helpers and the page's
 // escaping. No program runs here.
-#include "model/Model.h"
+#include "HandBuiltRuns.h"
 #include "model/RunBuilder.h"
 #include "records/Records.h"
 #include "statements/Statements.h"
@@ -24,69 +24,8 @@
 namespace {
 
 using namespace viewer;
+using namespace viewer::handbuilt;
 namespace trace = traced_string::trace;
-
-/// A record of \p member on String \p object holding \p chars.
-Record call(Member member, unsigned long long object, std::string chars,
-            unsigned long long other = 0) {
-  static unsigned long long seq = 0;
-  Record record;
-  record.seq = ++seq;
-  record.pid = 7;
-  record.member = member;
-  record.object = object;
-  record.count = chars.size();
-  record.chars = std::move(chars);
-  if (other != 0) {
-    record.other = other;
-  }
-  return record;
-}
-
-/// A concatenation of \p left, holding \p chars, and \p right.
-Record plus(unsigned long long left, std::string chars,
-            unsigned long long right, std::string rightChars) {
-  Record record = call(Member::concatenation, left, std::move(chars), right);
-  record.otherCount = rightChars.size();
-  record.otherChars = std::move(rightChars);
-  return record;
-}
-
-/// The model of \p records with \p output as the program's output.
-/// Statements given in advance: one for each record, in order.
-class GivenStatements : public StatementFinder {
-public:
-  explicit GivenStatements(std::vector<std::optional<Statement>> given)
-      : statements(std::move(given)) {}
-  void prepare(const Model &, std::size_t) override {}
-  std::optional<Statement> place(const Model &, std::size_t record) override {
-    return record < statements.size() ? statements[record] : std::nullopt;
-  }
-
-private:
-  std::vector<std::optional<Statement>> statements;
-};
-
-Model modelOf(const std::vector<Record> &records, const std::string &output,
-              std::vector<std::optional<Statement>> statements = {}) {
-  Model model;
-  GivenStatements given(std::move(statements));
-  RunBuilder builder(model, {}, &given);
-  for (const Record &record : records) {
-    builder.addRecord(record);
-  }
-  builder.addOutput(output);
-  builder.finish();
-  return model;
-}
-
-std::string printed(const std::vector<Record> &records) {
-  std::string output;
-  for (const Record &record : records) {
-    output += std::string(formatOf(record.member).traceLine);
-  }
-  return output;
-}
 
 // s3 = s1 + s2, as the demo runs it, without the subscripts of the copies.
 const std::vector<Record> kConcatenation = {
@@ -218,14 +157,6 @@ TEST(ViewerModel, MarksLinesNeverPrintedAndKeepsCutLines) {
   EXPECT_FALSE(model.events[4].printed);
   EXPECT_EQ(model.counts.notPrinted, 1U);
   EXPECT_EQ(countsText(model), "2 Strings, 2 trace lines (1 not printed)");
-}
-
-/// A statement at \p line of the program's own file.
-Statement at(unsigned line) {
-  Statement statement;
-  statement.path = statement.file = "mine.cpp";
-  statement.line = line;
-  return statement;
 }
 
 TEST(ViewerModel,

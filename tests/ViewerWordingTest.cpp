@@ -1,0 +1,243 @@
+// What the viewer says of hand-built runs, in-process: the sentences of
+// single events, the limits of its hints and of its chart, and runs of
+// several processes.
+#include "HandBuiltRuns.h"
+#include "records/Records.h"
+#include "text/Text.h"
+#include "views/AnnotatedView.h"
+#include "views/TextChart.h"
+#include "views/Wording.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace viewer;
+using namespace viewer::handbuilt;
+namespace trace = traced_string::trace;
+
+/// \p record as process \p pid wrote it.
+Record from(unsigned long long pid, Record record) {
+  record.pid = pid;
+  return record;
+}
+
+/// A subscript of String \p object at \p offset, or without an offset.
+Record subscript(unsigned long long object, std::string chars,
+                 std::optional<unsigned long long> offset) {
+  Record record = call(Member::subscript, object, std::move(chars));
+  record.offset = offset;
+  return record;
+}
+
+TEST(ViewerWording, SaysWhatEachEventIsAbout) {
+  const struct {
+    const char *name;
+    std::vector<Record> records; ///< the last one's event is described
+    const char *trace;
+    const char *chart;
+  } cases[] = {
+      {"a String not known",
+       {call(Member::constructor, 0, "x")},
+       R"(#? "x")",
+       R"(#? "x" built)"},
+      {"an offset of 0",
+       {subscript(1, "ab", 0)},
+       R"(#1 "ab" [0])",
+       "#1 operator[]"},
+      {"no offset",
+       {subscript(1, "ab", std::nullopt)},
+       R"(#1 "ab" [?])",
+       "#1 operator[]"},
+      {"assigned from itself",
+       {call(Member::constructor, 1, "s"), call(Member::assignment, 1, "s", 1)},
+       R"(#1 "s" ← assigned from itself)",
+       R"(#1 assigned from itself: "s")"},
+      {"another process",
+       {call(Member::constructor, 1, "a"),
+        from(8, call(Member::destructor, 2, "b"))},
+       R"(#2 "b" (pid 8))",
+       R"(#2 "b" destroyed (pid 8))"},
+      {"operator+",
+       {plus(1, "a", 2, "b")},
+       R"(#1 "a" + #2 "b")",
+       R"(#1 + #2 ("a" + "b"))"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Model model = modelOf(c.records, printed(c.records));
+    const Event &event = model.events.back();
+    EXPECT_EQ(traceText(model, event), c.trace);
+    EXPECT_EQ(chartText(model, event), c.chart);
+  }
+}
+
+TEST(ViewerWording, CountsInTheSingularAndThePlural) {
+  const std::vector<Record> one = {call(Member::constructor, 1, "a")};
+  EXPECT_EQ(countsText(modelOf(one, printed(one))), "1 String, 1 trace line");
+  const std::vector<Record> two = {call(Member::constructor, 1, "a"),
+                                   call(Member::destructor, 1, "a")};
+  EXPECT_EQ(countsText(modelOf(two, printed(two))), "1 String, 2 trace lines");
+}
+
+TEST(ViewerModel, CallsAStringShortLivedUpToItsLimitOfRows) {
+  for (const std::size_t rows : {kShortLife, kShortLife + 1}) {
+    SCOPED_TRACE(rows);
+    std::vector<Record> records = {call(Member::constructor, 1, "s")};
+    for (std::size_t k = 1; k < rows; ++k) {
+      records.push_back(call(Member::constructor, 1 + k, "o"));
+    }
+    records.push_back(call(Member::destructor, 1, "s"));
+    const Model model = modelOf(records, printed(records));
+    EXPECT_EQ(model.life(1)->span(), rows);
+    EXPECT_EQ(model.life(1)->shortLived(), rows <= kShortLife);
+  }
+}
+
+TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
+  // #1 is built at line 5, copied at line 6 and destroyed there, unused:
+  // it was no temporary of the copy's statement.
+  const std::vector<Record> records = {
+      call(Member::constructor, 1, "named"),
+      call(Member::copy_constructor, 2, "named", 1),
+      call(Member::destructor, 1, "named"),
+  };
+  const Model model = modelOf(records, printed(records), {at(5), at(6), at(6)});
+  EXPECT_FALSE(model.events[1].avoidable);
+}
+
+TEST(ViewerModel, ReadsARecordLineOfExactlyTheLengthLimit) {
+  for (const std::size_t length : {kMaxRecordLine, kMaxRecordLine + 1}) {
+    SCOPED_TRACE(length);
+    std::string line = R"({"seq":1,"pid":3,"member":"constructor","object":1)";
+    line += std::string(length - line.size() - 1, ' ') + "}";
+    ASSERT_EQ(line.size(), length);
+    const Model model = buildModel("", line + "\n");
+    EXPECT_EQ(model.problems.empty(), length == kMaxRecordLine);
+    EXPECT_EQ(model.records.size(), length == kMaxRecordLine ? 1U : 0U);
+  }
+}
+
+/// The chart of \p model, as lines.
+std::vector<std::string> chartOf(const Model &model) {
+  std::ostringstream out;
+  printTextChart(out, model, "");
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ViewerChart, ShowsOutputCutByTraceLinesAndNoLifelineAfterDestruction) {
+  const std::vector<Record> records = {call(Member::constructor, 1, "a"),
+                                       call(Member::destructor, 1, "a"),
+                                       call(Member::constructor, 2, "b")};
+  // "xy" is printed around the first two trace lines.
+  const std::string output = "x" + std::string(trace::kFromCString) +
+                             std::string(trace::kDestructor) + "y\n" +
+                             std::string(trace::kFromCString);
+  const auto lines = chartOf(modelOf(records, output));
+  const std::vector<std::string> rows(lines.end() - 6, lines.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "   1     | x…",
+                      "   2  1  #1 \"a\" built",
+                      "   3  x  #1 \"a\" destroyed",
+                      "   4     | …y",
+                      "   5  2  #2 \"b\" built",
+                      " end  ?  #2 never destroyed",
+                  }));
+}
+
+TEST(ViewerChart, NamesEachStringsStatementInItsKey) {
+  const std::vector<Record> records = {call(Member::constructor, 1, "aaa"),
+                                       call(Member::destructor, 1, "aaa")};
+  Statement built = at(5);
+  built.memberOf = "Person";
+  const Model model = modelOf(records, printed(records), {built, at(9)});
+  const auto lines = chartOf(model);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  #1 \"aaa\"  mine.cpp:5"),
+            lines.end());
+}
+
+TEST(ViewerChart, KeepsSubscriptCountsOnTheRowUpTo80Columns) {
+  // Rows of every width around 80 columns: the more Strings alive and the
+  // longer the characters, the wider. The counts stay on a row that is at
+  // most 80 columns with them, and go below one that would be wider.
+  const std::string counts = " (1× operator[])";
+  bool exactly80 = false;
+  bool exactly81 = false;
+  for (unsigned long long alive = 10; alive <= 16; ++alive) {
+    for (std::size_t chars = 1; chars <= kCharsShown; ++chars) {
+      std::vector<Record> records;
+      for (unsigned long long n = 1; n <= alive; ++n) {
+        records.push_back(
+            call(Member::constructor, n, std::string(chars, 'c')));
+      }
+      records.push_back(subscript(alive, std::string(chars, 'c'), 0));
+      const auto lines = chartOf(modelOf(records, printed(records)));
+      const std::string built = "#" + std::to_string(alive) + " \"";
+      const auto row = *std::find_if(
+          lines.rbegin(), lines.rend(), [&](const std::string &line) {
+            return line.find(built) != std::string::npos;
+          });
+      const bool below = row.find(counts) == std::string::npos;
+      const std::size_t width =
+          displayWidth(row) + (below ? displayWidth(counts) : 0);
+      EXPECT_EQ(below, width > 80) << row;
+      exactly80 = exactly80 || (!below && width == 80);
+      exactly81 = exactly81 || (below && width == 81);
+    }
+  }
+  EXPECT_TRUE(exactly80 && exactly81);
+}
+
+TEST(ViewerProcesses, NeverFoldsASubscriptIntoAnotherProcesssLine) {
+  const std::vector<Record> records = {
+      call(Member::constructor, 1, "a"),
+      from(8, subscript(2, "b", 0)),
+  };
+  const Model model = modelOf(records, printed(records));
+  EXPECT_EQ(model.chartEvents.size(), 2U);
+  EXPECT_EQ(model.events[0].subscripts, 0U);
+}
+
+TEST(ViewerProcesses, TellsLinesNotPrintedFromLinesPerhapsPrinted) {
+  // The child (8) forked after the parent's #1: its numbers go on from 2.
+  // Two constructor lines could be either process's; the destructor line
+  // that nobody printed is known not to have been printed.
+  const std::vector<Record> records = {
+      call(Member::constructor, 1, "a"),
+      from(8, call(Member::constructor, 2, "child")),
+      call(Member::constructor, 3, "parent"),
+      call(Member::destructor, 1, "a"),
+  };
+  const std::string ctor(trace::kFromCString);
+  const Model model = modelOf(records, ctor + ctor + ctor);
+  std::vector<std::string> texts;
+  for (const Event &event : model.events) {
+    texts.push_back(traceText(model, event) + printedText(event));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       R"(#1 "a")",
+                       "(process unknown: not labelled)",
+                       "(process unknown: not labelled)",
+                       // The first process's lines left over come first.
+                       R"(#3 "parent" [printed? unknown])",
+                       R"(#1 "a" [not printed])",
+                       R"(#2 "child" (pid 8) [printed? unknown])",
+                   }));
+  EXPECT_EQ(model.counts.notPrinted, 1U);
+  EXPECT_EQ(model.counts.unlabelled, 2U);
+  EXPECT_EQ(countsText(model),
+            "2 Strings, 6 trace lines (1 not printed) (2 of unknown process)");
+}
+
+} // namespace

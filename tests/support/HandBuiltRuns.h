@@ -1,0 +1,89 @@
+// Runs made by hand for the viewer's in-process tests: records, the output
+// that printed them, and the model the viewer builds of both.
+#ifndef TRACED_STRING_TESTS_HANDBUILTRUNS_H
+#define TRACED_STRING_TESTS_HANDBUILTRUNS_H
+
+#include "model/Model.h"
+#include "model/RunBuilder.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace viewer::handbuilt {
+
+/// A record of \p member on String \p object holding \p chars.
+inline Record call(Member member, unsigned long long object, std::string chars,
+                   unsigned long long other = 0) {
+  static unsigned long long seq = 0;
+  Record record;
+  record.seq = ++seq;
+  record.pid = 7;
+  record.member = member;
+  record.object = object;
+  record.count = chars.size();
+  record.chars = std::move(chars);
+  if (other != 0) {
+    record.other = other;
+  }
+  return record;
+}
+
+/// A concatenation of \p left, holding \p chars, and \p right.
+inline Record plus(unsigned long long left, std::string chars,
+                   unsigned long long right, std::string rightChars) {
+  Record record = call(Member::concatenation, left, std::move(chars), right);
+  record.otherCount = rightChars.size();
+  record.otherChars = std::move(rightChars);
+  return record;
+}
+
+/// The model of \p records with \p output as the program's output.
+/// Statements given in advance: one for each record, in order.
+class GivenStatements : public StatementFinder {
+public:
+  explicit GivenStatements(std::vector<std::optional<Statement>> given)
+      : statements(std::move(given)) {}
+  void prepare(const Model &, std::size_t) override {}
+  std::optional<Statement> place(const Model &, std::size_t record) override {
+    return record < statements.size() ? statements[record] : std::nullopt;
+  }
+
+private:
+  std::vector<std::optional<Statement>> statements;
+};
+
+inline Model modelOf(const std::vector<Record> &records,
+                     const std::string &output,
+                     std::vector<std::optional<Statement>> statements = {}) {
+  Model model;
+  GivenStatements given(std::move(statements));
+  RunBuilder builder(model, {}, &given);
+  for (const Record &record : records) {
+    builder.addRecord(record);
+  }
+  builder.addOutput(output);
+  builder.finish();
+  return model;
+}
+
+inline std::string printed(const std::vector<Record> &records) {
+  std::string output;
+  for (const Record &record : records) {
+    output += std::string(formatOf(record.member).traceLine);
+  }
+  return output;
+}
+
+/// A statement at \p line of the program's own file, mine.cpp.
+inline Statement at(unsigned line) {
+  Statement statement;
+  statement.path = statement.file = "mine.cpp";
+  statement.line = line;
+  return statement;
+}
+
+} // namespace viewer::handbuilt
+
+#endif // TRACED_STRING_TESTS_HANDBUILTRUNS_H
