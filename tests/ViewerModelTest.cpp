@@ -191,6 +191,10 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
       {R"({"seq":1,"pid":2,"member":"constructor","object":1,"count":1,"chars":"\u00b9","stack":[[1,"0x10"]]})",
        ""},
       {R"({"kind":"module","pid":2,"id":1,"path":"/bin/prog"})", ""},
+      {R"({"seq":1,"member":"constructor","object":1,"count":0,"chars":"","stack":[[1,"0xFFFFFFFFFFFFFFFF"],[1,"0xffffffffffffffff"]]})",
+       ""},
+      {R"({"seq":1,"member":"constructor","object":1,"count":0,"chars":"","stack":[[1,"0x1ffffffffffffffff"]]})",
+       "\"stack\" is not a hexadecimal address"},
       {R"({"seq":1,"member":"constructor","object":1.7})",
        "\"object\" is not a non-negative whole number"},
       {R"({"seq":1,"member":"constructor","object":-1})",
@@ -207,6 +211,16 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
       {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"16"]]})",
        "\"stack\" is not a hexadecimal address"},
       {"{\"seq\":1", "it is not a JSON object"},
+      {R"({"seq":1,"member":"constructor","object":1,"chars":""})",
+       "\"count\" is missing"},
+      {R"({"seq":1,"member":"constructor","object":1,"count":0})",
+       "\"chars\" is missing"},
+      {R"({"seq":1,"member":"subscript","object":1,"count":0,"chars":"","offset":65536})",
+       "\"offset\" is out of range"},
+      {R"({"seq":1,"member":"constructor","object":1,"address":"0x"})",
+       "\"address\" is not a hexadecimal address"},
+      {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"0x1",2]]})",
+       "\"stack\" holds a frame that is not [module, address]"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);
@@ -222,12 +236,17 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
   EXPECT_EQ(good.chars, "\xB9");
   ASSERT_EQ(good.stack.size(), 1U);
   EXPECT_EQ(good.stack[0].address, 0x10U);
+  const auto widest = std::get<Record>(parseRecordLine(cases[2].line));
+  ASSERT_EQ(widest.stack.size(), 2U);
+  EXPECT_EQ(widest.stack[0].address, ~std::uint64_t{0});
+  EXPECT_EQ(widest.stack[1].address, ~std::uint64_t{0});
 }
 
 TEST(ViewerModel, SkipsARecordLineOverTheLimitWithoutHoldingIt) {
   const std::string records =
       std::string(kMaxRecordLine + 10, 'x') + "\n" +
-      R"({"seq":1,"pid":3,"member":"constructor","object":1})" + "\n";
+      R"({"seq":1,"pid":3,"member":"constructor","object":1,"count":0,"chars":""})" +
+      "\n";
   const Model model = buildModel("", records);
   ASSERT_EQ(model.problems.size(), 1U);
   EXPECT_EQ(model.problems[0],
@@ -241,8 +260,9 @@ TEST(ViewerModel, ShowsEachLineAsSoonAsItIsComplete) {
   RunBuilder builder(model, [&shown](const Model &, const Event &event) {
     shown.push_back(event.isTrace() ? "trace" : event.text);
   });
-  builder.addRecords(R"({"seq":1,"pid":3,"member":"constructor","object":1})"
-                     "\n");
+  builder.addRecords(
+      R"({"seq":1,"pid":3,"member":"constructor","object":1,"count":0,"chars":""})"
+      "\n");
   builder.addOutput("Name? ");
   EXPECT_TRUE(shown.empty()) << "a line begun waits for a quiet moment";
   builder.addOutput({});

@@ -2,6 +2,7 @@
 // saved run, and where it says Strings were built.
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "records/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,49 @@ TEST_F(ViewerTest, FailsWhenItCannotReadTheWholeRun) {
     EXPECT_EQ(run.err, c.message);
     EXPECT_NE(run.out.find("-- 0 Strings, 34 trace lines\n"), std::string::npos)
         << run.out;
+  }
+}
+
+// The records reader reads every record the library writes: each case is
+// a run of records_cases, and its constructor's record as read.
+TEST_F(ViewerTest, ReadsTheRecordsTheLibraryWrites) {
+  std::string highBytes = "\x7f";
+  for (int byte = 0xC0; byte < 0xFF; ++byte) {
+    highBytes += static_cast<char>(byte);
+  }
+  const struct {
+    const char *how;
+    std::size_t count;
+    std::string chars;
+  } cases[] = {
+      {"bytes", 5, "\"\\\x01\xb9\xff"},
+      {"most", 65535, std::string(64, 'm')},
+      {"high_bytes", 65, highBytes},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string records = directory + "/" + c.how + ".jsonl";
+    ASSERT_EQ(runCommand("TRACED_STRING_EVENTS='" + records +
+                             "' " RECORDS_CASES_PROGRAM " " + c.how +
+                             " >/dev/null",
+                         directory)
+                  .status,
+              0);
+    std::istringstream lines(fileContent(records));
+    std::vector<viewer::Record> read;
+    for (std::string line; std::getline(lines, line);) {
+      auto parsed = viewer::parseRecordLine(line);
+      ASSERT_EQ(std::get_if<std::string>(&parsed), nullptr)
+          << std::get<std::string>(parsed) << "\n"
+          << line;
+      if (auto *record = std::get_if<viewer::Record>(&parsed)) {
+        read.push_back(*record);
+      }
+    }
+    ASSERT_EQ(read.size(), 2U); // built and destroyed
+    EXPECT_EQ(read[0].count, c.count);
+    EXPECT_EQ(read[0].chars, c.chars);
+    EXPECT_FALSE(read[0].stack.empty());
   }
 }
 

@@ -115,7 +115,8 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
 TEST(ViewerModel, ReadsARecordLineOfExactlyTheLengthLimit) {
   for (const std::size_t length : {kMaxRecordLine, kMaxRecordLine + 1}) {
     SCOPED_TRACE(length);
-    std::string line = R"({"seq":1,"pid":3,"member":"constructor","object":1)";
+    std::string line =
+        R"({"seq":1,"pid":3,"member":"constructor","object":1,"count":0,"chars":"")";
     line += std::string(length - line.size() - 1, ' ') + "}";
     ASSERT_EQ(line.size(), length);
     const Model model = buildModel("", line + "\n");

@@ -2,6 +2,8 @@
 // per argument:
 //   bytes        a String holding ", \, 0x01, 0xB9 and 0xFF
 //   long         a String from a C string of 70000 characters
+//   most         a String of 65535 characters, the most a count holds
+//   high_bytes   a String holding DEL and the bytes 0xC0 to 0xFF
 //   failed_cout  a String built once std::cout has failed
 //   threads N    N threads, started together behind a barrier, each
 //                building, copying and destroying Strings
@@ -65,6 +67,14 @@ int main(int argc, char **argv) {
     const String bytes("\"\\\x01\xb9\xff");
   } else if (how == "long") {
     const String text(std::string(70000, 'x').c_str());
+  } else if (how == "most") {
+    const String text(std::string(65535, 'm').c_str());
+  } else if (how == "high_bytes") {
+    std::string bytes = "\x7f";
+    for (int byte = 0xC0; byte <= 0xFF; ++byte) {
+      bytes += static_cast<char>(byte);
+    }
+    const String text(bytes.c_str());
   } else if (how == "failed_cout") {
     std::cout.setstate(std::ios::badbit);
     const String text("unseen");
@@ -76,8 +86,8 @@ int main(int argc, char **argv) {
     execv(argv[2], argv + 2);
     return 127;
   } else {
-    std::cerr << "usage: records_cases bytes|long|failed_cout|threads N|"
-                 "exec PROGRAM ARG...\n";
+    std::cerr << "usage: records_cases bytes|long|most|high_bytes|"
+                 "failed_cout|threads N|exec PROGRAM ARG...\n";
     return 2;
   }
   return 0;

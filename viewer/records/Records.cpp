@@ -190,9 +190,8 @@ Record recordFrom(Fields fields) {
   record.member = *member;
   record.object = required(fields.object, "object");
   record.other = fields.other;
-  record.chars = fields.chars.value_or(std::string());
-  record.count =
-      static_cast<std::size_t>(fields.count.value_or(record.chars.size()));
+  record.count = static_cast<std::size_t>(required(fields.count, "count"));
+  record.chars = required(fields.chars, "chars");
   record.otherChars = fields.otherChars.value_or(std::string());
   record.otherCount = static_cast<std::size_t>(
       fields.otherCount.value_or(record.otherChars.size()));
