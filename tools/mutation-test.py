@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Measures how many deliberate faults the fast tests catch.
+
+    tools/mutation-test.py [--list FILE] [--only TEXT] [--jobs N]
+
+Each fault in the list (tools/mutations.txt by default) changes one line of
+one source file. For each, in turn, the file is changed, the build in
+build/mutation (the default preset's configuration) is brought up to date,
+and the fast tests run, stopping at the first failure; then the file is put
+back. A fault is caught when a test fails, and not counted when the change
+does not build (the compiler caught it). The script prints a line for each
+fault and, last, the share caught:
+
+    caught 57 of 60 faults that build (95%); 2 did not build
+
+--only runs the faults whose file or lines hold TEXT. The tree must have no
+uncommitted change to a file in the list: each file is restored from its
+text as read, but a change in the middle of a run would be lost.
+
+The list's format: a line "@ PATH" names the file for the faults below it;
+each fault is a line "- TEXT", which must occur exactly once in the file,
+and the line "+ TEXT" that replaces it; a line "# ..." before a fault says
+what it breaks; blank lines separate faults.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "mutation")
+
+
+class Fault:
+    def __init__(self, path, old, new, why):
+        self.path, self.old, self.new, self.why = path, old, new, why
+
+    def name(self):
+        return f"{self.path}: {self.old.strip()} -> {self.new.strip()}"
+
+
+def read_list(path):
+    faults = []
+    current = None
+    why = ""
+    old = None
+    with open(path, encoding="utf-8") as lines:
+        for number, line in enumerate(lines, 1):
+            line = line.rstrip("\n")
+            if line.startswith("@ "):
+                current = line[2:].strip()
+            elif line.startswith("# "):
+                why = line[2:]
+            elif line.startswith("- "):
+                old = line[2:]
+            elif line.startswith("+ "):
+                if current is None or old is None:
+                    sys.exit(f"{path}:{number}: a '+' line needs '@ FILE' and '- TEXT' before it")
+                faults.append(Fault(current, old, line[2:], why))
+                old, why = None, ""
+            elif line.strip():
+                sys.exit(f"{path}:{number}: not a line of the list: {line}")
+    return faults
+
+
+def run(command, **options):
+    return subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, **options)
+
+
+def configure():
+    result = run(["cmake", "--preset", "default", "-B", BUILD])
+    if result.returncode != 0:
+        sys.exit(result.stdout)
+
+
+def build(jobs):
+    return run(["cmake", "--build", BUILD, "-j", str(jobs)]).returncode == 0
+
+
+def tests_pass(jobs):
+    result = run(["ctest", "--test-dir", BUILD, "-LE", "slow", "--stop-on-failure",
+                  "-j", str(jobs), "--timeout", "120"])
+    return result.returncode == 0
+
+
+def try_fault(fault, jobs):
+    """'caught', 'missed' or 'no build'."""
+    path = os.path.join(ROOT, fault.path)
+    with open(path, encoding="utf-8") as source:
+        original = source.read()
+    if original.count(fault.old) != 1:
+        sys.exit(f"{fault.name()}: the text occurs {original.count(fault.old)} times, not once")
+    try:
+        with open(path, "w", encoding="utf-8") as source:
+            source.write(original.replace(fault.old, fault.new))
+        if not build(jobs):
+            return "no build"
+        return "missed" if tests_pass(jobs) else "caught"
+    finally:
+        with open(path, "w", encoding="utf-8") as source:
+            source.write(original)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--list", default=os.path.join(ROOT, "tools", "mutations.txt"))
+    parser.add_argument("--only", default="")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    options = parser.parse_args()
+
+    faults = [f for f in read_list(options.list)
+              if options.only in f.path or options.only in f.old or options.only in f.new]
+    configure()
+    if not build(options.jobs) or not tests_pass(options.jobs):
+        sys.exit("the fast tests must pass before any fault is tried")
+    results = {"caught": 0, "missed": 0, "no build": 0}
+    started = time.monotonic()
+    for k, fault in enumerate(faults, 1):
+        outcome = try_fault(fault, options.jobs)
+        results[outcome] += 1
+        print(f"[{k}/{len(faults)}] {outcome:8}  {fault.name()}" +
+              (f"  ({fault.why})" if outcome == "missed" and fault.why else ""), flush=True)
+    # The build is left as the unchanged sources make it.
+    build(options.jobs)
+    built = results["caught"] + results["missed"]
+    share = 100 * results["caught"] / built if built else 0
+    print(f"caught {results['caught']} of {built} faults that build ({share:.0f}%); "
+          f"{results['no build']} did not build; {time.monotonic() - started:.0f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
