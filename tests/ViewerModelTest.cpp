@@ -27,21 +27,7 @@ using namespace viewer;
 using namespace viewer::handbuilt;
 namespace trace = traced_string::trace;
 
-// s3 = s1 + s2, as the demo runs it, without the subscripts of the copies.
-const std::vector<Record> kConcatenation = {
-    call(Member::constructor, 1, "aaa"),
-    call(Member::constructor, 2, "bbb"),
-    call(Member::default_constructor, 3, ""),
-    plus(1, "aaa", 2, "bbb"),
-    call(Member::length_constructor, 4, std::string(6, '\0')),
-    call(Member::subscript, 4, std::string(6, '\0')),
-    call(Member::const_subscript, 2, "bbb"),
-    call(Member::copy_constructor, 5, "aaabbb", 4),
-    call(Member::destructor, 4, "aaabbb"),
-    call(Member::assignment, 3, "aaabbb", 5),
-    call(Member::destructor, 5, "aaabbb"),
-    call(Member::destructor, 3, "aaabbb"),
-};
+const std::vector<Record> kConcatenation = concatenationRecords();
 
 TEST(ViewerModel, GivesEachStringItsRolesAndCharacters) {
   const Model model = modelOf(kConcatenation, printed(kConcatenation));

@@ -5,6 +5,7 @@
 #include "records/Records.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
+#include "views/Marks.h"
 #include "views/TextChart.h"
 #include "views/Wording.h"
 
@@ -78,12 +79,85 @@ TEST(ViewerWording, SaysWhatEachEventIsAbout) {
   }
 }
 
+TEST(ViewerWording, TitlesAMarkerWithItsLineAndStatement) {
+  const std::vector<Record> records = {call(Member::constructor, 1, "a"),
+                                       call(Member::destructor, 1, "a")};
+  Statement built = at(5);
+  built.memberOf = "Person";
+  const Model model = modelOf(records, printed(records), {built});
+  const auto title = [&](const Event &event) {
+    return fill(titlePattern(model, event), [&](std::string_view slot) {
+      return slotValue(model, event, slot);
+    });
+  };
+  EXPECT_EQ(title(model.events[0]), "line 1: 构造函数 (constructor) — #1 "
+                                    "\"a\" — mine.cpp:5 (member of Person)");
+  EXPECT_EQ(title(model.events[1]),
+            "line 2: 析构函数执行... (destructor) — #1 \"a\"");
+}
+
 TEST(ViewerWording, CountsInTheSingularAndThePlural) {
   const std::vector<Record> one = {call(Member::constructor, 1, "a")};
   EXPECT_EQ(countsText(modelOf(one, printed(one))), "1 String, 1 trace line");
   const std::vector<Record> two = {call(Member::constructor, 1, "a"),
                                    call(Member::destructor, 1, "a")};
   EXPECT_EQ(countsText(modelOf(two, printed(two))), "1 String, 2 trace lines");
+}
+
+/// Marks as text: "other:source self:copied".
+std::string marksText(const Model &model, const Event &event) {
+  std::string text;
+  for (const MarkOn &mark : marksOf(model, event)) {
+    text += std::string(text.empty() ? "" : " ") +
+            (mark.who == Who::self ? "self:" : "other:") +
+            std::string(classOf(mark.mark));
+  }
+  return text;
+}
+
+TEST(ViewerMarks, MarkEachStringOfAnEventByItsRole) {
+  const std::vector<Record> records = concatenationRecords();
+  const Model model = modelOf(records, printed(records));
+  const std::vector<std::string> expected = {
+      "self:built",                 // #1 "aaa"
+      "self:built",                 // #2 "bbb"
+      "self:built",                 // #3 ""
+      "other:operand self:operand", // #1 + #2
+      "self:built",                 // #4 for operator+
+      "other:source self:copied",   // #5 copied from #4
+      "self:destroyed",             // #4
+      "other:source self:assigned", // #3 = #5
+      "self:destroyed",             // #5
+      "self:destroyed",             // #3
+  };
+  std::vector<std::string> marks;
+  for (const std::size_t i : model.chartEvents) {
+    marks.push_back(marksText(model, model.events[i]));
+  }
+  EXPECT_EQ(marks, expected);
+}
+
+TEST(ViewerMarks, DrawArrowsFromSourceToTarget) {
+  const std::vector<Record> records = concatenationRecords();
+  const Model model = modelOf(records, printed(records));
+  std::vector<std::string> arrows;
+  for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
+    for (const Arrow &arrow : arrowsOf(model, row)) {
+      arrows.push_back(std::to_string(row) + " " + arrowPattern(arrow));
+    }
+  }
+  EXPECT_EQ(arrows, (std::vector<std::string>{
+                        "3 #{self} → #{next} (concatenation)",
+                        "3 #{other} → #{next} (concatenation)",
+                        "5 #{other} → #{self} (copy)",
+                        "7 #{other} → #{self} (assignment)",
+                    }));
+  // operator+'s operands go only into the working String it builds.
+  const std::vector<Record> other = {
+      call(Member::constructor, 1, "a"), call(Member::constructor, 2, "b"),
+      plus(1, "a", 2, "b"), call(Member::constructor, 3, "c")};
+  const Model unrelated = modelOf(other, printed(other));
+  EXPECT_TRUE(arrowsOf(unrelated, 2).empty());
 }
 
 TEST(ViewerModel, CallsAStringShortLivedUpToItsLimitOfRows) {
@@ -110,6 +184,17 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
   };
   const Model model = modelOf(records, printed(records), {at(5), at(6), at(6)});
   EXPECT_FALSE(model.events[1].avoidable);
+}
+
+TEST(ViewerModel, ReadsALastRecordLineWithoutALineFeedAndTellsBadOnes) {
+  const Model model =
+      buildModel("", "not json\n"
+                     R"({"seq":1,"pid":3,"member":"constructor",)"
+                     R"("object":1,"count":0,"chars":""})");
+  EXPECT_EQ(model.records.size(), 1U);
+  EXPECT_EQ(model.problems,
+            (std::vector<std::string>{"records line 1 is left out: it is not a "
+                                      "JSON object"}));
 }
 
 TEST(ViewerModel, ReadsARecordLineOfExactlyTheLengthLimit) {

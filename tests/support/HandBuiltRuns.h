@@ -76,6 +76,24 @@ inline std::string printed(const std::vector<Record> &records) {
   return output;
 }
 
+// s3 = s1 + s2, as the demo runs it, without the subscripts of the copies.
+inline std::vector<Record> concatenationRecords() {
+  return {
+      call(Member::constructor, 1, "aaa"),
+      call(Member::constructor, 2, "bbb"),
+      call(Member::default_constructor, 3, ""),
+      plus(1, "aaa", 2, "bbb"),
+      call(Member::length_constructor, 4, std::string(6, '\0')),
+      call(Member::subscript, 4, std::string(6, '\0')),
+      call(Member::const_subscript, 2, "bbb"),
+      call(Member::copy_constructor, 5, "aaabbb", 4),
+      call(Member::destructor, 4, "aaabbb"),
+      call(Member::assignment, 3, "aaabbb", 5),
+      call(Member::destructor, 5, "aaabbb"),
+      call(Member::destructor, 3, "aaabbb"),
+  };
+}
+
 /// A statement at \p line of the program's own file, mine.cpp.
 inline Statement at(unsigned line) {
   Statement statement;
