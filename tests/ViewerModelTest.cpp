@@ -336,6 +336,26 @@ TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {
     EXPECT_LE(displayWidth(line), kViewWidth) << line;
   }
   EXPECT_EQ(count, 4U) << out.str(); // the statement, then three lines
+  // The characters are shortened to make room, so that what the line says
+  // of the copy is not cut.
+  EXPECT_NE(out.str().find("#1234567 \"xxx\"… ← copy of #1"),
+            std::string::npos)
+      << out.str();
+}
+
+TEST(ViewerView, SaysWhenALineHasNoStatementBelowOneThatHas) {
+  const std::vector<Record> records = {call(Member::constructor, 1, "a"),
+                                       call(Member::destructor, 1, "a")};
+  Statement statement = at(3);
+  statement.text = "String a(\"a\");";
+  const Model model = modelOf(records, printed(records), {statement});
+  std::ostringstream out;
+  printAnnotated(out, model, {});
+  EXPECT_EQ(out.str(),
+            "    mine.cpp:3  String a(\"a\");\n"
+            " 1  构造函数             constructor          #1 \"a\"\n"
+            "    (no statement of the program's own code)\n"
+            " 2  析构函数执行...      destructor           #1 \"a\"\n");
 }
 
 /// The chart of \p records, printed with \p output, as lines.

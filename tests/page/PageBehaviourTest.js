@@ -96,6 +96,16 @@ test('steps through the run, and a String destroyed leaves Alive', () => {
   assert.match(nowText(document), /#4 "aaabbb", #5/);
 });
 
+test('only the program\'s own output has a grey band', () => {
+  const document = load(demoPage('bands'));
+  const labels = document.querySelector('svg.labels');
+  const bands = Array.from(labels.querySelectorAll('rect.output-band')).map((band) => Number(band.getAttribute('y')));
+  const output = Array.from(labels.querySelectorAll('text.event.output')).map((text) => Number(text.getAttribute('y')));
+  assert.equal(output.length, 1);
+  assert.equal(bands.length, 1);
+  assert.ok(bands[0] < output[0] && output[0] < bands[0] + 24);
+});
+
 test('arrows run from the source to its target', () => {
   const document = load(demoPage('arrows'));
   const lifelines = new Map(Array.from(document.querySelectorAll('line[data-string]'))
@@ -150,6 +160,9 @@ test('a chart longer than the rows drawn at once is drawn as it scrolls', () => 
     const chart = document.querySelector('.chart');
     assert.equal(chart.classList.contains('in-view'), c.inView, 'TRACED_STRING_VIEW_PAGE_ROWS=' + c.rows);
     assert.equal(/the page draws the rows in view/.test(document.body.textContent), c.inView);
+    // Drawn whole, the chart is as tall as its rows; drawn as it scrolls, a
+    // spacer is.
+    assert.equal(document.querySelector('.spacer').style.height !== '', c.inView);
     // Drawn either way: every row, and the table of Strings.
     assert.deepEqual(rowTexts(document), [
       '#1 "a" built', '#2 "a" copied from #1', '#2 "a" destroyed', '#1 "a" destroyed']);
