@@ -1,6 +1,6 @@
 #include "statements/Symbolizer.h"
 
-#include "run/Process.h"
+#include "run/HelperProgram.h"
 #include "text/Text.h"
 
 #include <optional>
