@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -77,14 +78,21 @@ TEST_F(ViewerTest, MarksTraceLinesThatNeverReachedTheOutput) {
 }
 
 TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
+  // Found, but not allowed to run: told apart from a program not found, as
+  // shells tell them.
+  const std::string notExecutable = directory + "/not-executable";
+  std::ofstream(notExecutable) << "echo never\n";
   const struct {
-    const char *arguments;
+    std::string arguments;
     int status;
-    const char *message;
+    std::string message;
   } cases[] = {
       {"./no-such-program", 127,
        "traced-string-view: cannot run ./no-such-program: No such file or "
        "directory\n"},
+      {notExecutable, 126,
+       "traced-string-view: cannot run " + notExecutable +
+           ": Permission denied\n"},
       {"--bogus", 2,
        "traced-string-view: unknown option --bogus (see --help)\n"},
       {"", 2, "traced-string-view: no PROGRAM given (see --help)\n"},

@@ -1,13 +1,13 @@
 // traced-string-view: runs a program that uses String with run records on,
 // and shows which String each trace line is about. `--help` tells how.
-#include "views/AnnotatedView.h"
-#include "views/HtmlChart.h"
-#include "model/Model.h"
 #include "Options.h"
+#include "model/Model.h"
 #include "run/Process.h"
 #include "run/Signals.h"
-#include "statements/Statements.h"
 #include "run/TemporaryDirectory.h"
+#include "statements/Statements.h"
+#include "views/AnnotatedView.h"
+#include "views/HtmlChart.h"
 #include "views/TextChart.h"
 #include "views/Wording.h"
 
@@ -27,7 +27,8 @@ using namespace viewer;
 
 constexpr int kUsageError = 2;
 constexpr int kOwnFailure = 125;
-constexpr int kCannotRun = 127;
+constexpr int kCannotRun = 126; // found, but not allowed to run
+constexpr int kNotFound = 127;
 constexpr int kSignalled = 128; // + the signal's number
 
 /// Prints "traced-string-view: <message>" on standard error.
@@ -207,7 +208,7 @@ int runAndShow(const Options &options) {
     if (!started.ran) {
       say("cannot run " + options.program.front() + ": " +
           std::strerror(started.error));
-      return kCannotRun;
+      return started.error == ENOENT ? kNotFound : kCannotRun;
     }
     if (const int signal = CaughtSignals::firstEnding(); signal != 0) {
       return kSignalled + signal;

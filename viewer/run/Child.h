@@ -20,9 +20,9 @@ struct Command {
   /// Runs \p file, found for argv[0], with \p argv and the viewer's
   /// environment with \p extraEnvironment added (replacing variables of the
   /// same names).
-  Command(std::string file, const std::vector<std::string> &argv,
-          const std::vector<std::pair<std::string, std::string>>
-              &extraEnvironment);
+  Command(
+      std::string file, const std::vector<std::string> &argv,
+      const std::vector<std::pair<std::string, std::string>> &extraEnvironment);
 
   std::string file;
   std::vector<std::string> arguments;
