@@ -9,6 +9,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,51 @@ TEST_F(ViewerRunTest, EndsTheProgramAndRemovesItsFilesWhenStopped) {
     const CommandResult run = inFolder(c.script);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fileContent(directory + "/status"), c.status);
+    EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
+  }
+}
+
+TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
+  writeProgram("stops_itself", "echo before\n"
+                               "echo $$ > pid\n"
+                               "kill -STOP $$\n"
+                               "echo after\n");
+  const std::string viewUntilStopped =
+      "TMPDIR=tmp " + kViewer + " ./stops_itself > out 2> err & viewer=$!; " +
+      // Should the test time out, the viewer goes with it.
+      "trap \"kill -KILL $viewer\" TERM; " +
+      "until grep -q stopped err; do sleep 0.05; done; ";
+  const struct {
+    const char *what;
+    std::string script;
+    const char *status;
+    const char *view;
+  } cases[] = {
+      {"SIGTERM to the viewer",
+       viewUntilStopped + "kill -TERM $viewer; wait $viewer; echo $? > status",
+       "143\n", " 1  | before\n"},
+      {"SIGCONT to the program",
+       viewUntilStopped +
+           "kill -CONT $(cat pid); wait $viewer; echo $? > status",
+       "0\n",
+       " 1  | before\n 2  | after\n"
+       "-- 0 Strings, 0 trace lines; exit status 0\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(directory + "/tmp");
+    std::filesystem::create_directory(directory + "/tmp");
+    const CommandResult run = inFolder(c.script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileContent(directory + "/status"), c.status);
+    EXPECT_EQ(fileContent(directory + "/out"), c.view);
+    const std::string pid = fileContent(directory + "/pid");
+    EXPECT_EQ(fileContent(directory + "/err"),
+              "traced-string-view: ./stops_itself (pid " +
+                  pid.substr(0, pid.find('\n')) + ") is stopped by signal " +
+                  std::to_string(SIGSTOP) + " (" + strsignal(SIGSTOP) +
+                  "): kill -CONT " + pid.substr(0, pid.find('\n')) +
+                  " lets it go on, Ctrl-C ends it\n");
     EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
   }
 }

@@ -1,5 +1,6 @@
 // traced-string-view: runs a program that uses String with run records on,
 // and shows which String each trace line is about. `--help` tells how.
+#include "Messages.h"
 #include "Options.h"
 #include "model/Model.h"
 #include "run/Process.h"
@@ -30,11 +31,6 @@ constexpr int kOwnFailure = 125;
 constexpr int kCannotRun = 126; // found, but not allowed to run
 constexpr int kNotFound = 127;
 constexpr int kSignalled = 128; // + the signal's number
-
-/// Prints "traced-string-view: <message>" on standard error.
-void say(const std::string &message) {
-  std::cerr << "traced-string-view: " << message << '\n';
-}
 
 /// Opens a saved file for reading; false, with errno set, if it cannot be
 /// read (a folder cannot).

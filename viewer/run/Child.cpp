@@ -104,6 +104,7 @@ Child::~Child() {
 }
 
 int Child::start(Command &command, const ProgramStreams &streams) {
+  name = command.arguments.front();
   std::vector<char *> argumentPointers = pointersTo(command.arguments);
   std::vector<char *> environmentPointers = pointersTo(command.environment);
   std::vector<char *> shellPointers = pointersTo(command.shellArguments);
@@ -147,17 +148,22 @@ void Child::signalGroup(int signal) const {
   }
 }
 
-void Child::wait(bool block) {
+void Child::signalGroupAwake(int signal) const {
+  signalGroup(signal);
+  signalGroup(SIGCONT);
+}
+
+int Child::wait(bool block) {
   if (done()) {
-    return;
+    return 0;
   }
-  Ending ended;
-  const int result = waitFor(pid, block, ended);
-  if (result > 0) {
-    ending = ended;
-  } else if (result < 0) {
+  const Waited waited = waitFor(pid, block);
+  if (waited.state == Waited::State::ended) {
+    ending = waited.ending;
+  } else if (waited.state == Waited::State::failed) {
     waitError = errno;
   }
+  return waited.stopSignal;
 }
 
 } // namespace viewer

@@ -49,14 +49,20 @@ public:
   /// Sends \p signal to the program's process group, or to the program
   /// alone if it left its group.
   void signalGroup(int signal) const;
+  /// Sends \p signal, then SIGCONT, as shells do: a process of the group
+  /// that is stopped gets it too.
+  void signalGroupAwake(int signal) const;
 
   /// Whether it has ended, or waiting for it failed.
   bool done() const { return ending || waitError != 0; }
 
-  /// Notes whether it has ended, waiting for it if \p block.
-  void wait(bool block);
+  /// Notes whether it has ended, waiting for it if \p block. Without \p
+  /// block, returns the signal that stopped it if it stopped since the last
+  /// look, and 0 otherwise.
+  int wait(bool block);
 
   pid_t pid = -1;
+  std::string name; ///< as the command line gave it
   std::optional<Ending> ending;
   int waitError = 0; ///< the errno value of a failed wait
 };

@@ -103,8 +103,9 @@ std::optional<std::string> outputOf(std::vector<std::string> argv,
     }
   }
   inWrite.close();
-  Ending ending;
-  if (waitFor(pid, true, ending) <= 0 || ending.signalled || ending.code != 0) {
+  const Waited waited = waitFor(pid, true);
+  if (waited.state != Waited::State::ended || waited.ending.signalled ||
+      waited.ending.code != 0) {
     return std::nullopt;
   }
   return output;

@@ -1,5 +1,6 @@
 #include "run/Relay.h"
 
+#include "Messages.h"
 #include "run/Fail.h"
 #include "run/Signals.h"
 
@@ -95,7 +96,7 @@ void Relay::takeSignals() {
   };
   for (const int signal : kEndingSignals) {
     if (came(signal) && !child.done()) {
-      child.signalGroup(signal);
+      child.signalGroupAwake(signal);
     }
   }
   if (interruption == 0) {
@@ -105,8 +106,20 @@ void Relay::takeSignals() {
     streams.copyWindowSize();
   }
   if (came(SIGCHLD)) {
-    child.wait(false);
+    lookAtChild();
   }
+}
+
+void Relay::lookAtChild() {
+  const int stop = child.wait(false);
+  if (stop == 0) {
+    return;
+  }
+  // Only someone who sees it can let it go on: show what came, and say so.
+  onOutput({});
+  const std::string pid = std::to_string(child.pid);
+  say(child.name + " (pid " + pid + ") is stopped by " + signalText(stop) +
+      ": kill -CONT " + pid + " lets it go on, Ctrl-C ends it");
 }
 
 void Relay::readOutput() {
@@ -118,7 +131,7 @@ void Relay::readOutput() {
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The end of a pipe, or EIO once no process has the terminal open.
     outputOpen = false;
-    child.wait(false);
+    lookAtChild();
   }
 }
 
@@ -155,7 +168,7 @@ void Relay::hangUp() {
     interruption = SIGPIPE;
   }
   if (!child.done()) {
-    child.signalGroup(SIGHUP);
+    child.signalGroupAwake(SIGHUP);
   }
   streams.hangUp();
   outputOpen = false;

@@ -19,7 +19,8 @@ using OutputHandler = std::function<void(std::string_view)>;
 /// Passes the program's output to a handler, the viewer's standard input
 /// and window size to the program, and the ending signals the viewer
 /// catches to the program's process group, until the program has ended and
-/// its output is drained. Needs a CaughtSignals to live meanwhile.
+/// its output is drained; says so on standard error when the program
+/// stops. Needs a CaughtSignals to live meanwhile.
 class Relay {
 public:
   Relay(ProgramStreams &programStreams, Child &runningChild,
@@ -33,6 +34,7 @@ public:
 
 private:
   void takeSignals();
+  void lookAtChild();
   void readOutput();
   void readInput();
   void writeInput();

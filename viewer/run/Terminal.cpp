@@ -1,11 +1,11 @@
 #include "run/Terminal.h"
 
+#include "Messages.h"
 #include "run/Fail.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -79,9 +79,8 @@ ProgramStreams::ProgramStreams(Connection wanted) {
     static bool said = false;
     if (!said) {
       said = true;
-      std::cerr << "traced-string-view: no pseudo-terminal ("
-                << std::strerror(errno)
-                << "): the program's input and output go through pipes\n";
+      say(std::string("no pseudo-terminal (") + std::strerror(errno) +
+          "): the program's input and output go through pipes");
     }
   }
   std::array<int, 2> out{};

@@ -10,28 +10,37 @@ std::string Ending::describe() const {
   if (!signalled) {
     return "exit status " + std::to_string(code);
   }
-  std::string text = "killed by signal " + std::to_string(code);
-  if (const char *name = strsignal(code); name != nullptr) {
+  return "killed by " + signalText(code);
+}
+
+std::string signalText(int signal) {
+  std::string text = "signal " + std::to_string(signal);
+  if (const char *name = strsignal(signal); name != nullptr) {
     text += std::string(" (") + name + ")";
   }
   return text;
 }
 
-int waitFor(pid_t pid, bool block, Ending &ending) {
+Waited waitFor(pid_t pid, bool block) {
   int status = 0;
   pid_t waited = 0;
   do {
-    waited = waitpid(pid, &status, block ? 0 : WNOHANG);
+    waited = waitpid(pid, &status, block ? 0 : WNOHANG | WUNTRACED);
   } while (waited < 0 && errno == EINTR);
-  if (waited <= 0) {
-    return waited < 0 ? -1 : 0;
-  }
-  if (WIFSIGNALED(status)) {
-    ending = {true, WTERMSIG(status)};
+  Waited found;
+  if (waited < 0) {
+    found.state = Waited::State::failed;
+  } else if (waited == 0) {
+    found.state = Waited::State::running;
+  } else if (WIFSTOPPED(status)) {
+    found.state = Waited::State::stopped;
+    found.stopSignal = WSTOPSIG(status);
   } else {
-    ending = {false, WEXITSTATUS(status)};
+    found.state = Waited::State::ended;
+    found.ending = WIFSIGNALED(status) ? Ending{true, WTERMSIG(status)}
+                                       : Ending{false, WEXITSTATUS(status)};
   }
-  return 1;
+  return found;
 }
 
 } // namespace viewer

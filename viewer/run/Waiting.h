@@ -18,11 +18,26 @@ struct Ending {
   std::string describe() const;
 };
 
-/// Waits for \p pid to end, retrying when a signal interrupts, or only
-/// looks whether it has if \p block is false. Returns 1 if it has ended
-/// (\p ending then says how), 0 if it runs on, -1 if the wait failed (errno
-/// says why), so that a failed wait is never taken for an exit status.
-int waitFor(pid_t pid, bool block, Ending &ending);
+/// "signal 6 (Aborted)": a signal's number and what the system calls it.
+std::string signalText(int signal);
+
+/// What waiting for a process found.
+struct Waited {
+  enum class State {
+    ended,   ///< it ended: \ref ending says how
+    stopped, ///< it stopped: \ref stopSignal says by which signal
+    running, ///< it runs on
+    failed,  ///< the wait failed: errno says why
+  };
+  State state = State::failed;
+  Ending ending;
+  int stopSignal = 0;
+};
+
+/// Waits for \p pid to end, retrying when a signal interrupts; or, if \p
+/// block is false, only looks whether it has ended or stopped since the last
+/// look. A failed wait is told as such, never taken for an exit status.
+Waited waitFor(pid_t pid, bool block);
 
 } // namespace viewer
 
