@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -105,6 +107,68 @@ TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
     }
   }
   EXPECT_GE(copies, 3); // one per push_back, and more as the vector grows
+}
+
+TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
+  // The demo's run, then Strings built at 30,000 call sites of their own,
+  // never printed: far more addresses, and answers, than a pipe holds.
+  const std::string directory = freshDirectory("statements_");
+  const std::string out = directory + "/run.out";
+  const std::string records = directory + "/run.jsonl";
+  ASSERT_EQ(runCommand("TRACED_STRING_EVENTS='" + records +
+                           "' " DEMO_PROGRAM " > '" + out + "'",
+                       directory)
+                .status,
+            0);
+  const std::string first = fileContent(records);
+  const std::size_t pid = first.find("\"pid\":");
+  ASSERT_NE(pid, std::string::npos);
+  const std::string process =
+      first.substr(pid + 6, first.find(',', pid) - pid - 6);
+  constexpr int kCallSites = 30000;
+  std::ofstream more(records, std::ios::app);
+  for (int i = 0; i < kCallSites; ++i) {
+    more << "{\"seq\":" << 35 + i << ",\"pid\":" << process
+         << ",\"member\":\"constructor\",\"object\":" << 6 + i
+         << ",\"count\":1,\"chars\":\"x\",\"stack\":[[1,\"0x" << std::hex
+         << 0x100000 + i << std::dec << "\"]]}\n";
+  }
+  more.close();
+  const CommandResult run = runCommand(
+      "cd '" SOURCE_DIR "' && timeout 30 " VIEWER_PROGRAM " --stdout '" + out +
+          "' --records '" + records + "'",
+      directory);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\n-- 30005 Strings, 30034 trace lines (30000 not "
+                         "printed)\n"),
+            std::string::npos);
+#if TRACED_STRING_DEBUG_INFORMATION
+  EXPECT_NE(run.out.find("demo/Demonstration.cpp:8  String s1(\"aaa\");"),
+            std::string::npos);
+#endif
+}
+
+TEST(ViewerStatements, EndsAtASignalWhileTheSymbolizerRuns) {
+  // A symbolizer that never answers: SIGTERM still ends the viewer, which
+  // removes its files.
+  const std::string directory = freshDirectory("statements_");
+  std::filesystem::create_directories(directory + "/bin");
+  std::filesystem::create_directories(directory + "/tmp");
+  const std::string symbolizer = directory + "/bin/llvm-symbolizer";
+  std::ofstream(symbolizer) << "#!/bin/sh\ntouch symbolizing\nexec sleep 60\n";
+  std::filesystem::permissions(symbolizer, std::filesystem::perms::owner_all);
+  const CommandResult run =
+      runCommand("cd '" + directory + "' && timeout 30 sh -c '" +
+                     "PATH=\"$PWD/bin:$PATH\" TMPDIR=tmp " VIEWER_PROGRAM
+                     " " PERSON_COPY_PROGRAM " > out & viewer=$!; " +
+                     "trap \"kill -KILL $viewer\" TERM; " +
+                     "until [ -e symbolizing ]; do sleep 0.05; done; " +
+                     "kill -TERM $viewer; wait $viewer; echo $? > status'",
+                 directory);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fileContent(directory + "/status"), "143\n");
+  EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
 }
 
 } // namespace

@@ -116,14 +116,16 @@ symbolize(const std::string &module,
   // information; binutils' addr2line, used where it is missing, misses some
   // of clang's.
   std::vector<std::vector<SourceFrame>> answers;
-  if (const auto llvm =
-          outputOf({"llvm-symbolizer", "--obj=" + module, "--inlining",
-                    "--functions=linkage", "--demangle"},
-                   input)) {
-    answers = parseLlvmSymbolizerOutput(*llvm);
-  } else if (const auto binutils = outputOf(
-                 {"addr2line", "-a", "-f", "-i", "-C", "-e", module}, input)) {
-    answers = parseSymbolizerOutput(*binutils);
+  if (const HelperRun llvm =
+          runHelper({"llvm-symbolizer", "--obj=" + module, "--inlining",
+                     "--functions=linkage", "--demangle"},
+                    input);
+      llvm.succeeded()) {
+    answers = parseLlvmSymbolizerOutput(llvm.output);
+  } else if (const HelperRun binutils = runHelper(
+                 {"addr2line", "-a", "-f", "-i", "-C", "-e", module}, input);
+             binutils.succeeded()) {
+    answers = parseSymbolizerOutput(binutils.output);
   }
   answers.resize(addresses.size());
   return answers;
