@@ -272,19 +272,14 @@ TEST_F(ViewerRunTest, ExitsWhenItsOutputClosesInsteadOfBeingKilled) {
   // SIGPIPE is ignored, so that a write to an output whose reader has gone
   // fails, and the viewer removes its files and exits 141 itself, as a
   // shell tells SIGPIPE; it is never killed by the signal.
-  const std::string out = directory + "/run.out";
-  const std::string records = directory + "/run.jsonl";
-  ASSERT_EQ(runCommand("TRACED_STRING_EVENTS='" + records +
-                           "' " DEMO_PROGRAM " > '" + out + "'",
-                       directory)
-                .status,
-            0);
+  const SavedRun saved = saveRun(DEMO_PROGRAM, directory);
   std::filesystem::create_directory(directory + "/tmp");
   const struct {
     const char *what;
     std::vector<std::string> argv;
   } cases[] = {
-      {"a saved run", {kViewer, "--stdout", out, "--records", records}},
+      {"a saved run",
+       {kViewer, "--stdout", saved.out, "--records", saved.records}},
       {"a live run", {kViewer, DEMO_PROGRAM}},
   };
   for (const auto &c : cases) {

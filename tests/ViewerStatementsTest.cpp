@@ -113,20 +113,14 @@ TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
   // The demo's run, then Strings built at 30,000 call sites of their own,
   // never printed: far more addresses, and answers, than a pipe holds.
   const std::string directory = freshDirectory("statements_");
-  const std::string out = directory + "/run.out";
-  const std::string records = directory + "/run.jsonl";
-  ASSERT_EQ(runCommand("TRACED_STRING_EVENTS='" + records +
-                           "' " DEMO_PROGRAM " > '" + out + "'",
-                       directory)
-                .status,
-            0);
-  const std::string first = fileContent(records);
+  const SavedRun saved = saveRun(DEMO_PROGRAM, directory);
+  const std::string first = fileContent(saved.records);
   const std::size_t pid = first.find("\"pid\":");
   ASSERT_NE(pid, std::string::npos);
   const std::string process =
       first.substr(pid + 6, first.find(',', pid) - pid - 6);
   constexpr int kCallSites = 30000;
-  std::ofstream more(records, std::ios::app);
+  std::ofstream more(saved.records, std::ios::app);
   for (int i = 0; i < kCallSites; ++i) {
     more << "{\"seq\":" << 35 + i << ",\"pid\":" << process
          << ",\"member\":\"constructor\",\"object\":" << 6 + i
@@ -135,8 +129,8 @@ TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
   }
   more.close();
   const CommandResult run = runCommand(
-      "cd '" SOURCE_DIR "' && timeout 30 " VIEWER_PROGRAM " --stdout '" + out +
-          "' --records '" + records + "'",
+      "cd '" SOURCE_DIR "' && timeout 30 " VIEWER_PROGRAM " --stdout '" +
+          saved.out + "' --records '" + saved.records + "'",
       directory);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,16 +24,9 @@ protected:
 
   /// Runs \p program with its records on, and shows the saved run.
   CommandResult viewSaved(const std::string &program) {
-    const std::string out = directory + "/run.out";
-    const std::string records = directory + "/run.jsonl";
-    std::remove(records.c_str());
-    const CommandResult run =
-        runCommand("TRACED_STRING_EVENTS='" + records + "' " + program +
-                       " > '" + out + "'",
-                   directory);
-    EXPECT_EQ(run.status, 0);
-    return view("--no-locations --stdout '" + out + "' --records '" + records +
-                "'");
+    const SavedRun saved = saveRun(program, directory);
+    return view("--no-locations --stdout '" + saved.out + "' --records '" +
+                saved.records + "'");
   }
 
   std::string directory;
