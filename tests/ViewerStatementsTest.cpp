@@ -143,6 +143,41 @@ TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
 #endif
 }
 
+TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
+  // A saved run whose program is named by a path that is no program: the
+  // symbolizer would wait on a FIFO for ever, or read a device without end.
+  const std::string directory = freshDirectory("statements_");
+  const SavedRun saved = saveRun(DEMO_PROGRAM, directory);
+  const std::string fifo = directory + "/fifo";
+  ASSERT_EQ(runCommand("mkfifo '" + fifo + "'", directory).status, 0);
+  const struct {
+    std::string module;
+    const char *why;
+  } cases[] = {
+      {fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"/dev/urandom", "not a regular file"},
+      {directory + "/gone", "No such file or directory"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.module);
+    std::string records = fileContent(saved.records);
+    for (std::size_t at = records.find(DEMO_PROGRAM); at != std::string::npos;
+         at = records.find(DEMO_PROGRAM, at)) {
+      records.replace(at, std::string(DEMO_PROGRAM).size(), c.module);
+    }
+    std::ofstream(directory + "/moved.jsonl") << records;
+    // Memory is bounded, lest a symbolizer reading a device take it all.
+    const CommandResult run = runCommand(
+        "ulimit -v 2000000 && timeout 30 " VIEWER_PROGRAM " --stdout '" +
+            saved.out + "' --records '" + directory + "/moved.jsonl'",
+        directory);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "traced-string-view: no statements from " + c.module +
+                           ": " + c.why + "\n");
+  }
+}
+
 TEST(ViewerStatements, EndsAtASignalWhileTheSymbolizerRuns) {
   // A symbolizer that never answers: SIGTERM still ends the viewer, which
   // removes its files.

@@ -183,7 +183,7 @@ void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
     }
   }
   for (const auto &[module, addresses] : unknown) {
-    auto answers = symbolize(module, addresses);
+    auto answers = symbolizer.frames(module, addresses);
     for (std::size_t k = 0; k < addresses.size(); ++k) {
       frames[module][addresses[k]] = std::move(answers[k]);
     }

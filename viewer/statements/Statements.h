@@ -57,6 +57,7 @@ private:
 
   std::string directory;
   SourceLines source;
+  Symbolizer symbolizer;
   /// Each module's addresses and their frames, innermost first.
   std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
       frames;

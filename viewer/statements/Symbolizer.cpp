@@ -1,9 +1,13 @@
 #include "statements/Symbolizer.h"
 
+#include "Messages.h"
 #include "run/HelperProgram.h"
 #include "text/Text.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace viewer {
 
@@ -106,8 +110,21 @@ parseLlvmSymbolizerOutput(std::string_view output) {
 }
 
 std::vector<std::vector<SourceFrame>>
-symbolize(const std::string &module,
-          const std::vector<std::uint64_t> &addresses) {
+Symbolizer::frames(const std::string &module,
+                   const std::vector<std::uint64_t> &addresses) {
+  if (refused.count(module) != 0) {
+    return std::vector<std::vector<SourceFrame>>(addresses.size());
+  }
+  // A symbolizer would wait on a FIFO for ever, or read a device without
+  // end: it is given regular files only.
+  struct stat file {};
+  const bool found = stat(module.c_str(), &file) == 0;
+  if (!found || !S_ISREG(file.st_mode)) {
+    const std::string why = found ? "not a regular file" : std::strerror(errno);
+    refused.insert(module);
+    say("no statements from " + module + ": " + why);
+    return std::vector<std::vector<SourceFrame>>(addresses.size());
+  }
   std::string input;
   for (const std::uint64_t address : addresses) {
     input += "0x" + hexDigits(address) + "\n";

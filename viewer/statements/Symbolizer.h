@@ -6,6 +6,7 @@
 #define TRACED_STRING_VIEWER_SYMBOLIZER_H
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +21,22 @@ struct SourceFrame {
   unsigned line = 0;    ///< 0 if unknown
 };
 
-/// The frames of each address, in the order given; each is empty where the
-/// module has no debug information for it, and all are empty if neither
-/// symbolizer can be run.
-std::vector<std::vector<SourceFrame>>
-symbolize(const std::string &module,
-          const std::vector<std::uint64_t> &addresses);
+/// Runs a symbolizer on each module it is asked about, and says once on
+/// standard error why a module gives no statements.
+class Symbolizer {
+public:
+  /// The frames of each address in \p module, in the order given; each is
+  /// empty where the module has no debug information for it, and all are
+  /// empty if the module is not a regular file (a saved run may name
+  /// anything) or neither symbolizer can be run.
+  std::vector<std::vector<SourceFrame>>
+  frames(const std::string &module,
+         const std::vector<std::uint64_t> &addresses);
+
+private:
+  /// The modules that give no statements, said once each.
+  std::set<std::string> refused;
+};
 
 /// The frames in the output of `addr2line -a -f -i -C`, one list for each
 /// address it answered for.
