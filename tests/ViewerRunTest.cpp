@@ -48,6 +48,7 @@ int statusWithClosedOutput(std::vector<std::string> argv,
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   const auto pointers = [](std::vector<std::string> &strings) {
     std::vector<char *> vector;
+    vector.reserve(strings.size() + 1);
     for (std::string &s : strings) {
       vector.push_back(s.data());
     }

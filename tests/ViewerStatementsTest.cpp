@@ -109,6 +109,47 @@ TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
   EXPECT_GE(copies, 3); // one per push_back, and more as the vector grows
 }
 
+TEST(ViewerStatements, ShowsLinesOfPlainSourceFilesOnly) {
+  // The debug information may name any file as the program's source. Only
+  // a regular file named as C++ source, of a sane size, is read, and
+  // opening it never blocks: each String of foreign_sources is built on a
+  // line of another such file.
+  const std::string folder = FOREIGN_SOURCES_DIR;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(runCommand("cd '" + folder +
+                           "' && mkfifo fifo.cpp && ln -s /dev/zero device.cpp"
+                           " && echo secret large > large.cpp"
+                           " && truncate -s 20M large.cpp",
+                       folder)
+                .status,
+            0);
+  std::ofstream(folder + "/notes.txt") << "secret notes\n";
+  std::ofstream(folder + "/shown.cpp") << "  const String shown(\"shown\");\n"
+                                          "  return 0;\n"
+                                          "}\n";
+  std::filesystem::create_directories(folder + "/tmp");
+  // Memory and time are bounded, lest reading a device take all of one, or
+  // opening a FIFO all of the other (SIGTERM cannot end a blocked open).
+  const CommandResult run =
+      runCommand("cd '" + folder + "' && ulimit -v 2000000 && TMPDIR=tmp " +
+                     "timeout -s KILL 30 " VIEWER_PROGRAM
+                     " --html page.html " FOREIGN_SOURCES_PROGRAM,
+                 folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(folder + "/tmp"));
+  // The first four have no statement, and the view says nothing above them.
+  std::map<int, std::string> expected = {{1, ""}, {2, ""}, {3, ""}, {4, ""}};
+  expected[5] = "shown.cpp:1  const String shown(\"shown\");";
+  for (int line = 6; line <= 10; ++line) {
+    expected[line] = "shown.cpp:3  }";
+  }
+  EXPECT_EQ(statementsOf(run.out), expected);
+  EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
+  EXPECT_EQ(fileContent(folder + "/page.html").find("secret"),
+            std::string::npos);
+}
+
 TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
   // The demo's run, then Strings built at 30,000 call sites of their own,
   // never printed: far more addresses, and answers, than a pipe holds.

@@ -67,7 +67,7 @@ struct SavedRun {
 /// as run.out and run.jsonl in \p directory; it must exit with status 0.
 inline SavedRun saveRun(const std::string &program,
                         const std::string &directory) {
-  const SavedRun saved{directory + "/run.out", directory + "/run.jsonl"};
+  SavedRun saved{directory + "/run.out", directory + "/run.jsonl"};
   std::remove(saved.records.c_str());
   EXPECT_EQ(runCommand("TRACED_STRING_EVENTS='" + saved.records + "' " +
                            program + " > '" + saved.out + "'",

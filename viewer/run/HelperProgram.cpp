@@ -130,9 +130,9 @@ HelperRun runHelper(std::vector<std::string> argv, const std::string &input) {
   out.close(Pipe::kWrite);
   // Writes take what fits, so that the answers are read while the rest of
   // the input waits.
+  const int inputEnd = in.end(Pipe::kWrite);
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  const bool nonBlocking =
-      fcntl(in.end(Pipe::kWrite), F_SETFL, O_NONBLOCK) == 0;
+  const bool nonBlocking = fcntl(inputEnd, F_SETFL, O_NONBLOCK) == 0;
   if (input.empty() || !nonBlocking) {
     in.close(Pipe::kWrite);
   }

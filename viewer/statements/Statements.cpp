@@ -2,9 +2,7 @@
 
 #include "text/Text.h"
 
-#include <fstream>
 #include <map>
-#include <memory>
 #include <utility>
 
 namespace viewer {
@@ -90,27 +88,6 @@ std::string relativeTo(const std::string &directory, const std::string &file) {
 }
 
 } // namespace
-
-SourceLines sourceFilesOnDisk() {
-  auto files =
-      std::make_shared<std::map<std::string, std::vector<std::string>>>();
-  return [files](const std::string &file,
-                 unsigned line) -> std::optional<std::string> {
-    auto found = files->find(file);
-    if (found == files->end()) {
-      std::vector<std::string> lines;
-      std::ifstream in(file, std::ios::binary);
-      for (std::string text; std::getline(in, text);) {
-        lines.push_back(std::move(text));
-      }
-      found = files->emplace(file, std::move(lines)).first;
-    }
-    if (line == 0 || line > found->second.size()) {
-      return std::nullopt;
-    }
-    return found->second[line - 1];
-  };
-}
 
 std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const std::string &directory,
