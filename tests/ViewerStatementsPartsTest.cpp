@@ -176,6 +176,8 @@ TEST(ViewerSourceFiles, ReadsOnlyWhatIsPlainlySource) {
       {"a folder named as source", directory + "/d.cpp", false},
       {"a file too large", large, false},
       {"a file that is gone", directory + "/gone.cpp", false},
+      {"a relative path",
+       std::filesystem::relative(directory + "/a.cpp").string(), false},
   };
   SourceFiles files;
   for (const auto &c : cases) {

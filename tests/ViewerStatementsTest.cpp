@@ -150,6 +150,28 @@ TEST(ViewerStatements, ShowsLinesOfPlainSourceFilesOnly) {
             std::string::npos);
 }
 
+TEST(ViewerStatements, ShowsNoLineOfAFileWhoseFolderIsNotKnown) {
+  // person_copy_relative names its source ./statements/person_copy.cpp, in
+  // a compilation folder recorded as ".": where that is, is not known, and
+  // a file of that name below the viewer's folder is another file.
+  const std::string directory = freshDirectory("statements_");
+  std::filesystem::create_directories(directory + "/statements");
+  std::ofstream unrelated(directory + "/statements/person_copy.cpp");
+  for (int line = 1; line <= 30; ++line) {
+    unrelated << "int unrelated_file;\n";
+  }
+  unrelated.close();
+  const CommandResult run =
+      runCommand("cd '" + directory +
+                     "' && " VIEWER_PROGRAM " " PERSON_COPY_RELATIVE_PROGRAM,
+                 directory);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("unrelated_file"), std::string::npos) << run.out;
+  for (const auto &[line, statement] : statementsOf(run.out)) {
+    EXPECT_EQ(statement, "") << "line " << line;
+  }
+}
+
 TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
   // The demo's run, then Strings built at 30,000 call sites of their own,
   // never printed: far more addresses, and answers, than a pipe holds.

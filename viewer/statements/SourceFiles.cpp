@@ -80,7 +80,11 @@ std::optional<std::string> SourceFiles::line(const std::string &file,
   if (known.refused || number == 0) {
     return std::nullopt;
   }
-  known.refused = !hasSourceName(file);
+  // A relative path is relative to the folder the file was compiled in,
+  // which the symbolizer joins to it wherever the debug information gives
+  // it: one left relative names a folder not known, and a file of that
+  // name below the viewer's folder may be any other.
+  known.refused = file.rfind('/', 0) != 0 || !hasSourceName(file);
   const OpenFile source(known.refused ? std::string() : file);
   struct stat status {};
   if (source.fd() < 0 || fstat(source.fd(), &status) != 0 ||
