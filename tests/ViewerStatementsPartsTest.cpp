@@ -18,37 +18,61 @@ namespace {
 
 using namespace viewer;
 
-TEST(ViewerSymbolizer, ParsesAnswersWithInlinedFrames) {
-  const std::string output = "0x0000000000001234\n"
-                             "String::String(char const*)\n"
-                             "/src/String.cpp:42\n"
-                             "main\n"
-                             "/home/me/mine.cpp:8 (discriminator 2)\n"
-                             "0x0000000000005678\n"
-                             "??\n"
-                             "??:0\n";
-  const auto answers = parseSymbolizerOutput(output);
-  ASSERT_EQ(answers.size(), 2U);
-  ASSERT_EQ(answers[0].size(), 2U);
-  EXPECT_EQ(answers[0][1].function, "main");
-  EXPECT_EQ(answers[0][1].file, "/home/me/mine.cpp");
-  EXPECT_EQ(answers[0][1].line, 8U);
-  EXPECT_TRUE(answers[1].empty());
+TEST(ViewerSymbolizer, ParsesEachAnswerWithItsAddress) {
+  // The same two answers as each symbolizer writes them: one with an
+  // inlined frame, one for an address without debug information.
+  const struct {
+    const char *what;
+    std::vector<SymbolizerAnswer> (*parse)(std::string_view);
+    const char *output;
+  } cases[] = {
+      {"addr2line", parseAddr2lineOutput,
+       "0x0000000000001234\n"
+       "String::String(char const*)\n"
+       "/src/String.cpp:42\n"
+       "main\n"
+       "/home/me/mine.cpp:8 (discriminator 2)\n"
+       "0x0000000000005678\n"
+       "??\n"
+       "??:0\n"},
+      {"llvm-symbolizer", parseLlvmSymbolizerOutput,
+       "0x1234\n"
+       "String::String(char const*)\n"
+       "/src/String.cpp:42:3\n"
+       "main\n"
+       "/home/me/mine.cpp:8:13\n"
+       "\n"
+       "0x5678\n"
+       "??\n"
+       "??:0:0\n"
+       "\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<SymbolizerAnswer> answers = c.parse(c.output);
+    ASSERT_EQ(answers.size(), 2U);
+    EXPECT_EQ(answers[0].address, 0x1234U);
+    ASSERT_EQ(answers[0].frames.size(), 2U);
+    EXPECT_EQ(answers[0].frames[0].function, "String::String(char const*)");
+    EXPECT_EQ(answers[0].frames[1].function, "main");
+    EXPECT_EQ(answers[0].frames[1].file, "/home/me/mine.cpp");
+    EXPECT_EQ(answers[0].frames[1].line, 8U);
+    EXPECT_EQ(answers[1].address, 0x5678U);
+    EXPECT_TRUE(answers[1].frames.empty());
+  }
+}
 
-  const auto llvm =
-      parseLlvmSymbolizerOutput("push_back(String&&)\n"
-                                "/usr/include/stl_vector.h:1294:9\n"
-                                "main\n"
-                                "/home/me/mine.cpp:12:13\n"
-                                "\n"
-                                "??\n"
-                                "??:0:0\n"
-                                "\n");
+TEST(ViewerSymbolizer, TellsAnAnswerThatNamesNoAddress) {
+  // What would be taken for another address's answer is one without an
+  // address, which matches none.
+  const auto addr2line = parseAddr2lineOutput("main\n/a.cpp:3\n");
+  ASSERT_EQ(addr2line.size(), 1U);
+  EXPECT_EQ(addr2line[0].address, std::nullopt);
+  const auto llvm = parseLlvmSymbolizerOutput("main\n/a.cpp:3:1\n\n"
+                                              "0x12z\n??\n??:0:0\n\n");
   ASSERT_EQ(llvm.size(), 2U);
-  ASSERT_EQ(llvm[0].size(), 2U);
-  EXPECT_EQ(llvm[0][1].file, "/home/me/mine.cpp");
-  EXPECT_EQ(llvm[0][1].line, 12U);
-  EXPECT_TRUE(llvm[1].empty());
+  EXPECT_EQ(llvm[0].address, std::nullopt);
+  EXPECT_EQ(llvm[1].address, std::nullopt);
 }
 
 TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {

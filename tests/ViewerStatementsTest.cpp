@@ -241,6 +241,96 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
   }
 }
 
+TEST(ViewerStatements, MatchesEachAnswerOfTheSymbolizerToItsAddress) {
+  // A symbolizer put first in PATH answers each address with its echo and
+  // line 1 of fake.cpp; or lets the first go unanswered, so that the others
+  // come one place early; or fails, and addr2line answers instead.
+  const std::string directory = freshDirectory("statements_");
+  std::filesystem::create_directories(directory + "/bin");
+  std::ofstream(directory + "/fake.cpp") << "int fake_statement;\n";
+  const std::string answerEach =
+      "while read address; do "
+      "printf \"%s\\nmain\\n%s/fake.cpp:1:1\\n\\n\" $address $PWD; done\n";
+  const std::string mismatch =
+      "traced-string-view: no statements from " PERSON_COPY_PROGRAM
+      ": llvm-symbolizer did not answer for each address asked, in order\n";
+  const struct {
+    const char *what;
+    std::string symbolizer;
+    const char *shown; ///< the statement shown first
+    std::string said;  ///< a line on standard error, if any
+  } cases[] = {
+      {"an answer for each address", answerEach,
+       "fake.cpp:1  int fake_statement;", ""},
+      {"the first address unanswered", "sed 1d | " + answerEach, nullptr,
+       mismatch},
+      {"a symbolizer that fails", "exit 3\n",
+       "tests/statements/person_copy.cpp:13  Person ada", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string symbolizer = directory + "/bin/llvm-symbolizer";
+    std::ofstream(symbolizer) << "#!/bin/sh\n" << c.symbolizer;
+    std::filesystem::permissions(symbolizer, std::filesystem::perms::owner_all);
+    const CommandResult run =
+        runCommand("cd '" + directory +
+                       "' && PATH=\"$PWD/bin:$PATH\" " VIEWER_PROGRAM
+                       " " PERSON_COPY_PROGRAM,
+                   directory);
+    EXPECT_EQ(run.status, 0);
+    const std::size_t first = run.out.find('\n') + 1;
+    if (c.shown != nullptr) {
+      EXPECT_NE(run.out.substr(0, first).find(c.shown), std::string::npos)
+          << run.out;
+    } else {
+      EXPECT_EQ(run.out.find("fake_statement"), std::string::npos) << run.out;
+    }
+    if (c.said.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST(ViewerStatements, UsesAddr2lineOrSaysThatNoSymbolizerIsThere) {
+  const std::string directory = freshDirectory("statements_");
+  std::filesystem::create_directories(directory + "/none");
+  std::filesystem::create_directories(directory + "/binutils");
+  ASSERT_EQ(runCommand("ln -s \"$(command -v addr2line)\" '" + directory +
+                           "/binutils/addr2line'",
+                       directory)
+                .status,
+            0);
+  const struct {
+    const char *path;
+    const char *statement; ///< the first one shown, or none
+    const char *err;
+  } cases[] = {
+      {"binutils",
+       "    tests/statements/person_copy.cpp:13  Person ada{String(\"Ada\"), "
+       "String(\"Love…\n",
+       ""},
+      {"none", nullptr,
+       "traced-string-view: no statements: neither llvm-symbolizer nor "
+       "addr2line can be run (install LLVM or binutils)\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    const CommandResult run =
+        runCommand("cd '" SOURCE_DIR "' && PATH='" + directory + "/" + c.path +
+                       "' " VIEWER_PROGRAM " " PERSON_COPY_PROGRAM,
+                   directory);
+    EXPECT_EQ(run.status, 0);
+    if (c.statement != nullptr) {
+      EXPECT_EQ(run.out.rfind(c.statement, 0), 0U) << run.out;
+    } else {
+      EXPECT_EQ(run.out.find("person_copy.cpp"), std::string::npos);
+    }
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST(ViewerStatements, EndsAtASignalWhileTheSymbolizerRuns) {
   // A symbolizer that never answers: SIGTERM still ends the viewer, which
   // removes its files.

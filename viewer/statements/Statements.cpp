@@ -9,10 +9,6 @@ namespace viewer {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 /// Headers and sources the system installed: the standard library's, and
 /// any other under /usr.
 bool isSystemFile(std::string_view file) { return startsWith(file, "/usr/"); }
