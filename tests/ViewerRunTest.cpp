@@ -3,6 +3,7 @@
 // shell finds it, and with its output passed on as it comes.
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "run/ArgumentVector.h"
 #include "run/Process.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +47,8 @@ int statusWithClosedOutput(std::vector<std::string> argv,
   sigaddset(&pipeSignal, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  const auto pointers = [](std::vector<std::string> &strings) {
-    std::vector<char *> vector;
-    vector.reserve(strings.size() + 1);
-    for (std::string &s : strings) {
-      vector.push_back(s.data());
-    }
-    vector.push_back(nullptr);
-    return vector;
-  };
-  std::vector<char *> arguments = pointers(argv);
-  std::vector<char *> variables = pointers(environment);
+  std::vector<char *> arguments = viewer::pointersTo(argv);
+  std::vector<char *> variables = viewer::pointersTo(environment);
   pid_t pid = 0;
   const int error = posix_spawn(&pid, arguments[0], &actions, &attributes,
                                 arguments.data(), variables.data());
