@@ -14,6 +14,27 @@
 
 namespace {
 
+// AddressSanitizer's shadow memory takes more address space than any bound
+// leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+/// What a shell command starts with to bound the memory of what it runs,
+/// lest a fault have it read a device until the machine's memory is gone;
+/// nothing where AddressSanitizer is on.
+std::string memoryBound() {
+  return kAddressSanitizer ? "" : "ulimit -v 2000000 && ";
+}
+
 /// For each line of the view that is a trace line, the statement shown
 /// above it ("file:line  text"), or empty.
 std::map<int, std::string> statementsOf(const std::string &view) {
@@ -129,10 +150,10 @@ TEST(ViewerStatements, ShowsLinesOfPlainSourceFilesOnly) {
                                           "  return 0;\n"
                                           "}\n";
   std::filesystem::create_directories(folder + "/tmp");
-  // Memory and time are bounded, lest reading a device take all of one, or
-  // opening a FIFO all of the other (SIGTERM cannot end a blocked open).
+  // Time is bounded, lest opening a FIFO take all of it (SIGTERM cannot end
+  // a blocked open), and memory, lest reading a device take it all.
   const CommandResult run =
-      runCommand("cd '" + folder + "' && ulimit -v 2000000 && TMPDIR=tmp " +
+      runCommand("cd '" + folder + "' && " + memoryBound() + "TMPDIR=tmp " +
                      "timeout -s KILL 30 " VIEWER_PROGRAM
                      " --html page.html " FOREIGN_SOURCES_PROGRAM,
                  folder);
@@ -230,10 +251,9 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
       records.replace(at, std::string(DEMO_PROGRAM).size(), c.module);
     }
     std::ofstream(directory + "/moved.jsonl") << records;
-    // Memory is bounded, lest a symbolizer reading a device take it all.
     const CommandResult run = runCommand(
-        "ulimit -v 2000000 && timeout 30 " VIEWER_PROGRAM " --stdout '" +
-            saved.out + "' --records '" + directory + "/moved.jsonl'",
+        memoryBound() + "timeout 30 " VIEWER_PROGRAM " --stdout '" + saved.out +
+            "' --records '" + directory + "/moved.jsonl'",
         directory);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "traced-string-view: no statements from " + c.module +
