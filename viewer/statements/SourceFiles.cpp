@@ -85,7 +85,10 @@ std::optional<std::string> SourceFiles::line(const std::string &file,
   // it: one left relative names a folder not known, and a file of that
   // name below the viewer's folder may be any other.
   known.refused = file.rfind('/', 0) != 0 || !hasSourceName(file);
-  const OpenFile source(known.refused ? std::string() : file);
+  if (known.refused) {
+    return std::nullopt;
+  }
+  const OpenFile source(file);
   struct stat status {};
   if (source.fd() < 0 || fstat(source.fd(), &status) != 0 ||
       !S_ISREG(status.st_mode) ||
