@@ -1,11 +1,9 @@
 // The viewer's parts, in-process, on hand-built records: reading records,
-// the model of a run, the statements, the text helpers and the page's
-// escaping. No program runs here.
+// the model of a run, the text helpers and the page's data. No program
+// runs here.
 #include "HandBuiltRuns.h"
 #include "model/RunBuilder.h"
 #include "records/Records.h"
-#include "statements/Statements.h"
-#include "statements/Symbolizer.h"
 #include "text/Html.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
@@ -419,95 +417,6 @@ TEST(ViewerChart, WidensItsColumnsForLargeNumbers) {
   EXPECT_EQ(model.columns, 1U);
   const auto lines = chartLines(records, printed(records));
   EXPECT_EQ(lines.back(), " 240  x   #120 \"s\" destroyed");
-}
-
-TEST(ViewerSymbolizer, ParsesAnswersWithInlinedFrames) {
-  const std::string output = "0x0000000000001234\n"
-                             "String::String(char const*)\n"
-                             "/src/String.cpp:42\n"
-                             "main\n"
-                             "/home/me/mine.cpp:8 (discriminator 2)\n"
-                             "0x0000000000005678\n"
-                             "??\n"
-                             "??:0\n";
-  const auto answers = parseSymbolizerOutput(output);
-  ASSERT_EQ(answers.size(), 2U);
-  ASSERT_EQ(answers[0].size(), 2U);
-  EXPECT_EQ(answers[0][1].function, "main");
-  EXPECT_EQ(answers[0][1].file, "/home/me/mine.cpp");
-  EXPECT_EQ(answers[0][1].line, 8U);
-  EXPECT_TRUE(answers[1].empty());
-
-  const auto llvm =
-      parseLlvmSymbolizerOutput("push_back(String&&)\n"
-                                "/usr/include/stl_vector.h:1294:9\n"
-                                "main\n"
-                                "/home/me/mine.cpp:12:13\n"
-                                "\n"
-                                "??\n"
-                                "??:0:0\n"
-                                "\n");
-  ASSERT_EQ(llvm.size(), 2U);
-  ASSERT_EQ(llvm[0].size(), 2U);
-  EXPECT_EQ(llvm[0][1].file, "/home/me/mine.cpp");
-  EXPECT_EQ(llvm[0][1].line, 12U);
-  EXPECT_TRUE(llvm[1].empty());
-}
-
-TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
-  const SourceLines source = [](const std::string &file,
-                                unsigned line) -> std::optional<std::string> {
-    if (file.rfind("./", 0) == 0) {
-      return std::nullopt; // a system library's, not installed
-    }
-    switch (line) {
-    case 6:
-      return "struct Person {";
-    case 14:
-      return "  Person twin = ada; // a copy";
-    case 20:
-      return "    results.push_back(pick(i));";
-    default:
-      return "  }";
-    }
-  };
-  const struct {
-    const char *name;
-    std::vector<SourceFrame> frames;
-    const char *place; ///< empty: no statement
-    const char *text;
-  } cases[] = {
-      {"through the standard library",
-       {{"String::String(String const&)", "/w/string/src/String.cpp", 40},
-        {"void std::_Construct<String>()",
-         "/usr/include/c++/12/bits/stl_construct.h", 119},
-        {"std::vector<String>::push_back(String&&)",
-         "/usr/include/c++/12/bits/stl_vector.h", 1294},
-        {"main", "/w/pa.cpp", 20}},
-       "pa.cpp:20",
-       "results.push_back(pick(i));"},
-      {"through a copy the compiler wrote",
-       {{"Person::Person(Person const&)", "/w/pa.cpp", 6},
-        {"main", "/w/pa.cpp", 14}},
-       "pa.cpp:14 (member of Person)",
-       "Person twin = ada;"},
-      {"outside the folder",
-       {{"main", "/elsewhere/x.cpp", 3}},
-       "/elsewhere/x.cpp:3",
-       "}"},
-      {"only system code", {{"std::f()", "/usr/include/x.h", 3}}, "", ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto statement = statementOf(c.frames, "/w", source);
-    if (*c.place == '\0') {
-      EXPECT_FALSE(statement.has_value());
-      continue;
-    }
-    ASSERT_TRUE(statement.has_value());
-    EXPECT_EQ(placeText(*statement), c.place);
-    EXPECT_EQ(statement->text, c.text);
-  }
 }
 
 /// The page's data, from the page \p html.

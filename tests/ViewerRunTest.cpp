@@ -3,18 +3,64 @@
 // shell finds it, and with its output passed on as it comes.
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "run/ArgumentVector.h"
 #include "run/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 const std::string kViewer = VIEWER_PROGRAM;
+
+/// Runs \p argv in \p environment with its standard output a pipe whose
+/// reader has gone, and SIGPIPE in its default action; its wait status.
+int statusWithClosedOutput(std::vector<std::string> argv,
+                           std::vector<std::string> environment) {
+  std::array<int, 2> ends{};
+  if (pipe(ends.data()) != 0) {
+    return -1;
+  }
+  close(ends[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
+                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char *> arguments = viewer::pointersTo(argv);
+  std::vector<char *> variables = viewer::pointersTo(environment);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, arguments[0], &actions, &attributes,
+                                arguments.data(), variables.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(ends[1]);
+  int status = -1;
+  if (error != 0 || waitpid(pid, &status, 0) != pid) {
+    return -1;
+  }
+  return status;
+}
 
 class ViewerRunTest : public ::testing::Test {
 protected:
@@ -25,6 +71,16 @@ protected:
     return runCommand("cd '" + directory + "' && timeout 30 sh -c '" + script +
                           "'",
                       directory);
+  }
+
+  /// Writes \p text, which /bin/sh runs, as the program \p name in the
+  /// test's folder.
+  void writeProgram(const std::string &name, const std::string &text) {
+    const std::string path = directory + "/" + name;
+    std::filesystem::create_directories(
+        std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
 
   std::string directory;
@@ -81,6 +137,10 @@ TEST_F(ViewerRunTest, EndsTheProgramAndRemovesItsFilesWhenStopped) {
       "TMPDIR=tmp " + kViewer + " " WAIT_FOR_FILE_PROGRAM " started go 60";
   const std::string untilStarted =
       "while [ ! -e started ]; do sleep 0.05; done";
+  // A program that outlives SIGTERM, noting it, and ends at SIGHUP.
+  writeProgram("outlives_term", "trap \"touch termed\" TERM\n"
+                                "touch started\n"
+                                "while :; do sleep 0.05; done\n");
   const struct {
     const char *what;
     std::string script;
@@ -94,6 +154,14 @@ TEST_F(ViewerRunTest, EndsTheProgramAndRemovesItsFilesWhenStopped) {
        viewWaiting + " & viewer=$!; " + untilStarted +
            "; kill -HUP $viewer; wait $viewer; echo $? > status",
        "129\n"},
+      // The status tells the first ending signal, not the one the program
+      // died of.
+      {"SIGTERM, outlived, then SIGHUP",
+       "TMPDIR=tmp " + kViewer + " ./outlives_term & viewer=$!; " +
+           untilStarted + "; kill -TERM $viewer; " +
+           "while [ ! -e termed ]; do sleep 0.05; done; " +
+           "kill -HUP $viewer; wait $viewer; echo $? > status",
+       "143\n"},
       {"its output closed",
        "{ " + viewWaiting + "; echo $? > status; } | { " + untilStarted + "; }",
        "141\n"},
@@ -102,10 +170,56 @@ TEST_F(ViewerRunTest, EndsTheProgramAndRemovesItsFilesWhenStopped) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(directory + "/tmp");
     std::filesystem::remove(directory + "/started");
+    std::filesystem::remove(directory + "/termed");
     std::filesystem::create_directory(directory + "/tmp");
     const CommandResult run = inFolder(c.script);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fileContent(directory + "/status"), c.status);
+    EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
+  }
+}
+
+TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
+  writeProgram("stops_itself", "echo before\n"
+                               "echo $$ > pid\n"
+                               "kill -STOP $$\n"
+                               "echo after\n");
+  const std::string viewUntilStopped =
+      "TMPDIR=tmp " + kViewer + " ./stops_itself > out 2> err & viewer=$!; " +
+      // Should the test time out, the viewer goes with it.
+      "trap \"kill -KILL $viewer\" TERM; " +
+      "until grep -q stopped err; do sleep 0.05; done; ";
+  const struct {
+    const char *what;
+    std::string script;
+    const char *status;
+    const char *view;
+  } cases[] = {
+      {"SIGTERM to the viewer",
+       viewUntilStopped + "kill -TERM $viewer; wait $viewer; echo $? > status",
+       "143\n", " 1  | before\n"},
+      {"SIGCONT to the program",
+       viewUntilStopped +
+           "kill -CONT $(cat pid); wait $viewer; echo $? > status",
+       "0\n",
+       " 1  | before\n 2  | after\n"
+       "-- 0 Strings, 0 trace lines; exit status 0\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(directory + "/tmp");
+    std::filesystem::create_directory(directory + "/tmp");
+    const CommandResult run = inFolder(c.script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fileContent(directory + "/status"), c.status);
+    EXPECT_EQ(fileContent(directory + "/out"), c.view);
+    const std::string pid = fileContent(directory + "/pid");
+    EXPECT_EQ(fileContent(directory + "/err"),
+              "traced-string-view: ./stops_itself (pid " +
+                  pid.substr(0, pid.find('\n')) + ") is stopped by signal " +
+                  std::to_string(SIGSTOP) + " (" + strsignal(SIGSTOP) +
+                  "): kill -CONT " + pid.substr(0, pid.find('\n')) +
+                  " lets it go on, Ctrl-C ends it\n");
     EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
   }
 }
@@ -137,15 +251,59 @@ TEST_F(ViewerRunTest, FindsAndWaitsForTheProgramAsAShellDoes) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     if (c.script != nullptr) {
-      std::ofstream(directory + "/saying") << c.script;
-      std::filesystem::permissions(directory + "/saying",
-                                   std::filesystem::perms::owner_all);
+      writeProgram("saying", c.script);
     }
     const CommandResult run = runCommand(
         "cd '" + directory + "' && timeout 30 sh -c \"" + c.command + "\"",
         directory);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(ViewerRunTest, ExitsWhenItsOutputClosesInsteadOfBeingKilled) {
+  // SIGPIPE is ignored, so that a write to an output whose reader has gone
+  // fails, and the viewer removes its files and exits 141 itself, as a
+  // shell tells SIGPIPE; it is never killed by the signal.
+  const SavedRun saved = saveRun(DEMO_PROGRAM, directory);
+  std::filesystem::create_directory(directory + "/tmp");
+  const struct {
+    const char *what;
+    std::vector<std::string> argv;
+  } cases[] = {
+      {"a saved run",
+       {kViewer, "--stdout", saved.out, "--records", saved.records}},
+      {"a live run", {kViewer, DEMO_PROGRAM}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int status =
+        statusWithClosedOutput(c.argv, {"TMPDIR=" + directory + "/tmp"});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 141);
+    EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
+  }
+}
+
+TEST_F(ViewerRunTest, TakesAnEmptyPathEntryForTheCurrentFolder) {
+  writeProgram("saying", "echo from the current folder\n");
+  writeProgram("bin/saying", "echo from bin\n");
+  const struct {
+    const char *path;
+    const char *shown;
+  } cases[] = {
+      {":bin", "from the current folder"},
+      {"bin:", "from bin"},
+      {"missing::bin", "from the current folder"},
+      {"bin", "from bin"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    const CommandResult run =
+        inFolder(std::string("PATH=") + c.path + " " + kViewer + " saying");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(" 1  | ") + c.shown +
+                           "\n-- 0 Strings, 0 trace lines; exit status 0\n");
   }
 }
 

@@ -6,11 +6,34 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 namespace {
+
+// AddressSanitizer's shadow memory takes more address space than any bound
+// leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+/// What a shell command starts with to bound the memory of what it runs,
+/// lest a fault have it read a device until the machine's memory is gone;
+/// nothing where AddressSanitizer is on.
+std::string memoryBound() {
+  return kAddressSanitizer ? "" : "ulimit -v 2000000 && ";
+}
 
 /// For each line of the view that is a trace line, the statement shown
 /// above it ("file:line  text"), or empty.
@@ -105,6 +128,249 @@ TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
     }
   }
   EXPECT_GE(copies, 3); // one per push_back, and more as the vector grows
+}
+
+TEST(ViewerStatements, ShowsLinesOfPlainSourceFilesOnly) {
+  // The debug information may name any file as the program's source. Only
+  // a regular file named as C++ source, of a sane size, is read, and
+  // opening it never blocks: each String of foreign_sources is built on a
+  // line of another such file.
+  const std::string folder = FOREIGN_SOURCES_DIR;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(runCommand("cd '" + folder +
+                           "' && mkfifo fifo.cpp && ln -s /dev/zero device.cpp"
+                           " && echo secret large > large.cpp"
+                           " && truncate -s 20M large.cpp",
+                       folder)
+                .status,
+            0);
+  std::ofstream(folder + "/notes.txt") << "secret notes\n";
+  std::ofstream(folder + "/shown.cpp") << "  const String shown(\"shown\");\n"
+                                          "  return 0;\n"
+                                          "}\n";
+  std::filesystem::create_directories(folder + "/tmp");
+  // Time is bounded, lest opening a FIFO take all of it (SIGTERM cannot end
+  // a blocked open), and memory, lest reading a device take it all.
+  const CommandResult run =
+      runCommand("cd '" + folder + "' && " + memoryBound() + "TMPDIR=tmp " +
+                     "timeout -s KILL 30 " VIEWER_PROGRAM
+                     " --html page.html " FOREIGN_SOURCES_PROGRAM,
+                 folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(folder + "/tmp"));
+  // The first four have no statement, and the view says nothing above them.
+  std::map<int, std::string> expected = {{1, ""}, {2, ""}, {3, ""}, {4, ""}};
+  expected[5] = "shown.cpp:1  const String shown(\"shown\");";
+  for (int line = 6; line <= 10; ++line) {
+    expected[line] = "shown.cpp:3  }";
+  }
+  EXPECT_EQ(statementsOf(run.out), expected);
+  EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
+  EXPECT_EQ(fileContent(folder + "/page.html").find("secret"),
+            std::string::npos);
+}
+
+TEST(ViewerStatements, ShowsNoLineOfAFileWhoseFolderIsNotKnown) {
+  // person_copy_relative names its source ./statements/person_copy.cpp, in
+  // a compilation folder recorded as ".": where that is, is not known, and
+  // a file of that name below the viewer's folder is another file.
+  const std::string directory = freshDirectory("statements_");
+  std::filesystem::create_directories(directory + "/statements");
+  std::ofstream unrelated(directory + "/statements/person_copy.cpp");
+  for (int line = 1; line <= 30; ++line) {
+    unrelated << "int unrelated_file;\n";
+  }
+  unrelated.close();
+  const CommandResult run =
+      runCommand("cd '" + directory +
+                     "' && " VIEWER_PROGRAM " " PERSON_COPY_RELATIVE_PROGRAM,
+                 directory);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("unrelated_file"), std::string::npos) << run.out;
+  for (const auto &[line, statement] : statementsOf(run.out)) {
+    EXPECT_EQ(statement, "") << "line " << line;
+  }
+}
+
+TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
+  // The demo's run, then Strings built at 30,000 call sites of their own,
+  // never printed: far more addresses, and answers, than a pipe holds.
+  const std::string directory = freshDirectory("statements_");
+  const SavedRun saved = saveRun(DEMO_PROGRAM, directory);
+  const std::string first = fileContent(saved.records);
+  const std::size_t pid = first.find("\"pid\":");
+  ASSERT_NE(pid, std::string::npos);
+  const std::string process =
+      first.substr(pid + 6, first.find(',', pid) - pid - 6);
+  constexpr int kCallSites = 30000;
+  std::ofstream more(saved.records, std::ios::app);
+  for (int i = 0; i < kCallSites; ++i) {
+    more << "{\"seq\":" << 35 + i << ",\"pid\":" << process
+         << ",\"member\":\"constructor\",\"object\":" << 6 + i
+         << ",\"count\":1,\"chars\":\"x\",\"stack\":[[1,\"0x" << std::hex
+         << 0x100000 + i << std::dec << "\"]]}\n";
+  }
+  more.close();
+  const CommandResult run = runCommand(
+      "cd '" SOURCE_DIR "' && timeout 30 " VIEWER_PROGRAM " --stdout '" +
+          saved.out + "' --records '" + saved.records + "'",
+      directory);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\n-- 30005 Strings, 30034 trace lines (30000 not "
+                         "printed)\n"),
+            std::string::npos);
+#if TRACED_STRING_DEBUG_INFORMATION
+  EXPECT_NE(run.out.find("demo/Demonstration.cpp:8  String s1(\"aaa\");"),
+            std::string::npos);
+#endif
+}
+
+TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
+  // A saved run whose program is named by a path that is no program: the
+  // symbolizer would wait on a FIFO for ever, or read a device without end.
+  const std::string directory = freshDirectory("statements_");
+  const SavedRun saved = saveRun(DEMO_PROGRAM, directory);
+  const std::string fifo = directory + "/fifo";
+  ASSERT_EQ(runCommand("mkfifo '" + fifo + "'", directory).status, 0);
+  const struct {
+    std::string module;
+    const char *why;
+  } cases[] = {
+      {fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"/dev/urandom", "not a regular file"},
+      {directory + "/gone", "No such file or directory"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.module);
+    std::string records = fileContent(saved.records);
+    for (std::size_t at = records.find(DEMO_PROGRAM); at != std::string::npos;
+         at = records.find(DEMO_PROGRAM, at)) {
+      records.replace(at, std::string(DEMO_PROGRAM).size(), c.module);
+    }
+    std::ofstream(directory + "/moved.jsonl") << records;
+    const CommandResult run = runCommand(
+        memoryBound() + "timeout 30 " VIEWER_PROGRAM " --stdout '" + saved.out +
+            "' --records '" + directory + "/moved.jsonl'",
+        directory);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "traced-string-view: no statements from " + c.module +
+                           ": " + c.why + "\n");
+  }
+}
+
+TEST(ViewerStatements, MatchesEachAnswerOfTheSymbolizerToItsAddress) {
+  // A symbolizer put first in PATH answers each address with its echo and
+  // line 1 of fake.cpp; or lets the first go unanswered, so that the others
+  // come one place early; or fails, and addr2line answers instead.
+  const std::string directory = freshDirectory("statements_");
+  std::filesystem::create_directories(directory + "/bin");
+  std::ofstream(directory + "/fake.cpp") << "int fake_statement;\n";
+  const std::string answerEach =
+      "while read address; do "
+      "printf \"%s\\nmain\\n%s/fake.cpp:1:1\\n\\n\" $address $PWD; done\n";
+  const std::string mismatch =
+      "traced-string-view: no statements from " PERSON_COPY_PROGRAM
+      ": llvm-symbolizer did not answer for each address asked, in order\n";
+  const struct {
+    const char *what;
+    std::string symbolizer;
+    const char *shown; ///< the statement shown first
+    std::string said;  ///< a line on standard error, if any
+  } cases[] = {
+      {"an answer for each address", answerEach,
+       "fake.cpp:1  int fake_statement;", ""},
+      {"the first address unanswered", "sed 1d | " + answerEach, nullptr,
+       mismatch},
+      {"a symbolizer that fails", "exit 3\n",
+       "tests/statements/person_copy.cpp:13  Person ada", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string symbolizer = directory + "/bin/llvm-symbolizer";
+    std::ofstream(symbolizer) << "#!/bin/sh\n" << c.symbolizer;
+    std::filesystem::permissions(symbolizer, std::filesystem::perms::owner_all);
+    const CommandResult run =
+        runCommand("cd '" + directory +
+                       "' && PATH=\"$PWD/bin:$PATH\" " VIEWER_PROGRAM
+                       " " PERSON_COPY_PROGRAM,
+                   directory);
+    EXPECT_EQ(run.status, 0);
+    const std::size_t first = run.out.find('\n') + 1;
+    if (c.shown != nullptr) {
+      EXPECT_NE(run.out.substr(0, first).find(c.shown), std::string::npos)
+          << run.out;
+    } else {
+      EXPECT_EQ(run.out.find("fake_statement"), std::string::npos) << run.out;
+    }
+    if (c.said.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST(ViewerStatements, UsesAddr2lineOrSaysThatNoSymbolizerIsThere) {
+  const std::string directory = freshDirectory("statements_");
+  std::filesystem::create_directories(directory + "/none");
+  std::filesystem::create_directories(directory + "/binutils");
+  ASSERT_EQ(runCommand("ln -s \"$(command -v addr2line)\" '" + directory +
+                           "/binutils/addr2line'",
+                       directory)
+                .status,
+            0);
+  const struct {
+    const char *path;
+    const char *statement; ///< the first one shown, or none
+    const char *err;
+  } cases[] = {
+      {"binutils",
+       "    tests/statements/person_copy.cpp:13  Person ada{String(\"Ada\"), "
+       "String(\"Love…\n",
+       ""},
+      {"none", nullptr,
+       "traced-string-view: no statements: neither llvm-symbolizer nor "
+       "addr2line can be run (install LLVM or binutils)\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    const CommandResult run =
+        runCommand("cd '" SOURCE_DIR "' && PATH='" + directory + "/" + c.path +
+                       "' " VIEWER_PROGRAM " " PERSON_COPY_PROGRAM,
+                   directory);
+    EXPECT_EQ(run.status, 0);
+    if (c.statement != nullptr) {
+      EXPECT_EQ(run.out.rfind(c.statement, 0), 0U) << run.out;
+    } else {
+      EXPECT_EQ(run.out.find("person_copy.cpp"), std::string::npos);
+    }
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(ViewerStatements, EndsAtASignalWhileTheSymbolizerRuns) {
+  // A symbolizer that never answers: SIGTERM still ends the viewer, which
+  // removes its files.
+  const std::string directory = freshDirectory("statements_");
+  std::filesystem::create_directories(directory + "/bin");
+  std::filesystem::create_directories(directory + "/tmp");
+  const std::string symbolizer = directory + "/bin/llvm-symbolizer";
+  std::ofstream(symbolizer) << "#!/bin/sh\ntouch symbolizing\nexec sleep 60\n";
+  std::filesystem::permissions(symbolizer, std::filesystem::perms::owner_all);
+  const CommandResult run =
+      runCommand("cd '" + directory + "' && timeout 30 sh -c '" +
+                     "PATH=\"$PWD/bin:$PATH\" TMPDIR=tmp " VIEWER_PROGRAM
+                     " " PERSON_COPY_PROGRAM " > out & viewer=$!; " +
+                     "trap \"kill -KILL $viewer\" TERM; " +
+                     "until [ -e symbolizing ]; do sleep 0.05; done; " +
+                     "kill -TERM $viewer; wait $viewer; echo $? > status'",
+                 directory);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fileContent(directory + "/status"), "143\n");
+  EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -25,16 +25,9 @@ protected:
 
   /// Runs \p program with its records on, and shows the saved run.
   CommandResult viewSaved(const std::string &program) {
-    const std::string out = directory + "/run.out";
-    const std::string records = directory + "/run.jsonl";
-    std::remove(records.c_str());
-    const CommandResult run =
-        runCommand("TRACED_STRING_EVENTS='" + records + "' " + program +
-                       " > '" + out + "'",
-                   directory);
-    EXPECT_EQ(run.status, 0);
-    return view("--no-locations --stdout '" + out + "' --records '" + records +
-                "'");
+    const SavedRun saved = saveRun(program, directory);
+    return view("--no-locations --stdout '" + saved.out + "' --records '" +
+                saved.records + "'");
   }
 
   std::string directory;
@@ -78,14 +71,21 @@ TEST_F(ViewerTest, MarksTraceLinesThatNeverReachedTheOutput) {
 }
 
 TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
+  // Found, but not allowed to run: told apart from a program not found, as
+  // shells tell them.
+  const std::string notExecutable = directory + "/not-executable";
+  std::ofstream(notExecutable) << "echo never\n";
   const struct {
-    const char *arguments;
+    std::string arguments;
     int status;
-    const char *message;
+    std::string message;
   } cases[] = {
       {"./no-such-program", 127,
        "traced-string-view: cannot run ./no-such-program: No such file or "
        "directory\n"},
+      {notExecutable, 126,
+       "traced-string-view: cannot run " + notExecutable +
+           ": Permission denied\n"},
       {"--bogus", 2,
        "traced-string-view: unknown option --bogus (see --help)\n"},
       {"", 2, "traced-string-view: no PROGRAM given (see --help)\n"},

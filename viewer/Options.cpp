@@ -29,7 +29,8 @@ options:
 
 Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
 saved run; 2 for a wrong command line; 125 if the viewer itself failed (a
-page it cannot write, say); 127 if PROGRAM could not be run. SIGINT,
+page it cannot write, say); 126 if PROGRAM was found but cannot be run
+(permission denied, say); 127 if there is no such PROGRAM. SIGINT,
 SIGTERM, SIGHUP and SIGQUIT sent to the viewer go to PROGRAM's process
 group; the viewer waits for it to end, removes its files and exits 128 + N.
 If the viewer's output is a pipe that closes, PROGRAM gets SIGHUP and the

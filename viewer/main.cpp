@@ -1,6 +1,7 @@
 // traced-string-view: runs a program that uses String with run records on,
 // and shows which String each trace line is about. `--help` tells how.
 #include "FilePieces.h"
+#include "Messages.h"
 #include "Options.h"
 #include "model/RunBuilder.h"
 #include "run/Process.h"
@@ -25,13 +26,9 @@ using namespace viewer;
 
 constexpr int kUsageError = 2;
 constexpr int kOwnFailure = 125;
-constexpr int kCannotRun = 127;
+constexpr int kCannotRun = 126; // found, but not allowed to run
+constexpr int kNotFound = 127;
 constexpr int kSignalled = 128; // + the signal's number
-
-/// Prints "traced-string-view: <message>" on standard error.
-void say(const std::string &message) {
-  std::cerr << "traced-string-view: " << message << '\n';
-}
 
 std::string currentDirectory() {
   std::string buffer(4096, '\0');
@@ -189,7 +186,7 @@ int runAndShow(const Options &options) {
     if (!started.ran) {
       say("cannot run " + options.program.front() + ": " +
           std::strerror(started.error));
-      return kCannotRun;
+      return started.error == ENOENT ? kNotFound : kCannotRun;
     }
     if (const int signal = CaughtSignals::firstEnding(); signal != 0) {
       return kSignalled + signal;

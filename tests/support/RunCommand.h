@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,28 @@ inline CommandResult runCommand(const std::string &command,
   result.out = fileContent(out);
   result.err = fileContent(err);
   return result;
+}
+
+/// Where a run is saved as the viewer reads it back: the program's standard
+/// output and its run records.
+struct SavedRun {
+  std::string out;
+  std::string records;
+};
+
+/// Runs the shell command \p program with its run records on, saved afresh
+/// as run.out and run.jsonl in \p directory; it must exit with status 0.
+inline SavedRun saveRun(const std::string &program,
+                        const std::string &directory) {
+  SavedRun saved{directory + "/run.out", directory + "/run.jsonl"};
+  std::remove(saved.records.c_str());
+  EXPECT_EQ(runCommand("TRACED_STRING_EVENTS='" + saved.records + "' " +
+                           program + " > '" + saved.out + "'",
+                       directory)
+                .status,
+            0)
+      << program;
+  return saved;
 }
 
 #endif // TRACED_STRING_TESTS_RUNCOMMAND_H

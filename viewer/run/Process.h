@@ -1,28 +1,17 @@
-// Starting programs and waiting for them.
+// Running a program as a terminal would, and waiting for it.
 #ifndef TRACED_STRING_VIEWER_PROCESS_H
 #define TRACED_STRING_VIEWER_PROCESS_H
 
+#include "run/Relay.h"
 #include "run/Terminal.h"
+#include "run/Waiting.h"
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace viewer {
-
-/// How a program ended.
-struct Ending {
-  bool signalled = false;
-  int code = 0; ///< the exit status, or the signal's number
-
-  /// The status a shell reports: the exit status, or 128 + the signal.
-  int shellStatus() const { return signalled ? 128 + code : code; }
-  /// "exit status 0", "killed by signal 6 (Aborted)".
-  std::string describe() const;
-};
 
 /// What came of running a program.
 struct Started {
@@ -39,18 +28,12 @@ struct Started {
   int interruption = 0;
 };
 
-/// Receives each piece of a program's output as it arrives, and an empty
-/// piece once the output has paused for a tenth of a second.
-using OutputHandler = std::function<void(std::string_view)>;
-
 /// Runs \p argv as a terminal would and waits for it to end.
 ///
-/// The program is found as a shell finds it: a name with a slash is a path;
-/// any other is looked up in PATH, then, if PATH has no such program, in
-/// the current folder. A file without "#!" that the system cannot run is
-/// run by /bin/sh, as a shell runs a script. The environment is the
-/// viewer's with \p extraEnvironment added (replacing variables of the
-/// same names).
+/// The program is found as a shell finds it (see findProgram). A file
+/// without "#!" that the system cannot run is run by /bin/sh, as a shell
+/// runs a script. The environment is the viewer's with \p extraEnvironment
+/// added (replacing variables of the same names).
 ///
 /// The program runs in a session of its own on the connection \p
 /// connection names: by default a pseudo-terminal, so that it buffers its
@@ -74,14 +57,6 @@ Started runProgram(
     const std::vector<std::pair<std::string, std::string>> &extraEnvironment,
     const OutputHandler &onOutput,
     Connection connection = Connection::terminal);
-
-/// Runs a helper program with \p input on its standard input and returns
-/// its standard output, or nothing if it could not be started or did not
-/// exit with status 0. Its standard error is discarded. Writing and reading
-/// take turns, so that neither side waits on a full pipe, however long the
-/// input.
-std::optional<std::string> outputOf(std::vector<std::string> argv,
-                                    const std::string &input);
 
 } // namespace viewer
 

@@ -1,5 +1,7 @@
 #include "run/Signals.h"
 
+#include "run/Fail.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include <iterator>
 #include <poll.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace viewer {
@@ -50,10 +51,6 @@ extern "C" void note(int signal) {
   const char byte = 0;
   [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], &byte, 1);
   errno = savedErrno;
-}
-
-[[noreturn]] void fail(const char *what) {
-  throw std::system_error(errno, std::generic_category(), what);
 }
 
 void setDisposition(int signal, void (*handler)(int)) {
@@ -100,8 +97,7 @@ CaughtSignals::CaughtSignals() {
       close(wakePipe[0]);
       close(wakePipe[1]);
       instances = 0;
-      errno = error;
-      fail("cannot catch signals");
+      fail("cannot catch signals", error);
     }
   }
 }

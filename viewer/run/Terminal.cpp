@@ -1,12 +1,13 @@
 #include "run/Terminal.h"
 
+#include "Messages.h"
+#include "run/Fail.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,23 +79,20 @@ ProgramStreams::ProgramStreams(Connection wanted) {
     static bool said = false;
     if (!said) {
       said = true;
-      std::cerr << "traced-string-view: no pseudo-terminal ("
-                << std::strerror(errno)
-                << "): the program's input and output go through pipes\n";
+      say(std::string("no pseudo-terminal (") + std::strerror(errno) +
+          "): the program's input and output go through pipes");
     }
   }
   std::array<int, 2> out{};
   std::array<int, 2> in{};
   if (pipe2(out.data(), O_CLOEXEC) != 0) {
-    throw std::system_error(errno, std::generic_category(),
-                            "cannot make a pipe");
+    fail("cannot make a pipe");
   }
   if (pipe2(in.data(), O_CLOEXEC) != 0) {
     const int error = errno;
     close(out[0]);
     close(out[1]);
-    throw std::system_error(error, std::generic_category(),
-                            "cannot make a pipe");
+    fail("cannot make a pipe", error);
   }
   ends = {out[0], in[1], in[0], out[1]};
   setNonBlockingOrThrow(in[1]);
@@ -104,8 +102,7 @@ void ProgramStreams::setNonBlockingOrThrow(int fd) {
   if (!setNonBlocking(fd)) {
     const int error = errno;
     closeAll();
-    throw std::system_error(error, std::generic_category(),
-                            "cannot set a descriptor's flags");
+    fail("cannot set a descriptor's flags", error);
   }
 }
 

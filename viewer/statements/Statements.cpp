@@ -2,18 +2,12 @@
 
 #include "text/Text.h"
 
-#include <fstream>
 #include <map>
-#include <memory>
 #include <utility>
 
 namespace viewer {
 
 namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 /// Headers and sources the system installed: the standard library's, and
 /// any other under /usr.
@@ -91,27 +85,6 @@ std::string relativeTo(const std::string &directory, const std::string &file) {
 
 } // namespace
 
-SourceLines sourceFilesOnDisk() {
-  auto files =
-      std::make_shared<std::map<std::string, std::vector<std::string>>>();
-  return [files](const std::string &file,
-                 unsigned line) -> std::optional<std::string> {
-    auto found = files->find(file);
-    if (found == files->end()) {
-      std::vector<std::string> lines;
-      std::ifstream in(file, std::ios::binary);
-      for (std::string text; std::getline(in, text);) {
-        lines.push_back(std::move(text));
-      }
-      found = files->emplace(file, std::move(lines)).first;
-    }
-    if (line == 0 || line > found->second.size()) {
-      return std::nullopt;
-    }
-    return found->second[line - 1];
-  };
-}
-
 std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const std::string &directory,
                                      const SourceLines &source) {
@@ -183,7 +156,7 @@ void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
     }
   }
   for (const auto &[module, addresses] : unknown) {
-    auto answers = symbolize(module, addresses);
+    auto answers = symbolizer.frames(module, addresses);
     for (std::size_t k = 0; k < addresses.size(); ++k) {
       frames[module][addresses[k]] = std::move(answers[k]);
     }

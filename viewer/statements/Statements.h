@@ -6,23 +6,16 @@
 #define TRACED_STRING_VIEWER_STATEMENTS_H
 
 #include "model/Model.h"
+#include "statements/SourceFiles.h"
 #include "statements/Symbolizer.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace viewer {
-
-/// The text of line \p line of \p file, or nothing if it cannot be read.
-using SourceLines = std::function<std::optional<std::string>(
-    const std::string &file, unsigned line)>;
-
-/// Reads source files from disk, each once.
-SourceLines sourceFilesOnDisk();
 
 /// The statement behind a call, from its frames, innermost first, or
 /// nothing if no frame is in the program's own code. \p directory is the
@@ -57,6 +50,7 @@ private:
 
   std::string directory;
   SourceLines source;
+  Symbolizer symbolizer;
   /// Each module's addresses and their frames, innermost first.
   std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
       frames;

@@ -239,4 +239,8 @@ std::string cutToWidth(std::string_view utf8, std::size_t width) {
   return width == 0 ? cut : cut + std::string(kEllipsis);
 }
 
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 } // namespace viewer

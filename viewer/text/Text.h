@@ -52,6 +52,9 @@ std::string_view trimmed(std::string_view text);
 /// \p utf8 cut to at most \p width columns, ending in "…" where it was cut.
 std::string cutToWidth(std::string_view utf8, std::size_t width);
 
+/// Whether \p text begins with \p prefix.
+bool startsWith(std::string_view text, std::string_view prefix);
+
 } // namespace viewer
 
 #endif // TRACED_STRING_VIEWER_TEXT_H
