@@ -30,7 +30,6 @@ public:
   ProgramStreams(const ProgramStreams &) = delete;
   ProgramStreams &operator=(const ProgramStreams &) = delete;
 
-  bool terminal() const { return isTerminal; }
   /// Where the viewer reads the program's output.
   int output() const { return ends[kViewerRead]; }
   /// Where the viewer writes the program's input.
