@@ -1,0 +1,60 @@
+// The recorder: the open records file, the numbers of the Strings alive,
+// the modules and the call stacks, and the lock that keeps each record
+// whole and in order.
+#ifndef TRACED_STRING_RECORDS_RECORDER_H
+#define TRACED_STRING_RECORDS_RECORDER_H
+
+#include "RunRecords.h"
+#include "records/Lock.h"
+#include "records/Modules.h"
+#include "records/RecordLine.h"
+#include "records/StringNumbers.h"
+#include "stack/StackWalk.h"
+
+#include <string>
+
+namespace traced_string::records {
+
+/// Made at the first trace line of a run that records and never destroyed,
+/// so that Strings destroyed during exit are still numbered.
+class Recorder {
+public:
+  /// Writes to \p descriptor, the file opened at \p file.
+  Recorder(std::string file, int descriptor);
+
+  /// Writes the record of \p call with its call stack, after the lines
+  /// describing the modules it names for the first time, all with one write
+  /// call. The first write that fails is reported, and recording stops.
+  void write(const Call &call);
+
+  /// Reports \p error and turns recording off for the rest of the run.
+  void stop(int error) noexcept;
+
+  /// fork() copies the lock as it is: whoever holds it in the parent would
+  /// never release it in the child. So the forking thread holds it across
+  /// the fork, and releases it on both sides.
+  void beforeFork() { lock.lock(); }
+  void afterForkInParent() { lock.unlock(); }
+  /// The child writes under its own pid, and describes its modules again.
+  void afterForkInChild();
+
+private:
+  /// Resolves the frames of \p stack into \p resolved, leaving out those in
+  /// no module, and appends the lines describing modules met for the first
+  /// time.
+  void resolve(const Stack &stack, ResolvedStack &resolved);
+
+  std::string path;
+  int fd;
+  long pid;
+  Lock lock;
+  std::string line; ///< the lines being written, kept for its capacity
+  Modules modules;
+  StackWalker walker;
+  StringNumbers numbers;
+  unsigned long long lastSeq = 0;
+};
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_RECORDS_RECORDER_H
