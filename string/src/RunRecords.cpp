@@ -59,4 +59,13 @@ void record(const Call &call) noexcept {
   }
 }
 
+WalkCounts walkCounts() {
+  // The recorder is made before the state leaves unknown.
+  if (state.load(std::memory_order_acquire) == State::unknown ||
+      recorder == nullptr) {
+    return {};
+  }
+  return recorder->walkCounts();
+}
+
 } // namespace traced_string::records

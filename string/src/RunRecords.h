@@ -10,6 +10,8 @@
 
 #include "traced_string/RecordFormat.h"
 
+#include "stack/CallStack.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +86,11 @@ inline bool mayRecord() noexcept {
 /// Never throws: a record that cannot be written is reported once on
 /// standard error, and recording stops.
 void record(const Call &call) noexcept;
+
+/// How many call stacks this process's records have walked with learnt
+/// steps, and how many with the unwinder; none before the first record.
+/// For the tests and the benchmark.
+WalkCounts walkCounts();
 
 } // namespace traced_string::records
 

@@ -38,6 +38,9 @@ public:
   /// The child writes under its own pid, and describes its modules again.
   void afterForkInChild();
 
+  /// How many call stacks were walked each way.
+  [[nodiscard]] WalkCounts walkCounts() const { return walker.counts(); }
+
 private:
   /// Resolves the frames of \p stack into \p resolved, leaving out those in
   /// no module, and appends the lines describing modules met for the first

@@ -21,6 +21,12 @@ struct Stack {
   std::size_t depth = 0;
 };
 
+/// How many call stacks were walked each way.
+struct WalkCounts {
+  unsigned long long learnt = 0;  ///< walked wholly by learnt steps
+  unsigned long long unwound = 0; ///< walked by the unwinder
+};
+
 } // namespace traced_string::records
 
 #endif // TRACED_STRING_STACK_CALLSTACK_H

@@ -8,6 +8,11 @@
 
 namespace traced_string::records {
 
+WalkCounts StackWalker::counts() const {
+  return {learntWalks.load(std::memory_order_relaxed),
+          unwoundWalks.load(std::memory_order_relaxed)};
+}
+
 #if defined(__GLIBC__) && defined(__x86_64__)
 
 void StackWalker::forget() { steps.forget(); }
@@ -91,14 +96,17 @@ __attribute__((noinline)) void StackWalker::walk(const void *caller,
     return;
   }
   if (!learnt) {
+    unwoundWalks.fetch_add(1, std::memory_order_relaxed);
     Walk walk{from, stack};
     unwindFrom(walk);
     return;
   }
   if (threadStack().holds(sp - 8, sp) && wordAt(sp - 8) == pc &&
       walkLearnt(from, pc, sp, stack)) {
+    learntWalks.fetch_add(1, std::memory_order_relaxed);
     return;
   }
+  unwoundWalks.fetch_add(1, std::memory_order_relaxed);
   stack = Stack{};
   unwindAndLearn(from, stack);
 }
@@ -107,6 +115,7 @@ __attribute__((noinline)) void StackWalker::walk(const void *caller,
 
 void StackWalker::walk(const void *caller, Stack &stack, bool) {
   if (caller != nullptr) {
+    unwoundWalks.fetch_add(1, std::memory_order_relaxed);
     Walk walk{reinterpret_cast<std::uintptr_t>(caller), stack}; // NOLINT
     unwindFrom(walk);
   }

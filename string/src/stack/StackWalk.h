@@ -13,12 +13,14 @@
 #include "stack/CallStack.h"
 #include "stack/StepTable.h"
 
+#include <atomic>
+
 #include <cstdint>
 
 namespace traced_string::records {
 
 /// Walks call stacks, remembering the steps it learns. Not safe to share
-/// between threads: the recorder's lock guards it.
+/// between threads, but for its counts: the recorder's lock guards it.
 class StackWalker {
 public:
   /// Fills \p stack with the call stack of the member that returns to
@@ -31,12 +33,18 @@ public:
   /// return address may now lie in other code.
   void forget();
 
+  /// How many walks so far took the learnt steps, and how many the
+  /// unwinder; may be read from any thread.
+  [[nodiscard]] WalkCounts counts() const;
+
 private:
   bool walkLearnt(std::uintptr_t caller, std::uintptr_t pc, std::uintptr_t sp,
                   Stack &stack) const;
   void unwindAndLearn(std::uintptr_t caller, Stack &stack);
 
   StepTable steps;
+  std::atomic<unsigned long long> learntWalks{0};
+  std::atomic<unsigned long long> unwoundWalks{0};
 };
 
 } // namespace traced_string::records
