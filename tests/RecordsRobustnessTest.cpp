@@ -8,6 +8,7 @@
 #include "TestPrograms.h"
 
 #include <gtest/gtest.h>
+#include <traced_string/TraceLines.h>
 
 #include <cstdio>
 #include <map>
@@ -236,6 +237,61 @@ TEST_F(RecordsRobustnessTest, EmptyVariableKeepsNoRecordsAndSaysNothing) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, fileContent(TRANSCRIPT) + "command.err\ncommand.out\n");
+}
+
+// A signal handler builds Strings while the thread it interrupts reads
+// characters, each read writing a record: on the thread's stack, on a
+// stack of its own, and jumping back out of the handler. Without records
+// the program ends by itself; with them it must too, and every String
+// the handlers built has its records, numbered without a gap.
+TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
+  for (const char *how : {"handler", "altstack", "longjmp"}) {
+    SCOPED_TRACE(how);
+    const std::string command = std::string("timeout -s KILL 10 ") +
+                                SIGNAL_STRINGS_PROGRAM " " + how +
+                                " >/dev/null";
+    const CommandResult alone = runCommand(command, directory);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    std::remove(records.c_str());
+    const CommandResult run =
+        runCommand("TRACED_STRING_EVENTS='" + records + "' " + command,
+                   directory);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "handled 400\n");
+    const RecordLines lines = readLines();
+    std::map<std::string, int> inHandlers;
+    for (std::size_t i = 0; i < lines.records.size(); ++i) {
+      const json &record = lines.records[i];
+      ASSERT_EQ(record["seq"], i + 1) << record;
+      if (record["chars"] == "signal") {
+        ++inHandlers[record["member"].get<std::string>()];
+      }
+    }
+    EXPECT_EQ(inHandlers["constructor"], 400);
+    EXPECT_EQ(inHandlers["destructor"], 400);
+  }
+}
+
+// A String built while its thread is making a record, by an allocation
+// the record makes: its records are left out, without waiting for the
+// lock the thread holds, and their seqs are skipped.
+TEST_F(RecordsRobustnessTest, RecordAskedForWhileMakingOneIsLeftOut) {
+  const CommandResult run = runRecording(REENTRANT_RECORD_PROGRAM);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // Six trace lines: the inner String's two among the outer's four.
+  const std::string constructor = traced_string::trace::kFromCString;
+  const std::string destructor = traced_string::trace::kDestructor;
+  EXPECT_EQ(run.out, constructor + constructor + destructor + constructor +
+                         destructor + destructor);
+  const RecordLines lines = readLines();
+  const std::pair<unsigned, const char *> expected[] = {
+      {1, "first"}, {4, "second"}, {5, "second"}, {6, "first"}};
+  ASSERT_EQ(lines.records.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(lines.records[i]["seq"], expected[i].first);
+    EXPECT_EQ(lines.records[i]["chars"], expected[i].second);
+  }
 }
 
 TEST_F(RecordsRobustnessTest, AllocationFailureIsReported) {

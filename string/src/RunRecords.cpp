@@ -1,6 +1,7 @@
 #include "RunRecords.h"
 
 #include "records/Recorder.h"
+#include "records/RecordingSection.h"
 #include "records/RecordsFile.h"
 
 #include <cerrno>
@@ -41,6 +42,13 @@ void start() {
 } // namespace
 
 void record(const Call &call) noexcept {
+  // Re-entered from the thread that is making a record, the lock it holds
+  // could never be taken: the record is left out, and counted by its seq.
+  if (RecordingSection::entered()) {
+    Recorder::skip();
+    return;
+  }
+  const RecordingSection section;
   try {
     // Made once, by the first trace line; a function-local static is as
     // safe across threads as std::call_once and costs the program less.

@@ -27,6 +27,8 @@ long processId() {
 
 } // namespace
 
+std::atomic<unsigned long long> Recorder::lastSeq{0};
+
 Recorder::Recorder(std::string file, int descriptor)
     : path(std::move(file)), fd(descriptor), pid(processId()) {
   line.reserve(4096);
@@ -49,12 +51,14 @@ void Recorder::write(const Call &call) {
   ResolvedStack resolved;
   resolve(stack, resolved);
   RecordNumbers recordNumbers;
-  recordNumbers.seq = ++lastSeq;
-  recordNumbers.pid = pid;
   recordNumbers.object = numbers.numberOf(call);
   if (call.other != nullptr) {
     recordNumbers.other = numbers.lookUp(call.other);
   }
+  recordNumbers.pid = pid;
+  // Taken last: a record left out while this one was made, whose trace
+  // line came first, keeps the seq before it.
+  recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
   appendRecord(line, call, recordNumbers, resolved, modules);
   if (!writeOnce(fd, line)) {
     const int error = errno;

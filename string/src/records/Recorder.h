@@ -11,6 +11,7 @@
 #include "records/StringNumbers.h"
 #include "stack/StackWalk.h"
 
+#include <atomic>
 #include <string>
 
 namespace traced_string::records {
@@ -26,6 +27,11 @@ public:
   /// describing the modules it names for the first time, all with one write
   /// call. The first write that fails is reported, and recording stops.
   void write(const Call &call);
+
+  /// Leaves out a record: its seq is given to no record, so that a reader
+  /// sees a gap where it would have been. May be called before a Recorder
+  /// is made.
+  static void skip() { lastSeq.fetch_add(1, std::memory_order_relaxed); }
 
   /// Reports \p error and turns recording off for the rest of the run.
   void stop(int error) noexcept;
@@ -55,7 +61,8 @@ private:
   Modules modules;
   StackWalker walker;
   StringNumbers numbers;
-  unsigned long long lastSeq = 0;
+  /// The seq given last, in this process or the one it was forked from.
+  static std::atomic<unsigned long long> lastSeq;
 };
 
 } // namespace traced_string::records

@@ -1,0 +1,41 @@
+#include "records/RecordingSection.h"
+
+#if !defined(_WIN32)
+#include <initializer_list>
+#include <pthread.h>
+#endif
+
+namespace traced_string::records {
+
+namespace {
+thread_local bool inside = false;
+} // namespace
+
+bool RecordingSection::entered() { return inside; }
+
+#if defined(_WIN32)
+
+RecordingSection::RecordingSection() { inside = true; }
+
+RecordingSection::~RecordingSection() { inside = false; }
+
+#else
+
+RecordingSection::RecordingSection() {
+  sigset_t waiting;
+  sigfillset(&waiting);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    sigdelset(&waiting, fault);
+  }
+  pthread_sigmask(SIG_BLOCK, &waiting, &savedSignals);
+  inside = true;
+}
+
+RecordingSection::~RecordingSection() {
+  inside = false;
+  pthread_sigmask(SIG_SETMASK, &savedSignals, nullptr);
+}
+
+#endif
+
+} // namespace traced_string::records
