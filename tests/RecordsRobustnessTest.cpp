@@ -272,6 +272,21 @@ TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
   }
 }
 
+// A thread cancelled while it reads characters, each read writing a record:
+// the cancellation acts as it does without records, at the thread's next
+// cancellation point outside the records, and the records say nothing of it.
+TEST_F(RecordsRobustnessTest, CancelledThreadEndsAsWithoutRecords) {
+  const std::string command =
+      "timeout -s KILL 30 " RECORDS_CASES_PROGRAM " cancel >/dev/null";
+  const CommandResult alone = runCommand(command, directory);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const CommandResult run =
+      runCommand("TRACED_STRING_EVENTS='" + records + "' " + command, directory);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_GT(readLines().records.size(), 100U);
+}
+
 // A String built while its thread is making a record, by an allocation
 // the record makes: its records are left out, without waiting for the
 // lock the thread holds, and their seqs are skipped.

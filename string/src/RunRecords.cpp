@@ -1,10 +1,12 @@
 #include "RunRecords.h"
 
+#include "records/Complaint.h"
 #include "records/Recorder.h"
 #include "records/RecordingSection.h"
 #include "records/RecordsFile.h"
 
 #include <cerrno>
+#include <new>
 
 #if !defined(_WIN32)
 #include <pthread.h>
@@ -30,7 +32,14 @@ void start() {
     state.store(State::off, std::memory_order_relaxed);
     return;
   }
-  recorder = new Recorder(path, fd);
+  try {
+    recorder = new Recorder(path, fd);
+  } catch (const std::bad_alloc &) {
+    complain(path, ENOMEM);
+    closeRecords(fd);
+    state.store(State::off, std::memory_order_relaxed);
+    return;
+  }
 #if !defined(_WIN32)
   pthread_atfork([] { recorder->beforeFork(); },
                  [] { recorder->afterForkInParent(); },
@@ -49,21 +58,12 @@ void record(const Call &call) noexcept {
     return;
   }
   const RecordingSection section;
-  try {
-    // Made once, by the first trace line; a function-local static is as
-    // safe across threads as std::call_once and costs the program less.
-    static const bool started = (start(), true);
-    static_cast<void>(started);
-    if (state.load(std::memory_order_acquire) == State::on) {
-      recorder->write(call);
-    }
-  } catch (...) {
-    // Only an allocation can fail here: stop recording rather than let a
-    // record change what the program does.
-    if (recorder != nullptr) {
-      recorder->stop(ENOMEM);
-    }
-    state.store(State::off, std::memory_order_relaxed);
+  // Made once, by the first trace line; a function-local static is as
+  // safe across threads as std::call_once and costs the program less.
+  static const bool started = (start(), true);
+  static_cast<void>(started);
+  if (state.load(std::memory_order_acquire) == State::on) {
+    recorder->write(call);
   }
 }
 

@@ -6,12 +6,17 @@
 //   threads N    N threads, started together behind a barrier, each
 //                building, copying and destroying Strings
 //   exec PROGRAM ARG...  a String, then the program, in place of this one
+//   cancel       a thread that reads a String's characters until it is
+//                cancelled; exits 0 once it has ended cancelled
 #include <traced_string/String.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +62,34 @@ void threads(int count) {
   }
 }
 
+/// The characters the cancelled thread reads, and how many reads it made.
+const String *readText = nullptr;
+std::atomic<long> reads{0};
+
+void *readUntilCancelled(void *) {
+  for (;;) {
+    static_cast<void>((*readText)[0]);
+    ++reads;
+    pthread_testcancel();
+  }
+}
+
+int cancelReader() {
+  const String text("read me");
+  readText = &text;
+  pthread_t reader{};
+  if (pthread_create(&reader, nullptr, readUntilCancelled, nullptr) != 0) {
+    return 1;
+  }
+  while (reads < 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  pthread_cancel(reader);
+  void *result = nullptr;
+  pthread_join(reader, &result);
+  return result == PTHREAD_CANCELED ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -70,6 +103,8 @@ int main(int argc, char **argv) {
     const String text("unseen");
   } else if (how == "threads" && argc > 2) {
     threads(std::atoi(argv[2]));
+  } else if (how == "cancel") {
+    return cancelReader();
   } else if (how == "exec" && argc > 2) {
     const String text("before exec");
     std::cout.flush();
@@ -77,7 +112,7 @@ int main(int argc, char **argv) {
     return 127;
   } else {
     std::cerr << "usage: records_cases bytes|long|failed_cout|threads N|"
-                 "exec PROGRAM ARG...\n";
+                 "exec PROGRAM ARG...|cancel\n";
     return 2;
   }
   return 0;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #if defined(_WIN32)
@@ -34,32 +35,39 @@ Recorder::Recorder(std::string file, int descriptor)
   line.reserve(4096);
 }
 
-void Recorder::write(const Call &call) {
+void Recorder::write(const Call &call) noexcept {
   const Locked locked(lock);
   if (state.load(std::memory_order_relaxed) != State::on) {
     return;
   }
-  // A step learnt for a return address holds as long as the code there
-  // stays; every module holding a frame of this stack was loaded before
-  // this call began, so a change seen now is a change seen in time.
-  if (modules.changed()) {
-    walker.forget();
+  try {
+    // A step learnt for a return address holds as long as the code there
+    // stays; every module holding a frame of this stack was loaded before
+    // this call began, so a change seen now is a change seen in time.
+    if (modules.changed()) {
+      walker.forget();
+    }
+    Stack stack;
+    walker.walk(call.caller, stack,
+                learntSteps.load(std::memory_order_relaxed));
+    line.clear();
+    ResolvedStack resolved;
+    resolve(stack, resolved);
+    RecordNumbers recordNumbers;
+    recordNumbers.object = numbers.numberOf(call);
+    if (call.other != nullptr) {
+      recordNumbers.other = numbers.lookUp(call.other);
+    }
+    recordNumbers.pid = pid;
+    // Taken last: a record left out while this one was made, whose trace
+    // line came first, keeps the seq before it.
+    recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
+    appendRecord(line, call, recordNumbers, resolved, modules);
+  } catch (const std::bad_alloc &) {
+    // Stop recording rather than let a record change what the program does.
+    stop(ENOMEM);
+    return;
   }
-  Stack stack;
-  walker.walk(call.caller, stack, learntSteps.load(std::memory_order_relaxed));
-  line.clear();
-  ResolvedStack resolved;
-  resolve(stack, resolved);
-  RecordNumbers recordNumbers;
-  recordNumbers.object = numbers.numberOf(call);
-  if (call.other != nullptr) {
-    recordNumbers.other = numbers.lookUp(call.other);
-  }
-  recordNumbers.pid = pid;
-  // Taken last: a record left out while this one was made, whose trace
-  // line came first, keeps the seq before it.
-  recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
-  appendRecord(line, call, recordNumbers, resolved, modules);
   if (!writeOnce(fd, line)) {
     const int error = errno;
     stop(error);

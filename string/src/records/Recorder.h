@@ -25,8 +25,9 @@ public:
 
   /// Writes the record of \p call with its call stack, after the lines
   /// describing the modules it names for the first time, all with one write
-  /// call. The first write that fails is reported, and recording stops.
-  void write(const Call &call);
+  /// call. The first write or allocation that fails is reported, and
+  /// recording stops.
+  void write(const Call &call) noexcept;
 
   /// Leaves out a record: its seq is given to no record, so that a reader
   /// sees a gap where it would have been. May be called before a Recorder

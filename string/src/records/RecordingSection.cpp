@@ -22,6 +22,7 @@ RecordingSection::~RecordingSection() { inside = false; }
 #else
 
 RecordingSection::RecordingSection() {
+  pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &savedCancelState);
   sigset_t waiting;
   sigfillset(&waiting);
   for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
@@ -34,6 +35,7 @@ RecordingSection::RecordingSection() {
 RecordingSection::~RecordingSection() {
   inside = false;
   pthread_sigmask(SIG_SETMASK, &savedSignals, nullptr);
+  pthread_setcancelstate(savedCancelState, nullptr);
 }
 
 #endif

@@ -1,6 +1,6 @@
 // The stretch of a record's making during which its thread does nothing
-// else: no signal handler runs on it, and a record asked for on it
-// meanwhile is refused.
+// else: no signal handler runs on it, it cannot be cancelled, and a record
+// asked for on it meanwhile is refused.
 #ifndef TRACED_STRING_RECORDS_RECORDINGSECTION_H
 #define TRACED_STRING_RECORDS_RECORDINGSECTION_H
 
@@ -15,7 +15,10 @@ namespace traced_string::records {
 /// so it never finds the records' lock held by the very thread it runs on,
 /// and never jumps out of a record half made; only the signals of a fault
 /// on the thread itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS)
-/// cannot wait.
+/// cannot wait. A request to cancel the thread waits too: opening and
+/// writing the records file are cancellation points, and a thread must not
+/// end inside a record, with the lock held, where it would not have ended
+/// without records. It acts at the thread's next cancellation point.
 class RecordingSection {
 public:
   RecordingSection();
@@ -31,6 +34,7 @@ public:
 private:
 #if !defined(_WIN32)
   sigset_t savedSignals{};
+  int savedCancelState = 0;
 #endif
 };
 

@@ -82,6 +82,14 @@ int openForAppending(const char *path) {
 #endif
 }
 
+void closeRecords(int fd) {
+#if defined(_WIN32)
+  _close(fd);
+#else
+  close(fd);
+#endif
+}
+
 bool writeOnce(int fd, std::string_view bytes) {
 #if defined(_WIN32)
   const int written =

@@ -21,6 +21,9 @@ const char *recordsPath();
 /// gives -1.
 int openForAppending(const char *path);
 
+/// Closes the records file opened as \p fd.
+void closeRecords(int fd);
+
 /// Writes \p bytes with one write call; false, with errno set, unless all
 /// of them went.
 bool writeOnce(int fd, std::string_view bytes);
