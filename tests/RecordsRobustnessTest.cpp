@@ -287,6 +287,23 @@ TEST_F(RecordsRobustnessTest, CancelledThreadEndsAsWithoutRecords) {
   EXPECT_GT(readLines().records.size(), 100U);
 }
 
+// A thread with a 16 KiB stack builds a String after a plugin is loaded, so
+// that the records read their module table again on it: they must need
+// only a little of its stack, as the String itself does.
+TEST_F(RecordsRobustnessTest, SmallStackHoldsARecord) {
+  const std::string command = "timeout -s KILL 30 " RECORDS_CASES_PROGRAM
+                              " small_stack " WALK_PLUGIN_256 " >/dev/null";
+  const CommandResult alone = runCommand(command, directory);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const CommandResult run =
+      runCommand("TRACED_STRING_EVENTS='" + records + "' " + command, directory);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const RecordLines lines = readLines();
+  ASSERT_EQ(lines.records.size(), 4U);
+  EXPECT_EQ(bytesOf(lines.records[1]["chars"]), "small stack");
+}
+
 // A String built while its thread is making a record, by an allocation
 // the record makes: its records are left out, without waiting for the
 // lock the thread holds, and their seqs are skipped.

@@ -8,12 +8,18 @@
 //   exec PROGRAM ARG...  a String, then the program, in place of this one
 //   cancel       a thread that reads a String's characters until it is
 //                cancelled; exits 0 once it has ended cancelled
+//   small_stack PLUGIN  a String, then PLUGIN loaded, then a String built
+//                on a thread with a 16 KiB stack, 4 KiB of which the
+//                thread uses itself; exits 0 once the thread has ended
 #include <traced_string/String.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <iostream>
 #include <mutex>
 #include <pthread.h>
@@ -90,6 +96,33 @@ int cancelReader() {
   return result == PTHREAD_CANCELED ? 0 : 1;
 }
 
+void *buildBelowAFrame(void *) {
+  volatile char frame[4096];
+  frame[0] = 0;
+  frame[sizeof frame - 1] = 0;
+  const String text("small stack");
+  return nullptr;
+}
+
+int buildOnASmallStack(const char *plugin) {
+  const String first("first");
+  // Lazily bound: the plugin's calls into a String are never made here.
+  if (dlopen(plugin, RTLD_LAZY | RTLD_LOCAL) == nullptr) {
+    std::cerr << dlerror() << '\n';
+    return 1;
+  }
+  pthread_attr_t attributes{};
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(
+      &attributes, std::max<std::size_t>(
+                       16384, static_cast<std::size_t>(PTHREAD_STACK_MIN)));
+  pthread_t thread{};
+  const int failed =
+      pthread_create(&thread, &attributes, buildBelowAFrame, nullptr);
+  pthread_attr_destroy(&attributes);
+  return failed != 0 || pthread_join(thread, nullptr) != 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -103,6 +136,8 @@ int main(int argc, char **argv) {
     const String text("unseen");
   } else if (how == "threads" && argc > 2) {
     threads(std::atoi(argv[2]));
+  } else if (how == "small_stack" && argc > 2) {
+    return buildOnASmallStack(argv[2]);
   } else if (how == "cancel") {
     return cancelReader();
   } else if (how == "exec" && argc > 2) {
@@ -112,7 +147,7 @@ int main(int argc, char **argv) {
     return 127;
   } else {
     std::cerr << "usage: records_cases bytes|long|failed_cout|threads N|"
-                 "exec PROGRAM ARG...|cancel\n";
+                 "exec PROGRAM ARG...|cancel|small_stack PLUGIN\n";
     return 2;
   }
   return 0;

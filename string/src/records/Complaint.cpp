@@ -14,9 +14,11 @@ namespace traced_string::records {
 void complain(std::string_view path, std::string_view reason) noexcept {
   constexpr std::size_t kPathShown = 4096;
   constexpr std::size_t kReasonShown = 200;
-  char message[kPathShown + kReasonShown + 64];
+  // Off the caller's stack, which may be small. Complaints are made one at
+  // a time: while the records are opened, or under their lock.
+  static char message[kPathShown + kReasonShown + 64];
   std::size_t length = 0;
-  const auto put = [&message, &length](std::string_view part) {
+  const auto put = [&length](std::string_view part) {
     length += part.copy(message + length, sizeof message - length);
   };
   put("traced_string: cannot write run records to \"");

@@ -12,7 +12,7 @@ namespace traced_string::records {
 /// Standard output is never touched. Formatted in place, without
 /// allocating, since this also reports a failed allocation; a path too long
 /// for the line loses its middle, so that the line always ends with its
-/// reason and a line feed.
+/// reason and a line feed. Not to be called by two threads at once.
 void complain(std::string_view path, std::string_view reason) noexcept;
 
 /// The same, with the system's reason for \p error.

@@ -3,16 +3,69 @@
 #if defined(__GLIBC__)
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
-#include <cstdlib>
+#include <fcntl.h>
 #include <link.h>
 #include <new>
+#include <sys/auxv.h>
 #include <unistd.h>
 #include <utility>
 
 namespace traced_string::records {
 
 namespace {
+
+/// The whole of the file at \p path, read into the heap; empty if it
+/// cannot be read.
+std::string wholeFile(const char *path) {
+  std::string content;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return content;
+  }
+  constexpr std::size_t kPiece = 4096;
+  for (;;) {
+    const std::size_t had = content.size();
+    content.resize(had + kPiece);
+    const ssize_t n = read(fd, content.data() + had, kPiece);
+    content.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n <= 0) {
+      break;
+    }
+  }
+  close(fd);
+  return content;
+}
+
+/// The file mapped at \p address, as the kernel names it in
+/// /proc/self/maps: absolute, whatever the current folder was when it was
+/// opened or is now. Empty where no file is mapped there.
+std::string fileMappedAt(std::uintptr_t address) {
+  const std::string maps = wholeFile("/proc/self/maps");
+  std::string_view rest = maps;
+  while (!rest.empty()) {
+    const std::size_t lineEnd = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, lineEnd);
+    rest.remove_prefix(std::min(lineEnd + 1, rest.size()));
+    // "START-END PERMS OFFSET DEV INODE   PATH": only the path holds a '/'.
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    const char *first = line.data();
+    const char *last = line.data() + line.size();
+    const auto [dash, startError] = std::from_chars(first, last, start, 16);
+    if (startError != std::errc() || dash == last || *dash != '-' ||
+        std::from_chars(dash + 1, last, end, 16).ec != std::errc()) {
+      continue;
+    }
+    const std::size_t path = line.find('/');
+    if (start <= address && address < end && path != std::string_view::npos) {
+      return std::string(line.substr(path));
+    }
+  }
+  return {};
+}
 
 /// The main program's own file, as an absolute path: the dynamic linker
 /// knows it only by an empty name.
@@ -41,7 +94,13 @@ unsigned long long changes() {
 
 /// The table as dl_iterate_phdr gives it.
 struct Reading {
+  /// The vDSO's image, which the kernel maps into every process: a module
+  /// without a file, whatever its name.
+  std::uintptr_t vdso = getauxval(AT_SYSINFO_EHDR);
   std::vector<Module> modules;
+  /// Where each module loaded by a relative name lies in `modules`; its
+  /// path is found once the dynamic linker's lock is released.
+  std::vector<std::size_t> relative;
   unsigned long long changes = 0;
   bool failed = false;
 };
@@ -66,9 +125,13 @@ int readModule(dl_phdr_info *info, std::size_t size, void *data) noexcept {
       }
     }
     const char *name = info->dlpi_name;
+    const bool vdso = module.start <= reading.vdso && reading.vdso < module.end;
+    if (module.start >= module.end || vdso) {
+      return 0;
+    }
     if (name == nullptr || *name == '\0') {
-      // The main program is the first entry; others without a name (the
-      // vDSO, on some systems) have no file to name.
+      // The main program is the first entry; others without a name have
+      // no file to name.
       if (!reading.modules.empty()) {
         return 0;
       }
@@ -76,17 +139,11 @@ int readModule(dl_phdr_info *info, std::size_t size, void *data) noexcept {
     } else if (name[0] == '/') {
       module.path = name;
     } else {
-      // Loaded by a relative name: the file it is now, if it still is.
-      char resolved[PATH_MAX];
-      if (realpath(name, resolved) != nullptr) {
-        module.path = resolved;
-      }
+      reading.relative.push_back(reading.modules.size());
     }
-    if (module.start < module.end && !module.path.empty()) {
-      reading.modules.push_back(std::move(module));
-    }
+    reading.modules.push_back(std::move(module));
     return 0;
-  } catch (...) {
+  } catch (const std::bad_alloc &) {
     reading.failed = true;
     return 1;
   }
@@ -151,6 +208,16 @@ void Modules::refresh() {
   if (reading.failed) {
     throw std::bad_alloc();
   }
+  // Loaded by a relative name, against the folder that was current then.
+  for (const std::size_t i : reading.relative) {
+    reading.modules[i].path = fileMappedAt(reading.modules[i].start);
+  }
+  reading.modules.erase(std::remove_if(reading.modules.begin(),
+                                       reading.modules.end(),
+                                       [](const Module &module) {
+                                         return module.path.empty();
+                                       }),
+                        reading.modules.end());
   for (Module &module : reading.modules) {
     for (const Module &known : modules) {
       if (known.start == module.start && known.end == module.end &&

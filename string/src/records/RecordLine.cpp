@@ -10,18 +10,22 @@ namespace {
 /// the whole number.
 constexpr std::size_t kCharsKept = 64;
 
-/// Appends ,"stack":[[module,"0x..."],...]. Each frame is formatted in
-/// place, and the whole stack appended at once.
+/// Appends ,"stack":[[module,"0x..."],...]. The frames are formatted in
+/// place, in room made at the end of \p out for the longest stack, and the
+/// room left over is given back.
 void appendStack(std::string &out, const ResolvedStack &stack) {
   constexpr std::size_t kFrameText = 3 * sizeof(unsigned) + kAddressText + 4;
-  char text[kStackDepth * kFrameText + 16];
+  const std::size_t start = out.size();
+  out.resize(start + kStackDepth * kFrameText + 16);
+  char *const text = out.data() + start;
   char *end = putText(text, ",\"stack\":[");
   for (std::size_t i = 0; i < stack.depth; ++i) {
     end = putText(end, i == 0 ? "[" : ",[");
     end = putText(putDigits<10>(end, stack.frames[i].module), ",");
     end = putText(putAddress(end, stack.frames[i].address), "]");
   }
-  out.append(text, putText(end, "]"));
+  end = putText(end, "]");
+  out.resize(start + static_cast<std::size_t>(end - text));
 }
 
 } // namespace

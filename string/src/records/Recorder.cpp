@@ -47,12 +47,11 @@ void Recorder::write(const Call &call) noexcept {
     if (modules.changed()) {
       walker.forget();
     }
-    Stack stack;
+    stack = Stack{};
     walker.walk(call.caller, stack,
                 learntSteps.load(std::memory_order_relaxed));
     line.clear();
-    ResolvedStack resolved;
-    resolve(stack, resolved);
+    resolve();
     RecordNumbers recordNumbers;
     recordNumbers.object = numbers.numberOf(call);
     if (call.other != nullptr) {
@@ -86,7 +85,8 @@ void Recorder::afterForkInChild() {
 }
 
 #if defined(__GLIBC__)
-void Recorder::resolve(const Stack &stack, ResolvedStack &resolved) {
+void Recorder::resolve() {
+  resolved.depth = 0;
   for (std::size_t i = 0; i < stack.depth; ++i) {
     Module *module = modules.find(stack.frames[i]);
     if (module != nullptr) {
@@ -102,7 +102,7 @@ void Recorder::resolve(const Stack &stack, ResolvedStack &resolved) {
   }
 }
 #else
-void Recorder::resolve(const Stack &, ResolvedStack &) {}
+void Recorder::resolve() {}
 #endif
 
 } // namespace traced_string::records

@@ -49,16 +49,20 @@ public:
   [[nodiscard]] WalkCounts walkCounts() const { return walker.counts(); }
 
 private:
-  /// Resolves the frames of \p stack into \p resolved, leaving out those in
-  /// no module, and appends the lines describing modules met for the first
-  /// time.
-  void resolve(const Stack &stack, ResolvedStack &resolved);
+  /// Resolves the frames of the stack walked into `resolved`, leaving out
+  /// those in no module, and appends the lines describing modules met for
+  /// the first time.
+  void resolve();
 
   std::string path;
   int fd;
   long pid;
   Lock lock;
+  // What a record is made of, kept here rather than on the stack of the
+  // thread that records, which may be small.
   std::string line; ///< the lines being written, kept for its capacity
+  Stack stack;
+  ResolvedStack resolved;
   Modules modules;
   StackWalker walker;
   StringNumbers numbers;

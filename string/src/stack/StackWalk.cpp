@@ -56,12 +56,16 @@ bool StackWalker::walkLearnt(std::uintptr_t caller, std::uintptr_t pc,
   }
 }
 
-/// Walks with the unwinder, and learns the steps of the frames it met: each
-/// step as the call frame information gives it, checked against where the
-/// unwinder found the next frame.
-void StackWalker::unwindAndLearn(std::uintptr_t caller, Stack &stack) {
+/// Walks with the unwinder and, when \p learn is true, learns the steps of
+/// the frames it met: each step as the call frame information gives it,
+/// checked against where the unwinder found the next frame.
+void StackWalker::unwind(std::uintptr_t caller, Stack &stack, bool learn) {
+  unwoundWalks.fetch_add(1, std::memory_order_relaxed);
   Walk walk{caller, stack};
   unwindFrom(walk);
+  if (!learn) {
+    return;
+  }
   const ThreadStack &thread = threadStack();
   for (std::size_t i = 0; i < walk.metCount; ++i) {
     const Reported &frame = walk.met[i];
@@ -95,20 +99,13 @@ __attribute__((noinline)) void StackWalker::walk(const void *caller,
   if (from == 0) {
     return;
   }
-  if (!learnt) {
-    unwoundWalks.fetch_add(1, std::memory_order_relaxed);
-    Walk walk{from, stack};
-    unwindFrom(walk);
-    return;
-  }
-  if (threadStack().holds(sp - 8, sp) && wordAt(sp - 8) == pc &&
+  if (learnt && threadStack().holds(sp - 8, sp) && wordAt(sp - 8) == pc &&
       walkLearnt(from, pc, sp, stack)) {
     learntWalks.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  unwoundWalks.fetch_add(1, std::memory_order_relaxed);
   stack = Stack{};
-  unwindAndLearn(from, stack);
+  unwind(from, stack, learnt);
 }
 
 #elif defined(__GLIBC__)

@@ -40,7 +40,7 @@ public:
 private:
   bool walkLearnt(std::uintptr_t caller, std::uintptr_t pc, std::uintptr_t sp,
                   Stack &stack) const;
-  void unwindAndLearn(std::uintptr_t caller, Stack &stack);
+  void unwind(std::uintptr_t caller, Stack &stack, bool learn);
 
   StepTable steps;
   std::atomic<unsigned long long> learntWalks{0};
