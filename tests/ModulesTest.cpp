@@ -37,14 +37,6 @@ private:
   char *saved;
 };
 
-/// The file at \p path, as the system resolves it.
-std::string realPath(const std::string &path) {
-  char *resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved == nullptr ? path : resolved;
-  std::free(resolved); // NOLINT(cppcoreguidelines-no-malloc)
-  return result;
-}
-
 // The vDSO is mapped by the kernel from no file; the dynamic linker names
 // it linux-vdso.so.1, a name that a file in the current folder may have.
 TEST(ModulesTest, VdsoIsInNoModuleWhateverTheFolderHolds) {
@@ -55,7 +47,7 @@ TEST(ModulesTest, VdsoIsInNoModuleWhateverTheFolderHolds) {
   const CurrentFolder inside(folder);
   Modules modules;
   EXPECT_EQ(modules.find(vdso), nullptr);
-  const auto here = reinterpret_cast<std::uintptr_t>(&realPath); // NOLINT
+  const auto here = reinterpret_cast<std::uintptr_t>(&freshDirectory); // NOLINT
   ASSERT_NE(modules.find(here), nullptr);
 }
 

@@ -190,14 +190,6 @@ std::map<std::string, Counts> countsIn(const std::string &err) {
   return counts;
 }
 
-/// The file a program was started from, as the system resolves it.
-std::string realPath(const std::string &path) {
-  char *resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved == nullptr ? path : resolved;
-  std::free(resolved); // NOLINT(cppcoreguidelines-no-malloc)
-  return result;
-}
-
 TEST_F(RunRecordsTest, EveryRecordCarriesItsCallStack) {
   runRecording(DEMO_PROGRAM);
   const RecordLines lines = parseRecordLines(fileContent(records));
