@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <traced_string/TraceLines.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -113,19 +114,36 @@ TEST_F(RecordsRobustnessTest, ClosedStandardOutputLeavesOnlyRecords) {
   EXPECT_EQ(lines.records.size(), 34U);
 }
 
+// Whichever of the standard descriptors is closed, the records file takes
+// none of them: each stays closed, as the program left it.
+TEST_F(RecordsRobustnessTest, ClosedStandardDescriptorsStayClosed) {
+  for (const char *closing : {"0<&-", "1>&-", "2>&-", "0<&- 1>&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    std::remove(records.c_str());
+    const CommandResult run =
+        runRecording(RECORDS_CASES_PROGRAM " closed " + std::string(closing));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readLines().records.size(), 2U);
+  }
+}
+
+// A path is shown whole up to 4096 bytes (PATH_MAX); a longer one loses
+// its middle, 2046 bytes kept on each side of "...", and the line still
+// ends with its reason.
 TEST_F(RecordsRobustnessTest, LongPathComplaintEndsWithItsReason) {
-  const std::string path = directory + "/" + std::string(5000, 'p');
-  const CommandResult run = runRecording(DEMO_PROGRAM, path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
-  const std::string prefix =
-      "traced_string: cannot write run records to \"" + directory + "/ppp";
-  const std::string suffix = "ppp\": File name too long\n";
-  EXPECT_EQ(run.err.rfind(prefix, 0), 0U) << run.err;
-  ASSERT_GT(run.err.size(), suffix.size());
-  EXPECT_EQ(run.err.substr(run.err.size() - suffix.size()), suffix);
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
-  EXPECT_NE(run.err.find("p...p"), std::string::npos) << run.err;
+  for (const std::size_t length : {4095U, 4096U, 4097U, 5000U}) {
+    SCOPED_TRACE(length);
+    const std::string path =
+        directory + "/" + std::string(length - directory.size() - 1, 'p');
+    const CommandResult run = runRecording(DEMO_PROGRAM, path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
+    const std::string shown =
+        length <= 4096
+            ? path
+            : path.substr(0, 2046) + "..." + path.substr(path.size() - 2046);
+    EXPECT_EQ(run.err, complaint(shown, "File name too long"));
+  }
 }
 
 // Each byte is written as the character of its value and read back as it.
@@ -146,6 +164,27 @@ TEST_F(RecordsRobustnessTest, LongCStringIsCountedAndCut) {
   ASSERT_EQ(lines.records.size(), 2U);
   EXPECT_EQ(lines.records[0]["count"], 70000 % 65536);
   EXPECT_EQ(bytesOf(lines.records[0]["chars"]), std::string(64, 'x'));
+}
+
+// The working String of operator+ is built of NULs, even in a buffer that
+// held other characters: its first subscript's record shows what it holds.
+TEST_F(RecordsRobustnessTest, LengthConstructorFillsWithNuls) {
+  runRecording(RECORDS_CASES_PROGRAM " length >/dev/null");
+  const RecordLines lines = readLines();
+  const auto working = std::find_if(
+      lines.records.begin(), lines.records.end(), [](const json &record) {
+        return record["member"] == "length_constructor";
+      });
+  ASSERT_NE(working, lines.records.end());
+  EXPECT_EQ((*working)["count"], 100);
+  const auto firstRead =
+      std::find_if(working, lines.records.end(), [&](const json &record) {
+        return record["member"] == "subscript" &&
+               record["object"] == (*working)["object"];
+      });
+  ASSERT_NE(firstRead, lines.records.end());
+  EXPECT_EQ(firstRead->value("offset", -1), 0);
+  EXPECT_EQ(bytesOf((*firstRead)["chars"]), std::string(64, '\0'));
 }
 
 // Two runs append to one file; each numbers its own records and describes
@@ -253,9 +292,8 @@ TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
     const CommandResult alone = runCommand(command, directory);
     ASSERT_EQ(alone.status, 0) << alone.err;
     std::remove(records.c_str());
-    const CommandResult run =
-        runCommand("TRACED_STRING_EVENTS='" + records + "' " + command,
-                   directory);
+    const CommandResult run = runCommand(
+        "TRACED_STRING_EVENTS='" + records + "' " + command, directory);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "handled 400\n");
     const RecordLines lines = readLines();
@@ -280,8 +318,8 @@ TEST_F(RecordsRobustnessTest, CancelledThreadEndsAsWithoutRecords) {
       "timeout -s KILL 30 " RECORDS_CASES_PROGRAM " cancel >/dev/null";
   const CommandResult alone = runCommand(command, directory);
   ASSERT_EQ(alone.status, 0) << alone.err;
-  const CommandResult run =
-      runCommand("TRACED_STRING_EVENTS='" + records + "' " + command, directory);
+  const CommandResult run = runCommand(
+      "TRACED_STRING_EVENTS='" + records + "' " + command, directory);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_GT(readLines().records.size(), 100U);
@@ -295,8 +333,8 @@ TEST_F(RecordsRobustnessTest, SmallStackHoldsARecord) {
                               " small_stack " WALK_PLUGIN_256 " >/dev/null";
   const CommandResult alone = runCommand(command, directory);
   ASSERT_EQ(alone.status, 0) << alone.err;
-  const CommandResult run =
-      runCommand("TRACED_STRING_EVENTS='" + records + "' " + command, directory);
+  const CommandResult run = runCommand(
+      "TRACED_STRING_EVENTS='" + records + "' " + command, directory);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const RecordLines lines = readLines();

@@ -28,28 +28,46 @@ struct Expected {
   const char *member;
   unsigned long long object;
   unsigned long long other; ///< 0: no "other"
+  int offset;               ///< -1: no "offset"
 };
 
 // The demo's 34 trace lines: s1 is String 1, s2 is 2, s3 is 3, the working
 // String of operator+ is 4 and its result 5.
 const Expected kDemoRecords[] = {
-    {"constructor", 1, 0},         {"constructor", 2, 0},
-    {"default_constructor", 3, 0}, {"concatenation", 1, 2},
-    {"length_constructor", 4, 0},  {"subscript", 4, 0},
-    {"subscript", 4, 0},           {"subscript", 4, 0},
-    {"const_subscript", 2, 0},     {"subscript", 4, 0},
-    {"const_subscript", 2, 0},     {"subscript", 4, 0},
-    {"const_subscript", 2, 0},     {"subscript", 4, 0},
-    {"subscript", 4, 0},           {"copy_constructor", 5, 4},
-    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
-    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
-    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
-    {"destructor", 4, 0},          {"assignment", 3, 5},
-    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
-    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
-    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
-    {"destructor", 5, 0},          {"destructor", 3, 0},
-    {"destructor", 2, 0},          {"destructor", 1, 0},
+    {"constructor", 1, 0, -1},
+    {"constructor", 2, 0, -1},
+    {"default_constructor", 3, 0, -1},
+    {"concatenation", 1, 2, -1},
+    {"length_constructor", 4, 0, -1},
+    {"subscript", 4, 0, 0},
+    {"subscript", 4, 0, 1},
+    {"subscript", 4, 0, 2},
+    {"const_subscript", 2, 0, 0},
+    {"subscript", 4, 0, 3},
+    {"const_subscript", 2, 0, 1},
+    {"subscript", 4, 0, 4},
+    {"const_subscript", 2, 0, 2},
+    {"subscript", 4, 0, 5},
+    {"subscript", 4, 0, 6},
+    {"copy_constructor", 5, 4, -1},
+    {"const_subscript", 4, 0, 0},
+    {"const_subscript", 4, 0, 1},
+    {"const_subscript", 4, 0, 2},
+    {"const_subscript", 4, 0, 3},
+    {"const_subscript", 4, 0, 4},
+    {"const_subscript", 4, 0, 5},
+    {"destructor", 4, 0, -1},
+    {"assignment", 3, 5, -1},
+    {"const_subscript", 5, 0, 0},
+    {"const_subscript", 5, 0, 1},
+    {"const_subscript", 5, 0, 2},
+    {"const_subscript", 5, 0, 3},
+    {"const_subscript", 5, 0, 4},
+    {"const_subscript", 5, 0, 5},
+    {"destructor", 5, 0, -1},
+    {"destructor", 3, 0, -1},
+    {"destructor", 2, 0, -1},
+    {"destructor", 1, 0, -1},
 };
 
 class RunRecordsTest : public ::testing::Test {
@@ -92,6 +110,8 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
     } else {
       EXPECT_FALSE(lines[i].contains("other"));
     }
+    // A subscript's offset is kept, 0 included; no other record has one.
+    EXPECT_EQ(lines[i].value("offset", -1), expected.offset);
   }
   // Characters survive as bytes: the working String starts as six NULs.
   EXPECT_EQ(bytesOf(lines[4]["chars"]), std::string(6, '\0'));
@@ -285,9 +305,9 @@ TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
     std::vector<std::string> calls[2];
     const char *const ways[] = {"unwinder", "learnt"};
     for (std::size_t way = 0; way < 2; ++way) {
-      const std::string file =
-          directory + "/" + program.substr(program.size() - 2) + ways[way] +
-          ".jsonl";
+      const std::string file = directory + "/" +
+                               program.substr(program.size() - 2) + ways[way] +
+                               ".jsonl";
       std::string command = "TRACED_STRING_EVENTS='" + file + "' '";
       command += program + "' " + ways[way] + " >/dev/null";
       const CommandResult run = runCommand(command, directory);
@@ -375,7 +395,8 @@ TEST_F(RunRecordsTest, CallerNeverFoundIsKeptAsTheStack) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string said = "caller 0x";
   ASSERT_EQ(run.err.rfind(said, 0), 0U) << run.err;
-  const std::uintptr_t caller = std::stoull(run.err.substr(said.size()), nullptr, 16);
+  const std::uintptr_t caller =
+      std::stoull(run.err.substr(said.size()), nullptr, 16);
   const RecordLines lines = parseRecordLines(fileContent(records));
   const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
   ASSERT_EQ(stacks.size(), 1U);

@@ -8,6 +8,12 @@
 //   exec PROGRAM ARG...  a String, then the program, in place of this one
 //   cancel       a thread that reads a String's characters until it is
 //                cancelled; exits 0 once it has ended cancelled
+//   closed       a String, with some of the standard descriptors 0, 1
+//                and 2 closed; exits 1 if one that was closed is open
+//                after it, 0 otherwise
+//   length       two Strings of 50 characters added, after a String of 100
+//                was destroyed: the working String of operator+ gets the
+//                freed buffer back, with its old characters in it
 //   small_stack PLUGIN  a String, then PLUGIN loaded, then a String built
 //                on a thread with a 16 KiB stack, 4 KiB of which the
 //                thread uses itself; exits 0 once the thread has ended
@@ -20,6 +26,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <iostream>
 #include <mutex>
 #include <pthread.h>
@@ -96,6 +103,32 @@ int cancelReader() {
   return result == PTHREAD_CANCELED ? 0 : 1;
 }
 
+/// Whether descriptor \p fd is open.
+bool isOpen(int fd) {
+  return fcntl(fd, F_GETFD) != -1; // NOLINT(cppcoreguidelines-pro-type-vararg)
+}
+
+int keepClosed() {
+  bool wasOpen[3] = {};
+  for (int fd = 0; fd < 3; ++fd) {
+    wasOpen[fd] = isOpen(fd);
+  }
+  const String text("closed");
+  for (int fd = 0; fd < 3; ++fd) {
+    if (!wasOpen[fd] && isOpen(fd)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void addAfterAFreedBuffer() {
+  const String left(std::string(50, 'l').c_str());
+  const String right(std::string(50, 'r').c_str());
+  { const String freed(std::string(100, 'x').c_str()); }
+  const String sum = left + right;
+}
+
 void *buildBelowAFrame(void *) {
   volatile char frame[4096];
   frame[0] = 0;
@@ -136,6 +169,10 @@ int main(int argc, char **argv) {
     const String text("unseen");
   } else if (how == "threads" && argc > 2) {
     threads(std::atoi(argv[2]));
+  } else if (how == "closed") {
+    return keepClosed();
+  } else if (how == "length") {
+    addAfterAFreedBuffer();
   } else if (how == "small_stack" && argc > 2) {
     return buildOnASmallStack(argv[2]);
   } else if (how == "cancel") {
@@ -147,7 +184,8 @@ int main(int argc, char **argv) {
     return 127;
   } else {
     std::cerr << "usage: records_cases bytes|long|failed_cout|threads N|"
-                 "exec PROGRAM ARG...|cancel|small_stack PLUGIN\n";
+                 "exec PROGRAM ARG...|cancel|closed|length|small_stack "
+                 "PLUGIN\n";
     return 2;
   }
   return 0;
