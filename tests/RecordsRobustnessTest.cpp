@@ -46,6 +46,18 @@ protected:
                       directory);
   }
 
+  /// Runs \p command, its standard output discarded and killed after 10
+  /// seconds if it has not ended, first without records, where it must exit
+  /// 0, then with them, going to a records file of their own.
+  CommandResult runWithoutThenWithRecords(const std::string &command) {
+    const std::string bounded = "timeout -s KILL 10 " + command + " >/dev/null";
+    const CommandResult alone = runCommand(bounded, directory);
+    EXPECT_EQ(alone.status, 0) << "without records: " << alone.err;
+    std::remove(records.c_str());
+    return runCommand("TRACED_STRING_EVENTS='" + records + "' " + bounded,
+                      directory);
+  }
+
   RecordLines readLines() const {
     return parseRecordLines(fileContent(records));
   }
@@ -286,14 +298,8 @@ TEST_F(RecordsRobustnessTest, EmptyVariableKeepsNoRecordsAndSaysNothing) {
 TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
   for (const char *how : {"handler", "altstack", "longjmp"}) {
     SCOPED_TRACE(how);
-    const std::string command = std::string("timeout -s KILL 10 ") +
-                                SIGNAL_STRINGS_PROGRAM " " + how +
-                                " >/dev/null";
-    const CommandResult alone = runCommand(command, directory);
-    ASSERT_EQ(alone.status, 0) << alone.err;
-    std::remove(records.c_str());
-    const CommandResult run = runCommand(
-        "TRACED_STRING_EVENTS='" + records + "' " + command, directory);
+    const CommandResult run = runWithoutThenWithRecords(
+        SIGNAL_STRINGS_PROGRAM " " + std::string(how));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "handled 400\n");
     const RecordLines lines = readLines();
@@ -314,12 +320,8 @@ TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
 // the cancellation acts as it does without records, at the thread's next
 // cancellation point outside the records, and the records say nothing of it.
 TEST_F(RecordsRobustnessTest, CancelledThreadEndsAsWithoutRecords) {
-  const std::string command =
-      "timeout -s KILL 30 " RECORDS_CASES_PROGRAM " cancel >/dev/null";
-  const CommandResult alone = runCommand(command, directory);
-  ASSERT_EQ(alone.status, 0) << alone.err;
-  const CommandResult run = runCommand(
-      "TRACED_STRING_EVENTS='" + records + "' " + command, directory);
+  const CommandResult run =
+      runWithoutThenWithRecords(RECORDS_CASES_PROGRAM " cancel");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_GT(readLines().records.size(), 100U);
@@ -329,12 +331,8 @@ TEST_F(RecordsRobustnessTest, CancelledThreadEndsAsWithoutRecords) {
 // that the records read their module table again on it: they must need
 // only a little of its stack, as the String itself does.
 TEST_F(RecordsRobustnessTest, SmallStackHoldsARecord) {
-  const std::string command = "timeout -s KILL 30 " RECORDS_CASES_PROGRAM
-                              " small_stack " WALK_PLUGIN_256 " >/dev/null";
-  const CommandResult alone = runCommand(command, directory);
-  ASSERT_EQ(alone.status, 0) << alone.err;
-  const CommandResult run = runCommand(
-      "TRACED_STRING_EVENTS='" + records + "' " + command, directory);
+  const CommandResult run = runWithoutThenWithRecords(
+      RECORDS_CASES_PROGRAM " small_stack " WALK_PLUGIN_256);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const RecordLines lines = readLines();
