@@ -44,14 +44,16 @@ __attribute__((noinline)) void notOnTheStack() { ADD_FAILURE(); }
 // A caller that the walk never meets, whether by learnt steps or by the
 // unwinder, is the stack's only frame.
 TEST(StackWalkerTest, CallerNeverMetIsTheWholeStack) {
-  const auto caller = reinterpret_cast<std::uintptr_t>(&notOnTheStack) + 1;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  const auto *caller = reinterpret_cast<const char *>(&notOnTheStack) + 1;
   StackWalker walker;
   for (const bool learnt : {true, true, false}) {
     SCOPED_TRACE(learnt ? "learnt" : "unwinder");
     Stack stack;
-    walker.walk(reinterpret_cast<const void *>(caller), stack, learnt);
+    walker.walk(caller, stack, learnt);
     ASSERT_EQ(stack.depth, 1U);
-    EXPECT_EQ(stack.frames[0], caller);
+    EXPECT_EQ(stack.frames[0],
+              reinterpret_cast<std::uintptr_t>(caller)); // NOLINT
   }
   EXPECT_EQ(walker.counts().unwound, 3U);
   EXPECT_EQ(walker.counts().learnt, 0U);

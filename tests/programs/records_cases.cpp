@@ -75,23 +75,23 @@ void threads(int count) {
   }
 }
 
-/// The characters the cancelled thread reads, and how many reads it made.
-const String *readText = nullptr;
+/// How many reads the thread to be cancelled has made.
 std::atomic<long> reads{0};
 
-void *readUntilCancelled(void *) {
+/// Reads a character of the String \p text points to, again and again.
+void *readUntilCancelled(void *text) {
+  const String &read = *static_cast<const String *>(text);
   for (;;) {
-    static_cast<void>((*readText)[0]);
+    static_cast<void>(read[0]);
     ++reads;
     pthread_testcancel();
   }
 }
 
 int cancelReader() {
-  const String text("read me");
-  readText = &text;
+  String text("read me");
   pthread_t reader{};
-  if (pthread_create(&reader, nullptr, readUntilCancelled, nullptr) != 0) {
+  if (pthread_create(&reader, nullptr, readUntilCancelled, &text) != 0) {
     return 1;
   }
   while (reads < 100) {

@@ -35,12 +35,12 @@ void StepTable::learn(const Step &step) {
     std::vector<Step> old;
     old.swap(slots);
     // Past the largest table, start again rather than grow without end.
-    const std::size_t size = old.empty()                 ? kFirstSize
-                             : old.size() < kLargestSize ? 2 * old.size()
-                                                         : old.size();
-    slots.assign(size, Step{});
+    const std::size_t slotCount = old.empty()                 ? kFirstSize
+                                  : old.size() < kLargestSize ? 2 * old.size()
+                                                              : old.size();
+    slots.assign(slotCount, Step{});
     used = 0;
-    if (size > old.size()) {
+    if (slotCount > old.size()) {
       for (const Step &kept : old) {
         if (kept.pc != 0) {
           learn(kept);
