@@ -8,7 +8,21 @@
 namespace traced_string::records {
 
 namespace {
+
 thread_local bool inside = false;
+
+#if !defined(_WIN32)
+/// Every signal but those of a fault on the thread itself.
+sigset_t signalsThatWait() {
+  sigset_t waiting;
+  sigfillset(&waiting);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    sigdelset(&waiting, fault);
+  }
+  return waiting;
+}
+#endif
+
 } // namespace
 
 bool RecordingSection::entered() { return inside; }
@@ -22,12 +36,8 @@ RecordingSection::~RecordingSection() { inside = false; }
 #else
 
 RecordingSection::RecordingSection() {
+  static const sigset_t waiting = signalsThatWait();
   pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &savedCancelState);
-  sigset_t waiting;
-  sigfillset(&waiting);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
-    sigdelset(&waiting, fault);
-  }
   pthread_sigmask(SIG_BLOCK, &waiting, &savedSignals);
   inside = true;
 }
