@@ -1,8 +1,10 @@
 // The run records where the program around them is unusual: it forks beside
-// a busy thread, names a FIFO or a long path, closes its standard output,
-// starts other programs, fails to allocate, or writes from threads started
-// together. The records must stay whole, and the program must run as it
-// would without them.
+// a busy thread, names a FIFO or a long path, closes its standard
+// descriptors, starts other programs, fails to allocate, writes from
+// threads started together, builds Strings in signal handlers or in an
+// allocation that a record makes, cancels a thread that records, or records
+// on a small stack. The records must stay whole, and the program must run
+// as it would without them.
 #include "RecordLines.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
