@@ -71,12 +71,12 @@ void subscripts(benchmark::State &state, bool on, bool learnt = true) {
     }
   }
   const records::WalkCounts after = records::walkCounts();
-  state.counters["learnt_walks"] = benchmark::Counter(
-      static_cast<double>(after.learnt - before.learnt),
-      benchmark::Counter::kAvgIterations);
-  state.counters["unwound_walks"] = benchmark::Counter(
-      static_cast<double>(after.unwound - before.unwound),
-      benchmark::Counter::kAvgIterations);
+  state.counters["learnt_walks"] =
+      benchmark::Counter(static_cast<double>(after.learnt - before.learnt),
+                         benchmark::Counter::kAvgIterations);
+  state.counters["unwound_walks"] =
+      benchmark::Counter(static_cast<double>(after.unwound - before.unwound),
+                         benchmark::Counter::kAvgIterations);
   records::state.store(records::State::on);
   records::learntSteps.store(true);
 }

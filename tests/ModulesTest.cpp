@@ -1,8 +1,8 @@
 // The run records' table of loaded modules, in-process: which address lies
 // in which file, whatever the current folder holds or was.
+#include "records/Modules.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
-#include "records/Modules.h"
 
 #include <gtest/gtest.h>
 

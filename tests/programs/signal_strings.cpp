@@ -23,10 +23,10 @@ volatile std::sig_atomic_t handled = 0;
 bool jumpBack = false;
 sigjmp_buf loop;
 
+void buildAndDestroy() { const String inHandler("signal"); }
+
 void onAlarm(int) {
-  {
-    const String inHandler("signal");
-  }
+  buildAndDestroy();
   handled = handled + 1;
   if (jumpBack) {
     siglongjmp(loop, 1);

@@ -88,11 +88,10 @@ int lostCaller() {
     return 1;
   }
   const int marker = 0;
-  records::record(records::called(records::Member::constructor, &marker,
-                                  "lost", caller));
-  std::cerr << "caller 0x" << std::hex
-            << reinterpret_cast<std::uintptr_t>(caller) - module->l_addr // NOLINT
-            << '\n';
+  records::record(
+      records::called(records::Member::constructor, &marker, "lost", caller));
+  const auto address = reinterpret_cast<std::uintptr_t>(caller); // NOLINT
+  std::cerr << "caller 0x" << std::hex << address - module->l_addr << '\n';
   return 0;
 }
 

@@ -212,12 +212,10 @@ void Modules::refresh() {
   for (const std::size_t i : reading.relative) {
     reading.modules[i].path = fileMappedAt(reading.modules[i].start);
   }
-  reading.modules.erase(std::remove_if(reading.modules.begin(),
-                                       reading.modules.end(),
-                                       [](const Module &module) {
-                                         return module.path.empty();
-                                       }),
-                        reading.modules.end());
+  reading.modules.erase(
+      std::remove_if(reading.modules.begin(), reading.modules.end(),
+                     [](const Module &module) { return module.path.empty(); }),
+      reading.modules.end());
   for (Module &module : reading.modules) {
     for (const Module &known : modules) {
       if (known.start == module.start && known.end == module.end &&
