@@ -2,79 +2,17 @@
 
 #if defined(__GLIBC__)
 
+#include "records/ModuleFiles.h"
+
 #include <algorithm>
-#include <charconv>
-#include <climits>
-#include <fcntl.h>
 #include <link.h>
 #include <new>
 #include <sys/auxv.h>
-#include <unistd.h>
 #include <utility>
 
 namespace traced_string::records {
 
 namespace {
-
-/// The whole of the file at \p path, read into the heap; empty if it
-/// cannot be read.
-std::string wholeFile(const char *path) {
-  std::string content;
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return content;
-  }
-  constexpr std::size_t kPiece = 4096;
-  for (;;) {
-    const std::size_t had = content.size();
-    content.resize(had + kPiece);
-    const ssize_t n = read(fd, content.data() + had, kPiece);
-    content.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
-    if (n <= 0) {
-      break;
-    }
-  }
-  close(fd);
-  return content;
-}
-
-/// The file mapped at \p address, as the kernel names it in
-/// /proc/self/maps: absolute, whatever the current folder was when it was
-/// opened or is now. Empty where no file is mapped there.
-std::string fileMappedAt(std::uintptr_t address) {
-  const std::string maps = wholeFile("/proc/self/maps");
-  std::string_view rest = maps;
-  while (!rest.empty()) {
-    const std::size_t lineEnd = std::min(rest.find('\n'), rest.size());
-    const std::string_view line = rest.substr(0, lineEnd);
-    rest.remove_prefix(std::min(lineEnd + 1, rest.size()));
-    // "START-END PERMS OFFSET DEV INODE   PATH": only the path holds a '/'.
-    std::uintptr_t start = 0;
-    std::uintptr_t end = 0;
-    const char *first = line.data();
-    const char *last = line.data() + line.size();
-    const auto [dash, startError] = std::from_chars(first, last, start, 16);
-    if (startError != std::errc() || dash == last || *dash != '-' ||
-        std::from_chars(dash + 1, last, end, 16).ec != std::errc()) {
-      continue;
-    }
-    const std::size_t path = line.find('/');
-    if (start <= address && address < end && path != std::string_view::npos) {
-      return std::string(line.substr(path));
-    }
-  }
-  return {};
-}
-
-/// The main program's own file, as an absolute path: the dynamic linker
-/// knows it only by an empty name.
-std::string mainProgram() {
-  std::string buffer(PATH_MAX, '\0');
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return buffer;
-}
 
 /// How many times modules were loaded and unloaded so far.
 unsigned long long changes() {
@@ -135,7 +73,7 @@ int readModule(dl_phdr_info *info, std::size_t size, void *data) noexcept {
       if (!reading.modules.empty()) {
         return 0;
       }
-      module.path = mainProgram();
+      module.path = mainProgramFile();
     } else if (name[0] == '/') {
       module.path = name;
     } else {
