@@ -3,7 +3,8 @@
 // on, each record carrying its call stack and going to a file in a fresh
 // temporary folder. The difference is the cost of one record. The stacks
 // are walked with the steps the library learns, and then, for comparison,
-// by the unwinder alone.
+// by the unwinder alone; the counters learnt_walks and unwound_walks say
+// how many stacks per iteration were walked each way.
 //
 // The library reads the variable once, at the first trace line, so this
 // program sets it before any String is built, and turns the records off and
@@ -58,6 +59,7 @@ void subscripts(benchmark::State &state, bool on, bool learnt = true) {
   const String text("records");
   records::state.store(on ? records::State::on : records::State::off);
   records::learntSteps.store(learnt);
+  const records::WalkCounts before = records::walkCounts();
   std::size_t written = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(text[3]);
@@ -68,6 +70,13 @@ void subscripts(benchmark::State &state, bool on, bool learnt = true) {
       state.ResumeTiming();
     }
   }
+  const records::WalkCounts after = records::walkCounts();
+  state.counters["learnt_walks"] =
+      benchmark::Counter(static_cast<double>(after.learnt - before.learnt),
+                         benchmark::Counter::kAvgIterations);
+  state.counters["unwound_walks"] =
+      benchmark::Counter(static_cast<double>(after.unwound - before.unwound),
+                         benchmark::Counter::kAvgIterations);
   records::state.store(records::State::on);
   records::learntSteps.store(true);
 }

@@ -1,14 +1,18 @@
 // The run records where the program around them is unusual: it forks beside
-// a busy thread, names a FIFO or a long path, closes its standard output,
-// starts other programs, fails to allocate, or writes from threads started
-// together. The records must stay whole, and the program must run as it
-// would without them.
+// a busy thread, names a FIFO or a long path, closes its standard
+// descriptors, starts other programs, fails to allocate, writes from
+// threads started together, builds Strings in signal handlers or in an
+// allocation that a record makes, cancels a thread that records, or records
+// on a small stack. The records must stay whole, and the program must run
+// as it would without them.
 #include "RecordLines.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
 
 #include <gtest/gtest.h>
+#include <traced_string/TraceLines.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -41,6 +45,18 @@ protected:
     return runCommand("TRACED_STRING_EVENTS='" +
                           (path.empty() ? records : path) +
                           "' timeout -s KILL 30 " + command,
+                      directory);
+  }
+
+  /// Runs \p command, its standard output discarded and killed after 10
+  /// seconds if it has not ended, first without records, where it must exit
+  /// 0, then with them, going to a records file of their own.
+  CommandResult runWithoutThenWithRecords(const std::string &command) {
+    const std::string bounded = "timeout -s KILL 10 " + command + " >/dev/null";
+    const CommandResult alone = runCommand(bounded, directory);
+    EXPECT_EQ(alone.status, 0) << "without records: " << alone.err;
+    std::remove(records.c_str());
+    return runCommand("TRACED_STRING_EVENTS='" + records + "' " + bounded,
                       directory);
   }
 
@@ -112,19 +128,36 @@ TEST_F(RecordsRobustnessTest, ClosedStandardOutputLeavesOnlyRecords) {
   EXPECT_EQ(lines.records.size(), 34U);
 }
 
+// Whichever of the standard descriptors is closed, the records file takes
+// none of them: each stays closed, as the program left it.
+TEST_F(RecordsRobustnessTest, ClosedStandardDescriptorsStayClosed) {
+  for (const char *closing : {"0<&-", "1>&-", "2>&-", "0<&- 1>&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    std::remove(records.c_str());
+    const CommandResult run =
+        runRecording(RECORDS_CASES_PROGRAM " closed " + std::string(closing));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readLines().records.size(), 2U);
+  }
+}
+
+// A path is shown whole up to 4096 bytes (PATH_MAX); a longer one loses
+// its middle, 2046 bytes kept on each side of "...", and the line still
+// ends with its reason.
 TEST_F(RecordsRobustnessTest, LongPathComplaintEndsWithItsReason) {
-  const std::string path = directory + "/" + std::string(5000, 'p');
-  const CommandResult run = runRecording(DEMO_PROGRAM, path);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
-  const std::string prefix =
-      "traced_string: cannot write run records to \"" + directory + "/ppp";
-  const std::string suffix = "ppp\": File name too long\n";
-  EXPECT_EQ(run.err.rfind(prefix, 0), 0U) << run.err;
-  ASSERT_GT(run.err.size(), suffix.size());
-  EXPECT_EQ(run.err.substr(run.err.size() - suffix.size()), suffix);
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
-  EXPECT_NE(run.err.find("p...p"), std::string::npos) << run.err;
+  for (const std::size_t length : {4095U, 4096U, 4097U, 5000U}) {
+    SCOPED_TRACE(length);
+    const std::string path =
+        directory + "/" + std::string(length - directory.size() - 1, 'p');
+    const CommandResult run = runRecording(DEMO_PROGRAM, path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
+    const std::string shown =
+        length <= 4096
+            ? path
+            : path.substr(0, 2046) + "..." + path.substr(path.size() - 2046);
+    EXPECT_EQ(run.err, complaint(shown, "File name too long"));
+  }
 }
 
 // Each byte is written as the character of its value and read back as it.
@@ -145,6 +178,27 @@ TEST_F(RecordsRobustnessTest, LongCStringIsCountedAndCut) {
   ASSERT_EQ(lines.records.size(), 2U);
   EXPECT_EQ(lines.records[0]["count"], 70000 % 65536);
   EXPECT_EQ(bytesOf(lines.records[0]["chars"]), std::string(64, 'x'));
+}
+
+// The working String of operator+ is built of NULs, even in a buffer that
+// held other characters: its first subscript's record shows what it holds.
+TEST_F(RecordsRobustnessTest, LengthConstructorFillsWithNuls) {
+  runRecording(RECORDS_CASES_PROGRAM " length >/dev/null");
+  const RecordLines lines = readLines();
+  const auto working = std::find_if(
+      lines.records.begin(), lines.records.end(), [](const json &record) {
+        return record["member"] == "length_constructor";
+      });
+  ASSERT_NE(working, lines.records.end());
+  EXPECT_EQ((*working)["count"], 100);
+  const auto firstRead =
+      std::find_if(working, lines.records.end(), [&](const json &record) {
+        return record["member"] == "subscript" &&
+               record["object"] == (*working)["object"];
+      });
+  ASSERT_NE(firstRead, lines.records.end());
+  EXPECT_EQ(firstRead->value("offset", -1), 0);
+  EXPECT_EQ(bytesOf((*firstRead)["chars"]), std::string(64, '\0'));
 }
 
 // Two runs append to one file; each numbers its own records and describes
@@ -236,6 +290,78 @@ TEST_F(RecordsRobustnessTest, EmptyVariableKeepsNoRecordsAndSaysNothing) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, fileContent(TRANSCRIPT) + "command.err\ncommand.out\n");
+}
+
+// A signal handler builds Strings while the thread it interrupts reads
+// characters, each read writing a record: on the thread's stack, on a
+// stack of its own, and jumping back out of the handler. Without records
+// the program ends by itself; with them it must too, and every String
+// the handlers built has its records, numbered without a gap.
+TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
+  for (const char *how : {"handler", "altstack", "longjmp"}) {
+    SCOPED_TRACE(how);
+    const CommandResult run = runWithoutThenWithRecords(
+        SIGNAL_STRINGS_PROGRAM " " + std::string(how));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "handled 400\n");
+    const RecordLines lines = readLines();
+    std::map<std::string, int> inHandlers;
+    for (std::size_t i = 0; i < lines.records.size(); ++i) {
+      const json &record = lines.records[i];
+      ASSERT_EQ(record["seq"], i + 1) << record;
+      if (record["chars"] == "signal") {
+        ++inHandlers[record["member"].get<std::string>()];
+      }
+    }
+    EXPECT_EQ(inHandlers["constructor"], 400);
+    EXPECT_EQ(inHandlers["destructor"], 400);
+  }
+}
+
+// A thread cancelled while it reads characters, each read writing a record:
+// the cancellation acts as it does without records, at the thread's next
+// cancellation point outside the records, and the records say nothing of it.
+TEST_F(RecordsRobustnessTest, CancelledThreadEndsAsWithoutRecords) {
+  const CommandResult run =
+      runWithoutThenWithRecords(RECORDS_CASES_PROGRAM " cancel");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_GT(readLines().records.size(), 100U);
+}
+
+// A thread with a 16 KiB stack builds a String after a plugin is loaded, so
+// that the records read their module table again on it: they must need
+// only a little of its stack, as the String itself does.
+TEST_F(RecordsRobustnessTest, SmallStackHoldsARecord) {
+  const CommandResult run = runWithoutThenWithRecords(
+      RECORDS_CASES_PROGRAM " small_stack " WALK_PLUGIN_256);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const RecordLines lines = readLines();
+  ASSERT_EQ(lines.records.size(), 4U);
+  EXPECT_EQ(bytesOf(lines.records[1]["chars"]), "small stack");
+}
+
+// A String built while its thread is making a record, by an allocation
+// the record makes: its records are left out, without waiting for the
+// lock the thread holds, and their seqs are skipped.
+TEST_F(RecordsRobustnessTest, RecordAskedForWhileMakingOneIsLeftOut) {
+  const CommandResult run = runRecording(REENTRANT_RECORD_PROGRAM);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // Six trace lines: the inner String's two among the outer's four.
+  const std::string constructor = traced_string::trace::kFromCString;
+  const std::string destructor = traced_string::trace::kDestructor;
+  EXPECT_EQ(run.out, constructor + constructor + destructor + constructor +
+                         destructor + destructor);
+  const RecordLines lines = readLines();
+  const std::pair<unsigned, const char *> expected[] = {
+      {1, "first"}, {4, "second"}, {5, "second"}, {6, "first"}};
+  ASSERT_EQ(lines.records.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(lines.records[i]["seq"], expected[i].first);
+    EXPECT_EQ(lines.records[i]["chars"], expected[i].second);
+  }
 }
 
 TEST_F(RecordsRobustnessTest, AllocationFailureIsReported) {

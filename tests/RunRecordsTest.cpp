@@ -28,28 +28,46 @@ struct Expected {
   const char *member;
   unsigned long long object;
   unsigned long long other; ///< 0: no "other"
+  int offset;               ///< -1: no "offset"
 };
 
 // The demo's 34 trace lines: s1 is String 1, s2 is 2, s3 is 3, the working
 // String of operator+ is 4 and its result 5.
 const Expected kDemoRecords[] = {
-    {"constructor", 1, 0},         {"constructor", 2, 0},
-    {"default_constructor", 3, 0}, {"concatenation", 1, 2},
-    {"length_constructor", 4, 0},  {"subscript", 4, 0},
-    {"subscript", 4, 0},           {"subscript", 4, 0},
-    {"const_subscript", 2, 0},     {"subscript", 4, 0},
-    {"const_subscript", 2, 0},     {"subscript", 4, 0},
-    {"const_subscript", 2, 0},     {"subscript", 4, 0},
-    {"subscript", 4, 0},           {"copy_constructor", 5, 4},
-    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
-    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
-    {"const_subscript", 4, 0},     {"const_subscript", 4, 0},
-    {"destructor", 4, 0},          {"assignment", 3, 5},
-    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
-    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
-    {"const_subscript", 5, 0},     {"const_subscript", 5, 0},
-    {"destructor", 5, 0},          {"destructor", 3, 0},
-    {"destructor", 2, 0},          {"destructor", 1, 0},
+    {"constructor", 1, 0, -1},
+    {"constructor", 2, 0, -1},
+    {"default_constructor", 3, 0, -1},
+    {"concatenation", 1, 2, -1},
+    {"length_constructor", 4, 0, -1},
+    {"subscript", 4, 0, 0},
+    {"subscript", 4, 0, 1},
+    {"subscript", 4, 0, 2},
+    {"const_subscript", 2, 0, 0},
+    {"subscript", 4, 0, 3},
+    {"const_subscript", 2, 0, 1},
+    {"subscript", 4, 0, 4},
+    {"const_subscript", 2, 0, 2},
+    {"subscript", 4, 0, 5},
+    {"subscript", 4, 0, 6},
+    {"copy_constructor", 5, 4, -1},
+    {"const_subscript", 4, 0, 0},
+    {"const_subscript", 4, 0, 1},
+    {"const_subscript", 4, 0, 2},
+    {"const_subscript", 4, 0, 3},
+    {"const_subscript", 4, 0, 4},
+    {"const_subscript", 4, 0, 5},
+    {"destructor", 4, 0, -1},
+    {"assignment", 3, 5, -1},
+    {"const_subscript", 5, 0, 0},
+    {"const_subscript", 5, 0, 1},
+    {"const_subscript", 5, 0, 2},
+    {"const_subscript", 5, 0, 3},
+    {"const_subscript", 5, 0, 4},
+    {"const_subscript", 5, 0, 5},
+    {"destructor", 5, 0, -1},
+    {"destructor", 3, 0, -1},
+    {"destructor", 2, 0, -1},
+    {"destructor", 1, 0, -1},
 };
 
 class RunRecordsTest : public ::testing::Test {
@@ -92,6 +110,8 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
     } else {
       EXPECT_FALSE(lines[i].contains("other"));
     }
+    // A subscript's offset is kept, 0 included; no other record has one.
+    EXPECT_EQ(lines[i].value("offset", -1), expected.offset);
   }
   // Characters survive as bytes: the working String starts as six NULs.
   EXPECT_EQ(bytesOf(lines[4]["chars"]), std::string(6, '\0'));
@@ -164,12 +184,30 @@ TEST_F(RunRecordsTest, PathThatCannotBeWrittenIsReportedOnce) {
   }
 }
 
-/// The file a program was started from, as the system resolves it.
-std::string realPath(const std::string &path) {
-  char *resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved == nullptr ? path : resolved;
-  std::free(resolved); // NOLINT(cppcoreguidelines-no-malloc)
-  return result;
+/// How many call stacks were walked each way, as walk_counts says after
+/// each step it names.
+struct Counts {
+  unsigned long long learnt = 0;
+  unsigned long long unwound = 0;
+};
+
+/// The counts in \p err, by the name of the step after which each was said.
+std::map<std::string, Counts> countsIn(const std::string &err) {
+  std::map<std::string, Counts> counts;
+  std::istringstream lines(err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name;
+    std::string learnt;
+    std::string unwound;
+    Counts read;
+    if (words >> name >> learnt >> read.learnt >> unwound >> read.unwound &&
+        learnt == "learnt" && unwound == "unwound") {
+      counts[name] = read;
+    }
+  }
+  return counts;
 }
 
 TEST_F(RunRecordsTest, EveryRecordCarriesItsCallStack) {
@@ -258,7 +296,8 @@ std::vector<std::string> callsIn(const std::string &file) {
 // deep recursion, below a frame whose size changes between calls, in
 // std::vector's growth, in signal handlers on the thread's stack and on one
 // of their own, and on threads; each twice, once to learn and once to walk
-// with what was learnt; in a program built at -O0 and at -O2.
+// with what was learnt; in a program built at -O0 and at -O2. At -O2 most
+// walks take the learnt steps; the unwinder alone takes none.
 TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
   for (const std::string program :
        {STACK_WALKS_O0_PROGRAM, STACK_WALKS_O2_PROGRAM}) {
@@ -266,12 +305,21 @@ TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
     std::vector<std::string> calls[2];
     const char *const ways[] = {"unwinder", "learnt"};
     for (std::size_t way = 0; way < 2; ++way) {
-      const std::string file = directory + "/" + ways[way] + ".jsonl";
+      const std::string file = directory + "/" +
+                               program.substr(program.size() - 2) + ways[way] +
+                               ".jsonl";
       std::string command = "TRACED_STRING_EVENTS='" + file + "' '";
       command += program + "' " + ways[way] + " >/dev/null";
       const CommandResult run = runCommand(command, directory);
       ASSERT_EQ(run.status, 0) << run.err;
       calls[way] = callsIn(file);
+      const Counts counts = countsIn("walks " + run.err)["walks"];
+      EXPECT_EQ(counts.learnt + counts.unwound, calls[way].size()) << run.err;
+      if (way == 0) {
+        EXPECT_EQ(counts.learnt, 0U) << run.err;
+      } else if (program == STACK_WALKS_O2_PROGRAM) {
+        EXPECT_GT(counts.learnt, counts.unwound) << run.err;
+      }
     }
     ASSERT_EQ(calls[0].size(), calls[1].size());
     for (std::size_t i = 0; i < calls[0].size(); ++i) {
@@ -285,6 +333,77 @@ TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
     ASSERT_NE(deep, calls[0].end());
     EXPECT_EQ(std::count(deep->begin(), deep->end(), ' '), 3 + 16) << *deep;
   }
+}
+
+// A second walk from the same call site takes the steps the first learnt:
+// the first round's two walks (constructor and destructor) are the
+// unwinder's, every later one is taken by learnt steps.
+TEST_F(RunRecordsTest, SecondWalkFromACallSiteTakesLearntSteps) {
+  const CommandResult run = runRecording(WALK_COUNTS_PROGRAM " again");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, Counts> counts = countsIn(run.err);
+  ASSERT_EQ(counts.size(), 3U) << run.err;
+  EXPECT_EQ(counts["1"].learnt, 0U) << run.err;
+  EXPECT_EQ(counts["1"].unwound, 2U) << run.err;
+  for (const char *round : {"2", "3"}) {
+    EXPECT_EQ(counts[round].unwound, 2U) << run.err;
+  }
+  EXPECT_EQ(counts["2"].learnt, 2U) << run.err;
+  EXPECT_EQ(counts["3"].learnt, 4U) << run.err;
+  EXPECT_EQ(readRecords().size(), 6U);
+}
+
+// A plugin is unloaded and another loaded at the same address, with the
+// same code but for a larger frame. The steps learnt in the first must be
+// forgotten: taken in the second, they would read a zero return address in
+// its frame, and its stacks would end there.
+TEST_F(RunRecordsTest, StepsAreForgottenWhenAnotherModuleTakesTheirPlace) {
+  const CommandResult run = runRecording(
+      WALK_COUNTS_PROGRAM " plugins " WALK_PLUGIN_256 " " WALK_PLUGIN_2048);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_NE(run.err.find("same address\n"), std::string::npos) << run.err;
+  std::map<std::string, Counts> counts = countsIn(run.err);
+  ASSERT_EQ(counts.size(), 4U) << run.err;
+  EXPECT_EQ(counts["A2"].unwound, counts["A1"].unwound) << run.err;
+  EXPECT_EQ(counts["A2"].learnt, counts["A1"].learnt + 2) << run.err;
+  // The second plugin's first call: every step forgotten, so both of its
+  // walks are the unwinder's; its second call takes what they learnt.
+  EXPECT_EQ(counts["B1"].learnt, counts["A2"].learnt) << run.err;
+  EXPECT_EQ(counts["B1"].unwound, counts["A2"].unwound + 2) << run.err;
+  EXPECT_EQ(counts["B2"].learnt, counts["B1"].learnt + 2) << run.err;
+
+  const RecordLines lines = parseRecordLines(fileContent(records));
+  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
+  ASSERT_EQ(stacks.size(), 8U);
+  const std::string program = realPath(WALK_COUNTS_PROGRAM);
+  for (std::size_t i = 0; i < stacks.size(); ++i) {
+    SCOPED_TRACE(lines.records[i].dump());
+    ASSERT_GE(stacks[i].size(), 3U);
+    EXPECT_EQ(stacks[i][0].module,
+              realPath(i < 4 ? WALK_PLUGIN_256 : WALK_PLUGIN_2048));
+    EXPECT_EQ(stacks[i][1].module, program);
+    // Each plugin's two calls come from one call site, with one stack.
+    const std::size_t firstCall = i - i % 4 + i % 2;
+    EXPECT_EQ(stacks[i].size(), stacks[firstCall].size());
+  }
+}
+
+// A caller that no frame of the stack returns to: the record keeps it as
+// its whole stack, and names its module and address.
+TEST_F(RunRecordsTest, CallerNeverFoundIsKeptAsTheStack) {
+  const CommandResult run = runRecording(WALK_COUNTS_PROGRAM " lost_caller");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string said = "caller 0x";
+  ASSERT_EQ(run.err.rfind(said, 0), 0U) << run.err;
+  const std::uintptr_t caller =
+      std::stoull(run.err.substr(said.size()), nullptr, 16);
+  const RecordLines lines = parseRecordLines(fileContent(records));
+  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
+  ASSERT_EQ(stacks.size(), 1U);
+  ASSERT_EQ(stacks[0].size(), 1U) << lines.records[0];
+  EXPECT_EQ(stacks[0][0].module, realPath(WALK_COUNTS_PROGRAM));
+  EXPECT_EQ(stacks[0][0].address, caller);
+  EXPECT_EQ(bytesOf(lines.records[0]["module"]), stacks[0][0].module);
 }
 
 // A module's path is written whole, however long.

@@ -10,6 +10,8 @@
 
 #include "traced_string/RecordFormat.h"
 
+#include "stack/CallStack.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -82,8 +84,16 @@ inline bool mayRecord() noexcept {
 
 /// Appends the record of \p call, reading the environment on the first call.
 /// Never throws: a record that cannot be written is reported once on
-/// standard error, and recording stops.
+/// standard error, and recording stops. While it runs, the thread's signals
+/// wait and it cannot be cancelled; asked for again on the same thread
+/// meanwhile, it leaves that record out, its seq skipped, rather than wait
+/// for itself.
 void record(const Call &call) noexcept;
+
+/// How many call stacks this process's records have walked with learnt
+/// steps, and how many with the unwinder; none before the first record.
+/// For the tests and the benchmark.
+WalkCounts walkCounts();
 
 } // namespace traced_string::records
 

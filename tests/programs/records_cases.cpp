@@ -8,12 +8,30 @@
 //   threads N    N threads, started together behind a barrier, each
 //                building, copying and destroying Strings
 //   exec PROGRAM ARG...  a String, then the program, in place of this one
+//   cancel       a thread that reads a String's characters until it is
+//                cancelled; exits 0 once it has ended cancelled
+//   closed       a String, with some of the standard descriptors 0, 1
+//                and 2 closed; exits 1 if one that was closed is open
+//                after it, 0 otherwise
+//   length       two Strings of 50 characters added, after a String of 100
+//                was destroyed: the working String of operator+ gets the
+//                freed buffer back, with its old characters in it
+//   small_stack PLUGIN  a String, then PLUGIN loaded, then a String built
+//                on a thread with a 16 KiB stack, 4 KiB of which the
+//                thread uses itself; exits 0 once the thread has ended
 #include <traced_string/String.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <iostream>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -59,6 +77,87 @@ void threads(int count) {
   }
 }
 
+/// How many reads the thread to be cancelled has made.
+std::atomic<long> reads{0};
+
+/// Reads a character of the String \p text points to, again and again.
+void *readUntilCancelled(void *text) {
+  const String &read = *static_cast<const String *>(text);
+  for (;;) {
+    static_cast<void>(read[0]);
+    ++reads;
+    pthread_testcancel();
+  }
+}
+
+int cancelReader() {
+  String text("read me");
+  pthread_t reader{};
+  if (pthread_create(&reader, nullptr, readUntilCancelled, &text) != 0) {
+    return 1;
+  }
+  while (reads < 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  pthread_cancel(reader);
+  void *result = nullptr;
+  pthread_join(reader, &result);
+  return result == PTHREAD_CANCELED ? 0 : 1;
+}
+
+/// Whether descriptor \p fd is open.
+bool isOpen(int fd) {
+  return fcntl(fd, F_GETFD) != -1; // NOLINT(cppcoreguidelines-pro-type-vararg)
+}
+
+int keepClosed() {
+  bool wasOpen[3] = {};
+  for (int fd = 0; fd < 3; ++fd) {
+    wasOpen[fd] = isOpen(fd);
+  }
+  const String text("closed");
+  for (int fd = 0; fd < 3; ++fd) {
+    if (!wasOpen[fd] && isOpen(fd)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void addAfterAFreedBuffer() {
+  const String left(std::string(50, 'l').c_str());
+  const String right(std::string(50, 'r').c_str());
+  { const String freed(std::string(100, 'x').c_str()); }
+  const String sum = left + right;
+}
+
+void *buildBelowAFrame(void *) {
+  volatile char frame[4096];
+  frame[0] = 0;
+  frame[sizeof frame - 1] = 0;
+  const String text("small stack");
+  return nullptr;
+}
+
+int buildOnASmallStack(const char *plugin) {
+  const String first("first");
+  // Lazily bound: the plugin's calls into a String are never made here.
+  if (dlopen(plugin, RTLD_LAZY | RTLD_LOCAL) == nullptr) {
+    std::cerr << dlerror() << '\n';
+    return 1;
+  }
+  pthread_attr_t attributes{};
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(
+      &attributes, std::max<std::size_t>(
+                       16384, static_cast<std::size_t>(PTHREAD_STACK_MIN)));
+  pthread_t thread{};
+  const int failed =
+      pthread_create(&thread, &attributes, buildBelowAFrame, nullptr);
+  pthread_attr_destroy(&attributes);
+  return failed != 0 || pthread_join(thread, nullptr) != 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -80,6 +179,14 @@ int main(int argc, char **argv) {
     const String text("unseen");
   } else if (how == "threads" && argc > 2) {
     threads(std::atoi(argv[2]));
+  } else if (how == "closed") {
+    return keepClosed();
+  } else if (how == "length") {
+    addAfterAFreedBuffer();
+  } else if (how == "small_stack" && argc > 2) {
+    return buildOnASmallStack(argv[2]);
+  } else if (how == "cancel") {
+    return cancelReader();
   } else if (how == "exec" && argc > 2) {
     const String text("before exec");
     std::cout.flush();
@@ -87,7 +194,8 @@ int main(int argc, char **argv) {
     return 127;
   } else {
     std::cerr << "usage: records_cases bytes|long|most|high_bytes|"
-                 "failed_cout|threads N|exec PROGRAM ARG...\n";
+                 "failed_cout|threads N|exec PROGRAM ARG...|cancel|closed|"
+                 "length|small_stack PLUGIN\n";
     return 2;
   }
   return 0;

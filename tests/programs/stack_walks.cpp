@@ -4,7 +4,8 @@
 //             them, the second walks with them)
 //   unwinder  by the unwinder alone
 // The two runs' records must hold the same stacks. Built once at -O0 and
-// once at -O2.
+// once at -O2. Says at the end, on standard error, how many stacks were
+// walked each way: "learnt L unwound U".
 #include "RunRecords.h"
 
 #include <traced_string/String.h>
@@ -104,5 +105,9 @@ int main(int argc, char **argv) {
   for (int round = 0; round < 2; ++round) {
     allShapes();
   }
+  const traced_string::records::WalkCounts counts =
+      traced_string::records::walkCounts();
+  std::cerr << "learnt " << counts.learnt << " unwound " << counts.unwound
+            << '\n';
   return 0;
 }

@@ -26,6 +26,15 @@ inline std::string fileContent(const std::string &path) {
   return content.str();
 }
 
+/// The file at \p path as the system resolves it: absolute, without links;
+/// \p path itself when there is no such file.
+inline std::string realPath(const std::string &path) {
+  char *resolved = realpath(path.c_str(), nullptr);
+  std::string result = resolved == nullptr ? path : resolved;
+  std::free(resolved); // NOLINT(cppcoreguidelines-no-malloc)
+  return result;
+}
+
 /// An empty folder of the running GoogleTest case's own, under the test
 /// framework's temporary folder, named \p prefix and the case's name.
 inline std::string freshDirectory(const std::string &prefix) {

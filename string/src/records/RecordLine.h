@@ -1,0 +1,54 @@
+// The lines of the records file: a record, and a line describing a module
+// that records name. docs/run-records.md gives the format.
+#ifndef TRACED_STRING_RECORDS_RECORDLINE_H
+#define TRACED_STRING_RECORDS_RECORDLINE_H
+
+#include "RunRecords.h"
+#include "records/Modules.h"
+#include "stack/CallStack.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace traced_string::records {
+
+/// One frame of a call stack, resolved: the module holding it (its id in
+/// this process) and its address as the module's debug information counts
+/// addresses, which is what a symbolizer is given.
+struct Frame {
+  unsigned module = 0;
+  std::uintptr_t address = 0;
+  std::size_t index = 0; ///< its place in the unresolved stack
+};
+
+/// A call stack with each frame resolved; frames in no module left out.
+struct ResolvedStack {
+  Frame frames[kStackDepth];
+  std::size_t depth = 0;
+};
+
+/// The numbers a record carries: its place in the run, its process, and
+/// the Strings it is about.
+struct RecordNumbers {
+  unsigned long long seq = 0;
+  long pid = 0;
+  unsigned long long object = 0;
+  unsigned long long other = 0; ///< written when the call has another String
+};
+
+/// Appends the line that gives a module its id in process \p pid:
+/// {"kind":"module","pid":..,"id":..,"path":".."}.
+void appendModuleLine(std::string &out, long pid, unsigned id,
+                      std::string_view path);
+
+/// Appends the record of \p call, with its numbers and its call stack, the
+/// path of its caller's module found in \p modules.
+void appendRecord(std::string &out, const Call &call,
+                  const RecordNumbers &numbers, const ResolvedStack &stack,
+                  const Modules &modules);
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_RECORDS_RECORDLINE_H

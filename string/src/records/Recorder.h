@@ -1,0 +1,75 @@
+// The recorder: the open records file, the numbers of the Strings alive,
+// the modules and the call stacks, and the lock that keeps each record
+// whole and in order.
+#ifndef TRACED_STRING_RECORDS_RECORDER_H
+#define TRACED_STRING_RECORDS_RECORDER_H
+
+#include "RunRecords.h"
+#include "records/Lock.h"
+#include "records/Modules.h"
+#include "records/RecordLine.h"
+#include "records/StringNumbers.h"
+#include "stack/StackWalk.h"
+
+#include <atomic>
+#include <string>
+
+namespace traced_string::records {
+
+/// Made at the first trace line of a run that records and never destroyed,
+/// so that Strings destroyed during exit are still numbered.
+class Recorder {
+public:
+  /// Writes to \p descriptor, the file opened at \p file.
+  Recorder(std::string file, int descriptor);
+
+  /// Writes the record of \p call with its call stack, after the lines
+  /// describing the modules it names for the first time, all with one write
+  /// call. The first write or allocation that fails is reported, and
+  /// recording stops.
+  void write(const Call &call) noexcept;
+
+  /// Leaves out a record: its seq is given to no record, so that a reader
+  /// sees a gap where it would have been. May be called before a Recorder
+  /// is made.
+  static void skip() { lastSeq.fetch_add(1, std::memory_order_relaxed); }
+
+  /// Reports \p error and turns recording off for the rest of the run.
+  void stop(int error) noexcept;
+
+  /// fork() copies the lock as it is: whoever holds it in the parent would
+  /// never release it in the child. So the forking thread holds it across
+  /// the fork, and releases it on both sides.
+  void beforeFork() { lock.lock(); }
+  void afterForkInParent() { lock.unlock(); }
+  /// The child writes under its own pid, and describes its modules again.
+  void afterForkInChild();
+
+  /// How many call stacks were walked each way.
+  [[nodiscard]] WalkCounts walkCounts() const { return walker.counts(); }
+
+private:
+  /// Resolves the frames of the stack walked into `resolved`, leaving out
+  /// those in no module, and appends the lines describing modules met for
+  /// the first time.
+  void resolve();
+
+  std::string path;
+  int fd;
+  long pid;
+  Lock lock;
+  // What a record is made of, kept here rather than on the stack of the
+  // thread that records, which may be small.
+  std::string line; ///< the lines being written, kept for its capacity
+  Stack stack;
+  ResolvedStack resolved;
+  Modules modules;
+  StackWalker walker;
+  StringNumbers numbers;
+  /// The seq given last, in this process or the one it was forked from.
+  static std::atomic<unsigned long long> lastSeq;
+};
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_RECORDS_RECORDER_H

@@ -1,0 +1,64 @@
+#include "stack/StepTable.h"
+
+namespace traced_string::records {
+
+namespace {
+
+/// Where the look-up for \p pc starts in a table of \p size slots.
+std::size_t slotOf(std::uintptr_t pc, std::size_t size) {
+  return static_cast<std::size_t>((pc * 0x9E3779B97F4A7C15U) >> 32U) &
+         (size - 1);
+}
+
+} // namespace
+
+const Step *StepTable::find(std::uintptr_t pc) const {
+  if (slots.empty()) {
+    return nullptr;
+  }
+  for (std::size_t i = slotOf(pc, slots.size());;
+       i = (i + 1) & (slots.size() - 1)) {
+    if (slots[i].pc == pc) {
+      return &slots[i];
+    }
+    if (slots[i].pc == 0) {
+      return nullptr;
+    }
+  }
+}
+
+void StepTable::learn(const Step &step) {
+  if (step.pc == 0 || find(step.pc) != nullptr) {
+    return;
+  }
+  if (4 * (used + 1) > 3 * slots.size()) {
+    std::vector<Step> old;
+    old.swap(slots);
+    // Past the largest table, start again rather than grow without end.
+    const std::size_t slotCount = old.empty()                 ? kFirstSize
+                                  : old.size() < kLargestSize ? 2 * old.size()
+                                                              : old.size();
+    slots.assign(slotCount, Step{});
+    used = 0;
+    if (slotCount > old.size()) {
+      for (const Step &kept : old) {
+        if (kept.pc != 0) {
+          learn(kept);
+        }
+      }
+    }
+  }
+  std::size_t i = slotOf(step.pc, slots.size());
+  while (slots[i].pc != 0) {
+    i = (i + 1) & (slots.size() - 1);
+  }
+  slots[i] = step;
+  ++used;
+}
+
+void StepTable::forget() {
+  slots.assign(slots.size(), Step{});
+  used = 0;
+}
+
+} // namespace traced_string::records

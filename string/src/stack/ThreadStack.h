@@ -1,0 +1,31 @@
+// The calling thread's own stack, which a walk with learnt steps reads:
+// where it lies, and a word read from it.
+#ifndef TRACED_STRING_STACK_THREADSTACK_H
+#define TRACED_STRING_STACK_THREADSTACK_H
+
+#include <cstdint>
+
+namespace traced_string::records {
+
+/// A thread's stack: from its lowest address to just past its highest;
+/// empty where it cannot be known.
+struct ThreadStack {
+  std::uintptr_t lowest = 0;
+  std::uintptr_t top = 0;
+  bool known = false; ///< whether it was asked for yet
+
+  /// Whether [from, to] lies inside the stack, in that order.
+  [[nodiscard]] bool holds(std::uintptr_t from, std::uintptr_t to) const {
+    return lowest <= from && from <= to && to <= top;
+  }
+};
+
+/// The calling thread's stack, asked of the C library once per thread.
+const ThreadStack &threadStack();
+
+/// The word at \p address, which the caller has found inside the stack.
+std::uintptr_t wordAt(std::uintptr_t address);
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_STACK_THREADSTACK_H

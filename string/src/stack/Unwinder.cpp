@@ -1,0 +1,41 @@
+#include "stack/Unwinder.h"
+
+#include <iterator>
+
+#if defined(__GLIBC__)
+#include <unwind.h>
+
+namespace traced_string::records {
+
+namespace {
+
+_Unwind_Reason_Code walkFrame(_Unwind_Context *context, void *data) {
+  auto &walk = *static_cast<Walk *>(data);
+  int interrupted = 0;
+  const auto ip =
+      static_cast<std::uintptr_t>(_Unwind_GetIPInfo(context, &interrupted));
+  if (walk.metCount < std::size(walk.met)) {
+    walk.met[walk.metCount++] = {
+        ip, static_cast<std::uintptr_t>(_Unwind_GetCFA(context)),
+        interrupted != 0};
+  }
+  if (walk.stack.depth == 0 && ip != walk.caller) {
+    return ++walk.skipped > kLibraryFrames ? _URC_END_OF_STACK : _URC_NO_REASON;
+  }
+  walk.stack.frames[walk.stack.depth++] = ip;
+  return walk.stack.depth == kStackDepth ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+} // namespace
+
+__attribute__((noinline)) void unwindFrom(Walk &walk) {
+  _Unwind_Backtrace(walkFrame, &walk);
+  if (walk.stack.depth == 0) { // the walk never met the caller: keep it alone
+    walk.stack.frames[0] = walk.caller;
+    walk.stack.depth = 1;
+  }
+}
+
+} // namespace traced_string::records
+
+#endif

@@ -1,0 +1,44 @@
+// The unwinder's walk of the calling thread's stack (_Unwind_Backtrace):
+// it finds each frame's call frame information anew, about 0.2 µs a frame,
+// and walks any stack that has it. The GNU C library only.
+#ifndef TRACED_STRING_STACK_UNWINDER_H
+#define TRACED_STRING_STACK_UNWINDER_H
+
+#include "stack/CallStack.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace traced_string::records {
+
+/// At most this many frames lie between the walk's start and the member's
+/// caller (the walker's own, the recorder's, record(), announce(), the
+/// member, each its own frame at -O0); past them, the caller was not found.
+constexpr std::size_t kLibraryFrames = 8;
+
+/// One frame as the unwinder reports it.
+struct Reported {
+  std::uintptr_t pc = 0;
+  std::uintptr_t sp = 0;    ///< the stack pointer once its callee has returned
+  bool interrupted = false; ///< stopped by a signal, not at a call
+};
+
+/// The unwinder's walk: skips the library's own frames up to the member's
+/// caller, then keeps up to kStackDepth return addresses; and keeps every
+/// frame it met, for the walker to learn their steps from.
+struct Walk {
+  std::uintptr_t caller = 0;
+  Stack &stack;
+  std::size_t skipped = 0;
+  Reported met[kLibraryFrames + kStackDepth + 2] = {};
+  std::size_t metCount = 0;
+};
+
+/// Fills walk.stack with the call stack of the member that returns to
+/// walk.caller, and walk.met with the frames met on the way. When the walk
+/// never meets the caller, the stack holds the caller alone.
+void unwindFrom(Walk &walk);
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_STACK_UNWINDER_H

@@ -1,0 +1,77 @@
+// Reads a String's characters in a loop while SIGALRM, every half
+// millisecond, runs a handler that builds and destroys a String; the
+// standard streams are not synchronised with stdio. Stops once 400 signals
+// were handled, and says so on standard error: "handled 400".
+//   handler   the handler runs on the thread's own stack
+//   altstack  it runs on a stack of its own (sigaltstack)
+//   longjmp   it ends with siglongjmp back into the loop
+#include <traced_string/String.h>
+
+#include <csetjmp>
+#include <csignal>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <sys/time.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSignals = 400;
+
+volatile std::sig_atomic_t handled = 0;
+bool jumpBack = false;
+sigjmp_buf loop;
+
+void buildAndDestroy() { const String inHandler("signal"); }
+
+void onAlarm(int) {
+  buildAndDestroy();
+  handled = handled + 1;
+  if (jumpBack) {
+    siglongjmp(loop, 1);
+  }
+}
+
+/// Sends SIGALRM every \p microseconds; 0 stops it.
+void alarmEvery(long microseconds) {
+  itimerval timer{};
+  timer.it_interval.tv_usec = microseconds;
+  timer.it_value.tv_usec = microseconds;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::ios::sync_with_stdio(false);
+  const std::string how = argc > 1 ? argv[1] : "";
+  if (how != "handler" && how != "altstack" && how != "longjmp") {
+    std::cerr << "usage: signal_strings handler|altstack|longjmp\n";
+    return 2;
+  }
+  struct sigaction action {};
+  action.sa_handler = onAlarm;
+  static std::vector<char> ownStack(1 << 16);
+  if (how == "altstack") {
+    stack_t stack{};
+    stack.ss_sp = ownStack.data();
+    stack.ss_size = ownStack.size();
+    sigaltstack(&stack, nullptr);
+    action.sa_flags = SA_ONSTACK;
+  }
+  jumpBack = how == "longjmp";
+  sigaction(SIGALRM, &action, nullptr);
+
+  const String text("characters");
+  volatile std::uint16_t offset = 0;
+  alarmEvery(500);
+  sigsetjmp(loop, 1); // a handler that jumps comes back here
+  while (handled < kSignals) {
+    static_cast<void>(text[offset]);
+    offset = static_cast<std::uint16_t>((offset + 1) % 10);
+  }
+  alarmEvery(0);
+  std::cerr << "handled " << handled << '\n';
+  return 0;
+}
