@@ -19,8 +19,6 @@
 
 namespace {
 
-using nlohmann::json;
-
 /// What the library writes on standard error when it cannot keep records.
 std::string complaint(const std::string &path, const std::string &reason) {
   return "traced_string: cannot write run records to \"" + path +
@@ -58,22 +56,20 @@ TEST_F(RecordsRobustnessTest, ForkBesideARecordingThreadNeverHangs) {
   const CommandResult run =
       runRecording(FORK_BESIDE_THREAD_PROGRAM " >/dev/null");
   ASSERT_EQ(run.status, 0) << run.err;
+  // Each child describes its modules again, for its pid: reading the
+  // lines checks that every frame's module was described by its process.
   const RecordLines lines = readLines();
-  stacksOf(lines); // each child describes its modules again, for its pid
-  const long parent = lines.records.at(0)["pid"].get<long>();
+  const long parent = lines.records.at(0).pid;
   std::set<long> children;
   unsigned long long lastParentNumber = 0;
-  for (const json &record : lines.records) {
-    const long pid = record["pid"].get<long>();
-    if (pid == parent) {
-      lastParentNumber = record["object"].get<unsigned long long>();
-    } else if (record["member"] == "constructor") {
+  for (const Record &record : lines.records) {
+    if (record.pid == parent) {
+      lastParentNumber = record.object;
+    } else if (record.member == "constructor") {
       // The child's numbers go on from the parent's at the fork.
-      EXPECT_TRUE(children.insert(pid).second);
-      EXPECT_GT(record["object"].get<unsigned long long>(), 1U);
-      EXPECT_LE(record["object"].get<unsigned long long>(),
-                lastParentNumber + 2)
-          << record;
+      EXPECT_TRUE(children.insert(record.pid).second);
+      EXPECT_GT(record.object, 1U);
+      EXPECT_LE(record.object, lastParentNumber + 2) << record;
     }
   }
   EXPECT_EQ(children.size(), 50U);
@@ -132,7 +128,7 @@ TEST_F(RecordsRobustnessTest, EveryByteRoundTrips) {
   runRecording(RECORDS_CASES_PROGRAM " bytes");
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 2U);
-  EXPECT_EQ(bytesOf(lines.records[0]["chars"]), "\"\\\x01\xb9\xff");
+  EXPECT_EQ(lines.records[0].chars, "\"\\\x01\xb9\xff");
   EXPECT_NE(fileContent(records).find(R"("chars":"\"\\\u0001\u00b9\u00ff")"),
             std::string::npos);
 }
@@ -143,8 +139,8 @@ TEST_F(RecordsRobustnessTest, LongCStringIsCountedAndCut) {
   runRecording(RECORDS_CASES_PROGRAM " long >/dev/null");
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 2U);
-  EXPECT_EQ(lines.records[0]["count"], 70000 % 65536);
-  EXPECT_EQ(bytesOf(lines.records[0]["chars"]), std::string(64, 'x'));
+  EXPECT_EQ(lines.records[0].count, 70000U % 65536);
+  EXPECT_EQ(lines.records[0].chars, std::string(64, 'x'));
 }
 
 // Two runs append to one file; each numbers its own records and describes
@@ -155,10 +151,9 @@ TEST_F(RecordsRobustnessTest, RunsAppendToOneFile) {
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 68U);
   for (std::size_t i = 0; i < lines.records.size(); ++i) {
-    EXPECT_EQ(lines.records[i]["seq"], i % 34 + 1);
+    EXPECT_EQ(lines.records[i].seq, i % 34 + 1);
   }
-  EXPECT_NE(lines.records.front()["pid"], lines.records.back()["pid"]);
-  stacksOf(lines);
+  EXPECT_NE(lines.records.front().pid, lines.records.back().pid);
 }
 
 TEST_F(RecordsRobustnessTest, FileModeIs0644LessTheUmask) {
@@ -194,7 +189,7 @@ TEST_F(RecordsRobustnessTest, RecordsOutliveAFailedStandardOutput) {
   EXPECT_EQ(run.out, "");
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 2U);
-  EXPECT_EQ(bytesOf(lines.records[0]["chars"]), "unseen");
+  EXPECT_EQ(lines.records[0].chars, "unseen");
 }
 
 // Threads started together: every record whole, every seq once, every
@@ -206,14 +201,13 @@ TEST_F(RecordsRobustnessTest, ThreadsStartedTogetherKeepRecordsWhole) {
   ASSERT_EQ(lines.records.size(), 8U * 50 * 12);
   std::set<unsigned long long> seqs;
   std::map<unsigned long long, int> alive;
-  for (const json &record : lines.records) {
-    EXPECT_TRUE(seqs.insert(record["seq"].get<unsigned long long>()).second);
-    const auto object = record["object"].get<unsigned long long>();
-    const std::string member = record["member"];
+  for (const Record &record : lines.records) {
+    EXPECT_TRUE(seqs.insert(record.seq).second);
+    const std::string &member = record.member;
     if (member == "constructor" || member == "copy_constructor") {
-      EXPECT_EQ(alive[object]++, 0) << record;
+      EXPECT_EQ(alive[record.object]++, 0) << record;
     } else if (member == "destructor") {
-      EXPECT_EQ(alive[object]--, 1) << record;
+      EXPECT_EQ(alive[record.object]--, 1) << record;
     }
   }
   EXPECT_EQ(*seqs.rbegin(), lines.records.size());
