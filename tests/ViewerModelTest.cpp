@@ -1,18 +1,18 @@
 // The viewer's parts, in-process, on hand-built records: reading records,
 // the model of a run, the statements, the text helpers and the page's
 // escaping. No program runs here.
-#include "views/AnnotatedView.h"
-#include "views/HtmlChart.h"
+#include "PageData.h"
 #include "model/Model.h"
 #include "records/Records.h"
 #include "statements/Statements.h"
 #include "statements/Symbolizer.h"
 #include "text/Text.h"
+#include "views/AnnotatedView.h"
+#include "views/HtmlChart.h"
 #include "views/TextChart.h"
 #include "views/Wording.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <sstream>
@@ -513,17 +513,17 @@ TEST(ViewerPage, EscapesTextAndData) {
   const std::size_t end = html.find("</script>", data);
   const std::string json = html.substr(start, end - start);
   EXPECT_EQ(json.find("</"), std::string::npos);
-  const nlohmann::json run = nlohmann::json::parse(json);
-  const auto &texts = run.at("texts");
+  const PageData run = parsePageData(json);
+  const std::vector<std::string> &texts = run.texts;
   EXPECT_NE(std::find(texts.begin(), texts.end(), "\"</script><b>&\""),
             texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "<i>\t&</i>"), texts.end());
   // The constructor's line: its member, its String, its characters.
-  const auto &lines = run.at("lines");
+  const std::vector<std::vector<std::size_t>> &lines = run.lines;
   ASSERT_EQ(lines.size(), 2U);
   // A field left out at the end of a line is 0.
-  const auto field = [](const nlohmann::json &line, std::size_t k) {
-    return k < line.size() ? line[k].get<std::size_t>() : 0;
+  const auto field = [](const std::vector<std::size_t> &line, std::size_t k) {
+    return k < line.size() ? line[k] : 0;
   };
   EXPECT_EQ(field(lines[0], 0), static_cast<std::size_t>(Member::constructor));
   EXPECT_EQ(field(lines[0], 1), 1U);

@@ -1,6 +1,6 @@
 // Reads a run records file as the format defines it, without any other
 // reader: one JSON object per line, each string's characters standing for
-// bytes of the same value. The lines are parsed in RecordLines.cpp, the one
+// bytes of the same value. The lines are parsed in JsonReaders.cpp, the one
 // file that includes the JSON library, and given back as plain members.
 #ifndef TRACED_STRING_TESTS_RECORDLINES_H
 #define TRACED_STRING_TESTS_RECORDLINES_H

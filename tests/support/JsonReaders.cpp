@@ -1,3 +1,7 @@
+// The tests' readers of the JSON that the library and the viewer write: the
+// one file that includes nlohmann/json, which takes long to compile, so
+// that it is compiled once for every test that reads JSON.
+#include "PageData.h"
 #include "RecordLines.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +175,34 @@ RecordLines parseRecordLines(const std::string &content) {
     ADD_FAILURE() << "the last line has no line feed";
   }
   return lines;
+}
+
+PageData parsePageData(const std::string &text) {
+  PageData data;
+  const json parsed = json::parse(text, nullptr, false);
+  if (!parsed.is_object()) {
+    ADD_FAILURE() << "not a JSON object: " << text;
+    return data;
+  }
+  const auto texts = parsed.find("texts");
+  const auto lines = parsed.find("lines");
+  if (texts == parsed.end() || !texts->is_array() || lines == parsed.end() ||
+      !lines->is_array()) {
+    ADD_FAILURE() << "no arrays \"texts\" and \"lines\" in " << text;
+    return data;
+  }
+  for (const json &entry : *texts) {
+    EXPECT_TRUE(entry.is_string()) << entry;
+    data.texts.push_back(entry.is_string() ? entry.get<std::string>() : "");
+  }
+  for (const json &line : *lines) {
+    std::vector<std::size_t> &fields = data.lines.emplace_back();
+    EXPECT_TRUE(line.is_array()) << line;
+    for (const json &field : line) {
+      EXPECT_TRUE(field.is_number_unsigned()) << line;
+      fields.push_back(field.is_number_unsigned() ? field.get<std::size_t>()
+                                                  : 0);
+    }
+  }
+  return data;
 }
