@@ -1,9 +1,9 @@
 // How traced-string-view runs a program: on a terminal of its own, with the
 // viewer's input, its signals and its closed output passed on, found as a
 // shell finds it, and with its output passed on as it comes.
-#include "run/Process.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "run/Process.h"
 
 #include <gtest/gtest.h>
 
