@@ -1,10 +1,9 @@
 # Writes the page of a program's run with traced-string-view --html, checks
 # that it references nothing outside itself, loads it in headless Chromium
 # and fails on any console message, then checks the DOM after loading: one
-# lifeline per String (unless STRINGS is empty), and the given characters. Leaves a
-# screenshot, page.png, in WORK_DIR for a person to look at. With LINE, the
-# page is also opened at #line=LINE, and its element #now must show each of
-# NOW (texts separated by "|"), and the chart each of ROWS.
+# lifeline per String (unless STRINGS is empty), and the given characters.
+# With LINE, the page is also opened at #line=LINE, and its element #now must
+# show each of NOW (texts separated by "|"), and the chart each of ROWS.
 #
 # With MOST_BYTES, the page must be no larger. With DRAWN_SAME, the page is
 # written a second time with its chart drawn as it scrolls, as a long run's
@@ -17,7 +16,6 @@
 #   cmake -DVIEWER=... -DPROGRAM=... -DWORK_DIR=... -DSTRINGS=<n or empty>
 #         -DTEXT=<chars> [-DLINE=<n> -DNOW=<text>... -DROWS=<text>...]
 #         [-DMOST_BYTES=<n>] [-DDRAWN_SAME=ON] -P BrowserPageTest.cmake
-include("${CMAKE_CURRENT_LIST_DIR}/ScriptSupport.cmake")
 
 find_program(chromium NAMES chromium chromium-browser)
 if(NOT chromium)
@@ -168,10 +166,3 @@ if(DEFINED LINE)
     endif()
   endif()
 endif()
-
-execute_process(
-  COMMAND ${browser} --hide-scrollbars --window-size=1100,900
-          "--screenshot=${WORK_DIR}/page.png" "file://${page}"
-  OUTPUT_QUIET ERROR_QUIET TIMEOUT 200)
-expect_file("${WORK_DIR}/page.png")
-message(STATUS "screenshot: ${WORK_DIR}/page.png")

@@ -23,8 +23,6 @@
 
 namespace {
 
-using nlohmann::json;
-
 /// What the library writes on standard error when it cannot keep records.
 std::string complaint(const std::string &path, const std::string &reason) {
   return "traced_string: cannot write run records to \"" + path +
@@ -74,22 +72,20 @@ TEST_F(RecordsRobustnessTest, ForkBesideARecordingThreadNeverHangs) {
   const CommandResult run =
       runRecording(FORK_BESIDE_THREAD_PROGRAM " >/dev/null");
   ASSERT_EQ(run.status, 0) << run.err;
+  // Each child describes its modules again, for its pid: reading the
+  // lines checks that every frame's module was described by its process.
   const RecordLines lines = readLines();
-  stacksOf(lines); // each child describes its modules again, for its pid
-  const long parent = lines.records.at(0)["pid"].get<long>();
+  const long parent = lines.records.at(0).pid;
   std::set<long> children;
   unsigned long long lastParentNumber = 0;
-  for (const json &record : lines.records) {
-    const long pid = record["pid"].get<long>();
-    if (pid == parent) {
-      lastParentNumber = record["object"].get<unsigned long long>();
-    } else if (record["member"] == "constructor") {
+  for (const Record &record : lines.records) {
+    if (record.pid == parent) {
+      lastParentNumber = record.object;
+    } else if (record.member == "constructor") {
       // The child's numbers go on from the parent's at the fork.
-      EXPECT_TRUE(children.insert(pid).second);
-      EXPECT_GT(record["object"].get<unsigned long long>(), 1U);
-      EXPECT_LE(record["object"].get<unsigned long long>(),
-                lastParentNumber + 2)
-          << record;
+      EXPECT_TRUE(children.insert(record.pid).second);
+      EXPECT_GT(record.object, 1U);
+      EXPECT_LE(record.object, lastParentNumber + 2) << record;
     }
   }
   EXPECT_EQ(children.size(), 50U);
@@ -165,7 +161,7 @@ TEST_F(RecordsRobustnessTest, EveryByteRoundTrips) {
   runRecording(RECORDS_CASES_PROGRAM " bytes");
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 2U);
-  EXPECT_EQ(bytesOf(lines.records[0]["chars"]), "\"\\\x01\xb9\xff");
+  EXPECT_EQ(lines.records[0].chars, "\"\\\x01\xb9\xff");
   EXPECT_NE(fileContent(records).find(R"("chars":"\"\\\u0001\u00b9\u00ff")"),
             std::string::npos);
 }
@@ -176,8 +172,8 @@ TEST_F(RecordsRobustnessTest, LongCStringIsCountedAndCut) {
   runRecording(RECORDS_CASES_PROGRAM " long >/dev/null");
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 2U);
-  EXPECT_EQ(lines.records[0]["count"], 70000 % 65536);
-  EXPECT_EQ(bytesOf(lines.records[0]["chars"]), std::string(64, 'x'));
+  EXPECT_EQ(lines.records[0].count, 70000U % 65536);
+  EXPECT_EQ(lines.records[0].chars, std::string(64, 'x'));
 }
 
 // The working String of operator+ is built of NULs, even in a buffer that
@@ -186,19 +182,18 @@ TEST_F(RecordsRobustnessTest, LengthConstructorFillsWithNuls) {
   runRecording(RECORDS_CASES_PROGRAM " length >/dev/null");
   const RecordLines lines = readLines();
   const auto working = std::find_if(
-      lines.records.begin(), lines.records.end(), [](const json &record) {
-        return record["member"] == "length_constructor";
+      lines.records.begin(), lines.records.end(), [](const Record &record) {
+        return record.member == "length_constructor";
       });
   ASSERT_NE(working, lines.records.end());
-  EXPECT_EQ((*working)["count"], 100);
+  EXPECT_EQ(working->count, 100U);
   const auto firstRead =
-      std::find_if(working, lines.records.end(), [&](const json &record) {
-        return record["member"] == "subscript" &&
-               record["object"] == (*working)["object"];
+      std::find_if(working, lines.records.end(), [&](const Record &record) {
+        return record.member == "subscript" && record.object == working->object;
       });
   ASSERT_NE(firstRead, lines.records.end());
-  EXPECT_EQ(firstRead->value("offset", -1), 0);
-  EXPECT_EQ(bytesOf((*firstRead)["chars"]), std::string(64, '\0'));
+  EXPECT_EQ(firstRead->offset, 0U);
+  EXPECT_EQ(firstRead->chars, std::string(64, '\0'));
 }
 
 // Two runs append to one file; each numbers its own records and describes
@@ -209,10 +204,9 @@ TEST_F(RecordsRobustnessTest, RunsAppendToOneFile) {
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 68U);
   for (std::size_t i = 0; i < lines.records.size(); ++i) {
-    EXPECT_EQ(lines.records[i]["seq"], i % 34 + 1);
+    EXPECT_EQ(lines.records[i].seq, i % 34 + 1);
   }
-  EXPECT_NE(lines.records.front()["pid"], lines.records.back()["pid"]);
-  stacksOf(lines);
+  EXPECT_NE(lines.records.front().pid, lines.records.back().pid);
 }
 
 TEST_F(RecordsRobustnessTest, FileModeIs0644LessTheUmask) {
@@ -248,7 +242,7 @@ TEST_F(RecordsRobustnessTest, RecordsOutliveAFailedStandardOutput) {
   EXPECT_EQ(run.out, "");
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 2U);
-  EXPECT_EQ(bytesOf(lines.records[0]["chars"]), "unseen");
+  EXPECT_EQ(lines.records[0].chars, "unseen");
 }
 
 // Threads started together: every record whole, every seq once, every
@@ -260,14 +254,13 @@ TEST_F(RecordsRobustnessTest, ThreadsStartedTogetherKeepRecordsWhole) {
   ASSERT_EQ(lines.records.size(), 8U * 50 * 12);
   std::set<unsigned long long> seqs;
   std::map<unsigned long long, int> alive;
-  for (const json &record : lines.records) {
-    EXPECT_TRUE(seqs.insert(record["seq"].get<unsigned long long>()).second);
-    const auto object = record["object"].get<unsigned long long>();
-    const std::string member = record["member"];
+  for (const Record &record : lines.records) {
+    EXPECT_TRUE(seqs.insert(record.seq).second);
+    const std::string &member = record.member;
     if (member == "constructor" || member == "copy_constructor") {
-      EXPECT_EQ(alive[object]++, 0) << record;
+      EXPECT_EQ(alive[record.object]++, 0) << record;
     } else if (member == "destructor") {
-      EXPECT_EQ(alive[object]--, 1) << record;
+      EXPECT_EQ(alive[record.object]--, 1) << record;
     }
   }
   EXPECT_EQ(*seqs.rbegin(), lines.records.size());
@@ -307,10 +300,10 @@ TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
     const RecordLines lines = readLines();
     std::map<std::string, int> inHandlers;
     for (std::size_t i = 0; i < lines.records.size(); ++i) {
-      const json &record = lines.records[i];
-      ASSERT_EQ(record["seq"], i + 1) << record;
-      if (record["chars"] == "signal") {
-        ++inHandlers[record["member"].get<std::string>()];
+      const Record &record = lines.records[i];
+      ASSERT_EQ(record.seq, i + 1) << record;
+      if (record.chars == "signal") {
+        ++inHandlers[record.member];
       }
     }
     EXPECT_EQ(inHandlers["constructor"], 400);
@@ -339,7 +332,7 @@ TEST_F(RecordsRobustnessTest, SmallStackHoldsARecord) {
   EXPECT_EQ(run.err, "");
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 4U);
-  EXPECT_EQ(bytesOf(lines.records[1]["chars"]), "small stack");
+  EXPECT_EQ(lines.records[1].chars, "small stack");
 }
 
 // A String built while its thread is making a record, by an allocation
@@ -359,8 +352,8 @@ TEST_F(RecordsRobustnessTest, RecordAskedForWhileMakingOneIsLeftOut) {
       {1, "first"}, {4, "second"}, {5, "second"}, {6, "first"}};
   ASSERT_EQ(lines.records.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_EQ(lines.records[i]["seq"], expected[i].first);
-    EXPECT_EQ(lines.records[i]["chars"], expected[i].second);
+    EXPECT_EQ(lines.records[i].seq, expected[i].first);
+    EXPECT_EQ(lines.records[i].chars, expected[i].second);
   }
 }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-using nlohmann::json;
-
 struct Expected {
   const char *member;
   unsigned long long object;
@@ -84,7 +82,7 @@ protected:
   }
 
   /// The records, without the module lines; every line must be whole.
-  std::vector<json> readRecords() const {
+  std::vector<Record> readRecords() const {
     return parseRecordLines(fileContent(records)).records;
   }
 
@@ -97,25 +95,28 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
   EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
   EXPECT_EQ(run.err, "");
 
-  const std::vector<json> lines = readRecords();
+  const std::vector<Record> lines = readRecords();
   ASSERT_EQ(lines.size(), std::size(kDemoRecords));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE("record " + std::to_string(i + 1));
     const Expected &expected = kDemoRecords[i];
-    EXPECT_EQ(lines[i]["seq"], i + 1);
-    EXPECT_EQ(lines[i]["member"], expected.member);
-    EXPECT_EQ(lines[i]["object"], expected.object);
+    EXPECT_EQ(lines[i].seq, i + 1);
+    EXPECT_EQ(lines[i].member, expected.member);
+    EXPECT_EQ(lines[i].object, expected.object);
     if (expected.other != 0) {
-      EXPECT_EQ(lines[i]["other"], expected.other);
+      EXPECT_EQ(lines[i].other, expected.other);
     } else {
-      EXPECT_FALSE(lines[i].contains("other"));
+      EXPECT_FALSE(lines[i].other.has_value());
     }
     // A subscript's offset is kept, 0 included; no other record has one.
-    EXPECT_EQ(lines[i].value("offset", -1), expected.offset);
+    EXPECT_EQ(lines[i].offset.has_value(), expected.offset >= 0);
+    if (lines[i].offset) {
+      EXPECT_EQ(static_cast<long long>(*lines[i].offset), expected.offset);
+    }
   }
   // Characters survive as bytes: the working String starts as six NULs.
-  EXPECT_EQ(bytesOf(lines[4]["chars"]), std::string(6, '\0'));
-  EXPECT_EQ(bytesOf(lines[15]["chars"]), "aaabbb");
+  EXPECT_EQ(lines[4].chars, std::string(6, '\0'));
+  EXPECT_EQ(lines[15].chars, "aaabbb");
 
   struct stat status {};
   ASSERT_EQ(stat(records.c_str(), &status), 0);
@@ -133,29 +134,28 @@ TEST_F(RunRecordsTest, RecordsOutliveAnAbort) {
 
 TEST_F(RunRecordsTest, StringsOutsideMainAreNumberedToo) {
   runRecording(STATIC_STRINGS_PROGRAM);
-  const std::vector<json> lines = readRecords();
+  const std::vector<Record> lines = readRecords();
   ASSERT_EQ(lines.size(), 4U);
   const std::pair<const char *, unsigned> expected[] = {{"constructor", 1},
                                                         {"constructor", 2},
                                                         {"destructor", 2},
                                                         {"destructor", 1}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i]["member"], expected[i].first);
-    EXPECT_EQ(lines[i]["object"], expected[i].second);
+    EXPECT_EQ(lines[i].member, expected[i].first);
+    EXPECT_EQ(lines[i].object, expected[i].second);
   }
 }
 
 TEST_F(RunRecordsTest, ThreadsNeverInterleaveRecords) {
   runRecording(THREADED_STRINGS_PROGRAM " >/dev/null");
-  const std::vector<json> lines = readRecords(); // each line whole
+  const std::vector<Record> lines = readRecords(); // each line whole
   std::set<unsigned long long> seqs;
   std::set<unsigned long long> built;
-  for (const json &line : lines) {
-    seqs.insert(line["seq"].get<unsigned long long>());
-    if (line["member"] == "constructor" ||
-        line["member"] == "copy_constructor") {
-      EXPECT_TRUE(built.insert(line["object"].get<unsigned long long>()).second)
-          << "number " << line["object"] << " given twice";
+  for (const Record &line : lines) {
+    seqs.insert(line.seq);
+    if (line.member == "constructor" || line.member == "copy_constructor") {
+      EXPECT_TRUE(built.insert(line.object).second)
+          << "number " << line.object << " given twice";
     }
   }
   // 4 threads x 200 rounds x (2 constructors, 8 reads, 2 destructors).
@@ -213,30 +213,27 @@ std::map<std::string, Counts> countsIn(const std::string &err) {
 TEST_F(RunRecordsTest, EveryRecordCarriesItsCallStack) {
   runRecording(DEMO_PROGRAM);
   const RecordLines lines = parseRecordLines(fileContent(records));
-  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
-  ASSERT_EQ(stacks.size(), std::size(kDemoRecords));
+  ASSERT_EQ(lines.records.size(), std::size(kDemoRecords));
   const std::string demo = realPath(DEMO_PROGRAM);
-  for (std::size_t i = 0; i < stacks.size(); ++i) {
-    SCOPED_TRACE(lines.records[i].dump());
-    ASSERT_GE(stacks[i].size(), 2U); // the caller, and main's caller at least
-    EXPECT_LE(stacks[i].size(), 16U);
-    const json &record = lines.records[i];
-    if (record["member"].get<std::string>().find("constructor") !=
-        std::string::npos) {
+  for (const Record &record : lines.records) {
+    SCOPED_TRACE(record.text);
+    // The caller, and main's caller at least.
+    ASSERT_GE(record.stack.size(), 2U);
+    EXPECT_LE(record.stack.size(), 16U);
+    if (record.member.find("constructor") != std::string::npos) {
       // module and address name the stack's first frame, whole.
-      EXPECT_EQ(bytesOf(record["module"]), stacks[i][0].module);
-      EXPECT_EQ(std::stoull(record["address"].get<std::string>(), nullptr, 16),
-                stacks[i][0].address);
+      EXPECT_EQ(record.module, record.stack[0].module);
+      EXPECT_EQ(record.address, record.stack[0].address);
     } else {
-      EXPECT_FALSE(record.contains("module"));
+      EXPECT_FALSE(record.module.has_value());
     }
   }
   // s1 is built in the demo itself; the module is described once.
-  EXPECT_EQ(stacks[0][0].module, demo);
+  EXPECT_EQ(lines.records[0].stack[0].module, demo);
   std::set<std::string> paths;
-  for (const json &module : lines.modules) {
-    EXPECT_TRUE(paths.insert(bytesOf(module["path"])).second) << module;
-    EXPECT_EQ(bytesOf(module["path"]).front(), '/') << module;
+  for (const ModuleLine &module : lines.modules) {
+    EXPECT_TRUE(paths.insert(module.path).second) << module;
+    EXPECT_EQ(module.path.front(), '/') << module;
   }
 }
 
@@ -259,16 +256,15 @@ TEST_F(RunRecordsTest, StacksReachTheCodeThatGrowsAVector) {
 
   runRecording(GROW_VECTOR_PROGRAM);
   const RecordLines lines = parseRecordLines(fileContent(records));
-  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
-  ASSERT_GT(stacks.size(), 20U); // five pushed, and copied as it grows
+  ASSERT_GT(lines.records.size(), 20U); // five pushed, and copied as it grows
   const std::string program = realPath(GROW_VECTOR_PROGRAM);
-  for (std::size_t i = 0; i < stacks.size(); ++i) {
+  for (const Record &record : lines.records) {
     bool reached = false;
-    for (const StackFrame &frame : stacks[i]) {
+    for (const StackFrame &frame : record.stack) {
       reached = reached || (frame.module == program && first <= frame.address &&
                             frame.address < last);
     }
-    EXPECT_TRUE(reached) << lines.records[i];
+    EXPECT_TRUE(reached) << record;
   }
 }
 
@@ -276,14 +272,11 @@ TEST_F(RunRecordsTest, StacksReachTheCodeThatGrowsAVector) {
 /// and its call stack, each frame named by its module's path. Sorted, since
 /// threads record in any order.
 std::vector<std::string> callsIn(const std::string &file) {
-  const RecordLines lines = parseRecordLines(fileContent(file));
-  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
   std::vector<std::string> calls;
-  for (std::size_t i = 0; i < stacks.size(); ++i) {
+  for (const Record &record : parseRecordLines(fileContent(file)).records) {
     std::ostringstream call;
-    call << lines.records[i]["member"].get<std::string>() << ' '
-         << lines.records[i]["chars"] << " from";
-    for (const StackFrame &frame : stacks[i]) {
+    call << record.member << " \"" << record.chars << "\" from";
+    for (const StackFrame &frame : record.stack) {
       call << ' ' << frame.module << ":0x" << std::hex << frame.address;
     }
     calls.push_back(call.str());
@@ -373,11 +366,14 @@ TEST_F(RunRecordsTest, StepsAreForgottenWhenAnotherModuleTakesTheirPlace) {
   EXPECT_EQ(counts["B2"].learnt, counts["B1"].learnt + 2) << run.err;
 
   const RecordLines lines = parseRecordLines(fileContent(records));
-  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
+  std::vector<std::vector<StackFrame>> stacks;
+  for (const Record &record : lines.records) {
+    stacks.push_back(record.stack);
+  }
   ASSERT_EQ(stacks.size(), 8U);
   const std::string program = realPath(WALK_COUNTS_PROGRAM);
   for (std::size_t i = 0; i < stacks.size(); ++i) {
-    SCOPED_TRACE(lines.records[i].dump());
+    SCOPED_TRACE(lines.records[i].text);
     ASSERT_GE(stacks[i].size(), 3U);
     EXPECT_EQ(stacks[i][0].module,
               realPath(i < 4 ? WALK_PLUGIN_256 : WALK_PLUGIN_2048));
@@ -398,12 +394,12 @@ TEST_F(RunRecordsTest, CallerNeverFoundIsKeptAsTheStack) {
   const std::uintptr_t caller =
       std::stoull(run.err.substr(said.size()), nullptr, 16);
   const RecordLines lines = parseRecordLines(fileContent(records));
-  const std::vector<std::vector<StackFrame>> stacks = stacksOf(lines);
-  ASSERT_EQ(stacks.size(), 1U);
+  ASSERT_EQ(lines.records.size(), 1U);
+  const std::vector<std::vector<StackFrame>> stacks = {lines.records[0].stack};
   ASSERT_EQ(stacks[0].size(), 1U) << lines.records[0];
   EXPECT_EQ(stacks[0][0].module, realPath(WALK_COUNTS_PROGRAM));
   EXPECT_EQ(stacks[0][0].address, caller);
-  EXPECT_EQ(bytesOf(lines.records[0]["module"]), stacks[0][0].module);
+  EXPECT_EQ(lines.records[0].module, stacks[0][0].module);
 }
 
 // A module's path is written whole, however long.
@@ -421,8 +417,8 @@ TEST_F(RunRecordsTest, ModulePathsAreNeverCut) {
   runRecording("'" + program + "'");
   const RecordLines lines = parseRecordLines(fileContent(records));
   ASSERT_EQ(lines.records.size(), 6U);
-  EXPECT_EQ(bytesOf(lines.modules.at(0)["path"]), realPath(program));
-  EXPECT_EQ(bytesOf(lines.records[0]["module"]), realPath(program));
+  EXPECT_EQ(lines.modules.at(0).path, realPath(program));
+  EXPECT_EQ(lines.records[0].module, realPath(program));
 }
 
 } // namespace

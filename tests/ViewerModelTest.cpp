@@ -2,6 +2,7 @@
 // the model of a run, the text helpers and the page's data. No program
 // runs here.
 #include "HandBuiltRuns.h"
+#include "PageData.h"
 #include "model/RunBuilder.h"
 #include "records/Records.h"
 #include "text/Html.h"
@@ -12,7 +13,6 @@
 #include "views/Wording.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <sstream>
@@ -336,8 +336,7 @@ TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {
   EXPECT_EQ(count, 4U) << out.str(); // the statement, then three lines
   // The characters are shortened to make room, so that what the line says
   // of the copy is not cut.
-  EXPECT_NE(out.str().find("#1234567 \"xxx\"… ← copy of #1"),
-            std::string::npos)
+  EXPECT_NE(out.str().find("#1234567 \"xxx\"… ← copy of #1"), std::string::npos)
       << out.str();
 }
 
@@ -420,14 +419,14 @@ TEST(ViewerChart, WidensItsColumnsForLargeNumbers) {
 }
 
 /// The page's data, from the page \p html.
-nlohmann::json pageData(const std::string &html) {
+PageData pageData(const std::string &html) {
   const std::size_t data = html.find("<script type=\"application/json\"");
   const std::size_t start = html.find('>', data) + 1;
   const std::size_t end = html.find("</script>", data);
   const std::string json = html.substr(start, end - start);
   // The data never holds a closing tag that would end its element.
   EXPECT_EQ(json.find("</"), std::string::npos);
-  return nlohmann::json::parse(json);
+  return parsePageData(json);
 }
 
 /// The page of \p model, as the viewer writes it.
@@ -438,31 +437,29 @@ std::string pageOf(const Model &model) {
 }
 
 /// Pattern \p name of line \p i's kind, filled from the page's data as the
-/// page's script fills it.
-std::string filledFromData(const nlohmann::json &run, std::size_t i,
-                           const char *name) {
-  const auto &line = run.at("lines").at(i);
+/// page's script fills it; nothing where the pattern is null.
+std::optional<std::string> filledFromData(const PageData &run, std::size_t i,
+                                          const char *name) {
+  const std::vector<std::size_t> &line = run.lines.at(i);
   const auto field = [&](std::size_t k) {
-    return k < line.size() ? line[k].get<long long>() : 0;
+    return k < line.size() ? line[k] : 0;
   };
-  const auto &kind = run.at("kinds").at(static_cast<std::size_t>(field(0)));
-  const auto statement = field(3) - 1;
-  return fill(kind.at(name).get<std::string>(), [&](std::string_view slot) {
+  const std::optional<std::string> &pattern = run.kinds.at(field(0)).at(name);
+  if (!pattern) {
+    return std::nullopt;
+  }
+  return fill(*pattern, [&](std::string_view slot) {
     const std::map<std::string_view, std::string> values = {
         {"self", std::to_string(field(1))},
-        {"chars", run.at("texts").at(static_cast<std::size_t>(field(2)))},
+        {"chars", run.texts.at(field(2))},
         {"other", std::to_string(field(4))},
-        {"otherChars", run.at("texts").at(static_cast<std::size_t>(field(5)))},
+        {"otherChars", run.texts.at(field(5))},
         {"offset", std::to_string(field(6))},
         {"subscripts", std::to_string(field(7))},
         {"constSubscripts", std::to_string(field(8))},
         {"pid", std::to_string(field(9))},
         {"line", std::to_string(i + 1)},
-        {"place", statement < 0 ? ""
-                                : run.at("statements")
-                                      .at(static_cast<std::size_t>(statement))
-                                      .at(0)
-                                      .get<std::string>()}};
+        {"place", field(3) == 0 ? "" : run.statementPlaces.at(field(3) - 1)}};
     return values.at(slot);
   });
 }
@@ -478,12 +475,12 @@ TEST(ViewerPage, EscapesTextAndData) {
       std::string::npos);
   // The run's data holds the characters, and its table of texts gives them
   // back unchanged.
-  const nlohmann::json run = pageData(html);
-  const auto &texts = run.at("texts");
+  const PageData run = pageData(html);
+  const std::vector<std::string> &texts = run.texts;
   EXPECT_NE(std::find(texts.begin(), texts.end(), "\"</script><b>&\""),
             texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "<i>\t&</i>"), texts.end());
-  ASSERT_EQ(run.at("lines").size(), 2U);
+  ASSERT_EQ(run.lines.size(), 2U);
   EXPECT_EQ(filledFromData(run, 0, "row"), "#1 \"</script><b>&\" built");
   EXPECT_EQ(filledFromData(run, 1, "row"), "| <i>\t&</i>");
   EXPECT_NE(html.find("id=\"now\""), std::string::npos);
@@ -497,8 +494,8 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
   const std::string output = printed(records) + "s1+s2=aaabbb\n";
   records.push_back(call(Member::destructor, 9, "never printed"));
   const Model model = modelOf(records, output);
-  const nlohmann::json run = pageData(pageOf(model));
-  ASSERT_EQ(run.at("lines").size(), model.events.size());
+  const PageData run = pageData(pageOf(model));
+  ASSERT_EQ(run.lines.size(), model.events.size());
   std::size_t row = 0;
   for (std::size_t i = 0; i < model.events.size(); ++i) {
     SCOPED_TRACE(i);
@@ -512,8 +509,6 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
               fill(titlePattern(model, event), value));
     const bool isRow =
         row < model.chartEvents.size() && model.chartEvents[row] == i;
-    const auto &kind =
-        run.at("kinds").at(run.at("lines").at(i).at(0).get<std::size_t>());
     if (isRow) {
       EXPECT_EQ(filledFromData(run, i, "row"),
                 chartText(model, event) +
@@ -522,7 +517,7 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
                          : " (" + foldedSubscripts(event) + ")"));
       ++row;
     } else {
-      EXPECT_TRUE(kind.at("row").is_null());
+      EXPECT_FALSE(filledFromData(run, i, "row").has_value());
     }
   }
 }

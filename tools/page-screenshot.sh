@@ -5,10 +5,11 @@
 # goes to docs/images/demo-page.sha256, committed with the picture.
 #
 #   tools/page-screenshot.sh           writes the picture and the page's hash
-#   tools/page-screenshot.sh --check   photographs the page into
+#   tools/page-screenshot.sh --check   writes the page into
 #                                      build/page-screenshot/ only, and fails
-#                                      unless the page is the one the
-#                                      committed picture shows
+#                                      unless it is the one the committed
+#                                      picture shows (no picture is taken:
+#                                      the page, not its pixels, is compared)
 #
 # The page names the program's source files relative to the current folder
 # and holds what the build's debug information says, so it is always written
@@ -37,16 +38,6 @@ rm -rf "$work"
 mkdir -p "$work"
 build/default/viewer/traced-string-view --html "$page" build/default/demo/string_demo >/dev/null
 
-shot=$picture
-$check && shot=$work/demo-page.png
-# Chromium's messages show only if it fails: a headless run writes some
-# about the machine's missing services even when all is well.
-if ! tools/chromium.sh "$work" --hide-scrollbars --window-size=1100,760   --screenshot="$PWD/$shot" "file://$PWD/$page" 2>"$work/chromium.log" || [ ! -s "$shot" ]; then
-  cat "$work/chromium.log" >&2
-  echo "tools/page-screenshot.sh: Chromium did not write $shot" >&2
-  exit 1
-fi
-
 if $check; then
   if ! sha256sum --check --status "$hash"; then
     echo "tools/page-screenshot.sh: $picture is out of date: the viewer's page for" >&2
@@ -55,7 +46,15 @@ if $check; then
     exit 1
   fi
   echo "$picture shows the page the viewer writes now"
-else
-  sha256sum "$page" >"$hash"
-  echo "$picture $hash"
+  exit 0
 fi
+
+# Chromium's messages show only if it fails: a headless run writes some
+# about the machine's missing services even when all is well.
+if ! tools/chromium.sh "$work" --hide-scrollbars --window-size=1100,760   --screenshot="$PWD/$picture" "file://$PWD/$page" 2>"$work/chromium.log" || [ ! -s "$picture" ]; then
+  cat "$work/chromium.log" >&2
+  echo "tools/page-screenshot.sh: Chromium did not write $picture" >&2
+  exit 1
+fi
+sha256sum "$page" >"$hash"
+echo "$picture $hash"

@@ -7,10 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
 
 struct CommandResult {
   int status = -1; ///< the exit status, or 128 + N for signal N
@@ -35,14 +38,41 @@ inline std::string realPath(const std::string &path) {
   return result;
 }
 
-/// An empty folder of the running GoogleTest case's own, under the test
-/// framework's temporary folder, named \p prefix and the case's name.
+/// A folder of this test process's own, made under the test framework's
+/// temporary folder (TEST_TMPDIR, or /tmp) with a name no other process
+/// has, so that runs of the tests from two clones or two builds at once
+/// never share one. It goes, with everything in it, when the process ends,
+/// unless a test failed: then it is left for a person to look at.
+inline const std::string &processDirectory() {
+  struct Owned {
+    std::string path = ::testing::TempDir() + "traced_string_tests.XXXXXX";
+    pid_t owner = getpid(); ///< a forked child that exits leaves it alone
+    Owned() {
+      if (mkdtemp(path.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a folder " << path;
+      }
+    }
+    Owned(const Owned &) = delete;
+    Owned &operator=(const Owned &) = delete;
+    ~Owned() {
+      if (getpid() == owner && ::testing::UnitTest::GetInstance()->Passed()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+      }
+    }
+  };
+  static const Owned owned;
+  return owned.path;
+}
+
+/// An empty folder of the running GoogleTest case's own, in the process's
+/// folder, named \p prefix and the case's name.
 inline std::string freshDirectory(const std::string &prefix) {
   std::string directory =
-      ::testing::TempDir() + prefix +
+      processDirectory() + "/" + prefix +
       ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::system(
-      ("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directories(directory);
   return directory;
 }
 

@@ -6,7 +6,8 @@
 # that redirects std::cout must catch the trace of a String it builds.
 # Reports itself skipped when the cross compiler or Wine is missing.
 #
-#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DEXPECTED=... -DGENERATOR=... -P WindowsTranscriptTest.cmake
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DWINE_PREFIX=... -DEXPECTED=...
+#         -DGENERATOR=... -P WindowsTranscriptTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/../RunAndCompare.cmake") # compare_bytes
 
@@ -22,9 +23,11 @@ run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/redirect" -B "${build_dir}"
     -DTRACED_STRING_BUILD_DEMO=ON -DTRACED_STRING_WARNINGS_AS_ERRORS=ON)
 run("${CMAKE_COMMAND}" --build "${build_dir}")
 
-# A Wine prefix of the test's own, made without a display and without the
-# Mono and Gecko installers, which a console program does not need.
-set(ENV{WINEPREFIX} "${WORK_DIR}/wineprefix")
+# The build's Wine prefix, made by its first use (which takes some twenty
+# seconds) without a display and without the Mono and Gecko installers,
+# which a console program does not need; then kept, for the next run and
+# for any other Windows program run from this build.
+set(ENV{WINEPREFIX} "${WINE_PREFIX}")
 set(ENV{WINEDEBUG} "-all")
 set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
 unset(ENV{DISPLAY})

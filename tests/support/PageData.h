@@ -1,0 +1,28 @@
+// Reads the run's data that the viewer's page holds as JSON, with the same
+// JSON library as the records and in the same file, JsonReaders.cpp.
+#ifndef TRACED_STRING_TESTS_PAGEDATA_H
+#define TRACED_STRING_TESTS_PAGEDATA_H
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The members of the page's data that the tests look at.
+struct PageData {
+  std::vector<std::string> texts;              ///< the table of texts
+  std::vector<std::vector<std::size_t>> lines; ///< each line's fields
+  /// Each kind of line's patterns by name ("row", "step", "title", ...);
+  /// a pattern that is null has no value.
+  std::vector<std::map<std::string, std::optional<std::string>>> kinds;
+  /// Each statement's first entry: its place, as a title says it.
+  std::vector<std::string> statementPlaces;
+};
+
+/// The page's data in \p json. Text that is not one well-formed JSON
+/// object, "texts" that are not strings, "lines" that are not arrays of
+/// numbers, or "kinds" and "statements" of another shape fail the test.
+PageData parsePageData(const std::string &json);
+
+#endif // TRACED_STRING_TESTS_PAGEDATA_H
