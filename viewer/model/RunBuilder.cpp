@@ -98,9 +98,9 @@ void RunBuilder::dropShownRecords() {
   for (auto &entry : processes) {
     Process &process = entry.second;
     if (process.next >= kForgetAfter) {
-      process.records.erase(
-          process.records.begin(),
-          process.records.begin() + static_cast<std::ptrdiff_t>(process.next));
+      process.records.erase(process.records.begin(),
+                            process.records.begin() +
+                                static_cast<std::ptrdiff_t>(process.next));
       process.next = 0;
     }
   }
