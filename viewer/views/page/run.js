@@ -1,0 +1,116 @@
+// The run, as the data in the element #run holds it (in the format that
+// viewer/views/PageData.h describes): its lines and their rows, its
+// Strings, and the patterns every sentence is filled from, with their
+// values. Every sentence and what every mark means come from the data: the
+// script only fills in patterns, places shapes and steps.
+var run = JSON.parse(document.getElementById('run').textContent);
+var lines = run.lines;
+var texts = run.texts;
+var kinds = run.kinds;
+var words = run.words;
+var statements = run.statements;
+
+// Fills the {slots} of a pattern with value(name).
+function fill(pattern, value) {
+  return pattern.replace(/\{([A-Za-z]+)\}/g, function (slot, name) { return String(value(name)); });
+}
+function values(object) { return function (name) { return object[name]; }; }
+
+function field(line, k) { return line[k] || 0; }
+function kindOf(i) { return kinds[lines[i][0]]; }
+function self(i) { return field(lines[i], 1); }
+function statementOf(i) { return field(lines[i], 3) - 1; }
+
+// Each line's number, each line's row in the chart, and each row's line.
+var lineNumbers = new Float64Array(lines.length);
+var rowOf = new Int32Array(lines.length);
+var chartLines = [];
+(function () {
+  var gap = 0;
+  var row = -1;
+  for (var i = 0; i < lines.length; i += 1) {
+    if (gap < run.gaps.length && run.gaps[gap][0] === i) {
+      lineNumbers[i] = run.gaps[gap][1];
+      gap += 1;
+    } else {
+      lineNumbers[i] = i === 0 ? run.first : lineNumbers[i - 1] + 1;
+    }
+    if (kindOf(i).row !== null) {
+      chartLines.push(i);
+      row += 1;
+    }
+    rowOf[i] = Math.max(row, 0);
+  }
+}());
+
+// The String that chart row `row` builds, for the arrows of operator+.
+function builtByRow(row) {
+  return row < chartLines.length ? self(chartLines[row]) : 0;
+}
+
+// The values of line i's slots.
+function lineValues(i) {
+  var line = lines[i];
+  return function (name) {
+    switch (name) {
+      case 'self': return field(line, 1);
+      case 'chars': return texts[field(line, 2)];
+      case 'other': return field(line, 4);
+      case 'otherChars': return texts[field(line, 5)];
+      case 'offset': return field(line, 6);
+      case 'subscripts': return field(line, 7);
+      case 'constSubscripts': return field(line, 8);
+      case 'pid': return field(line, 9);
+      case 'line': return lineNumbers[i];
+      case 'place': return statementOf(i) >= 0 ? statements[statementOf(i)][0] : '';
+      case 'next': return builtByRow(rowOf[i] + 1);
+      default: return '';
+    }
+  };
+}
+function lineText(i, pattern) { return fill(kindOf(i)[pattern], lineValues(i)); }
+function who(i, name) { return lineValues(i)(name); }
+
+var rowCount = chartLines.length + (run.openEnded ? 1 : 0);
+var strings = [];
+var byNumber = new Map();
+var columns = 0;
+(function () {
+  var number = 0;
+  var built = 0;
+  run.strings.forEach(function (entry) {
+    number += entry[0];
+    built += entry[2] || 0;
+    var kind = run.stringKinds[entry[4] || 0];
+    var destroyed = kind.never === '';
+    var ended = built + (entry[3] || 0);
+    var life = {
+      number: number, column: entry[1] || 0, built: built, ended: ended,
+      last: destroyed ? ended : rowCount - 1, kind: kind,
+      first: texts[entry[5] || 0], lastChars: texts[entry[6] || 0],
+      builtLine: entry[7] ? entry[7] - 1 : chartLines[built],
+      endedLine: entry[8] ? entry[8] - 1 : (destroyed ? chartLines[ended] : lines.length - 1)
+    };
+    columns = Math.max(columns, life.column + 1);
+    strings.push(life);
+    byNumber.set(number, life);
+  });
+}());
+
+function stringValues(life) {
+  return function (name) {
+    switch (name) {
+      case 'n': return life.number;
+      case 'first': return life.first;
+      case 'last': return life.lastChars;
+      case 'place': {
+        var k = statementOf(life.builtLine);
+        return k >= 0 ? statements[k][1] : '';
+      }
+      case 'from': return lineNumbers[life.builtLine];
+      case 'to': return lineNumbers[life.endedLine];
+      case 'span': return life.ended - life.built;
+      default: return '';
+    }
+  };
+}
