@@ -366,10 +366,9 @@ TEST_F(RunRecordsTest, StepsAreForgottenWhenAnotherModuleTakesTheirPlace) {
   EXPECT_EQ(counts["B2"].learnt, counts["B1"].learnt + 2) << run.err;
 
   const RecordLines lines = parseRecordLines(fileContent(records));
-  std::vector<std::vector<StackFrame>> stacks;
-  for (const Record &record : lines.records) {
-    stacks.push_back(record.stack);
-  }
+  std::vector<std::vector<StackFrame>> stacks(lines.records.size());
+  std::transform(lines.records.begin(), lines.records.end(), stacks.begin(),
+                 [](const Record &record) { return record.stack; });
   ASSERT_EQ(stacks.size(), 8U);
   const std::string program = realPath(WALK_COUNTS_PROGRAM);
   for (std::size_t i = 0; i < stacks.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -130,10 +131,10 @@ TEST(ViewerMarks, MarkEachStringOfAnEventByItsRole) {
       "self:destroyed",             // #5
       "self:destroyed",             // #3
   };
-  std::vector<std::string> marks;
-  for (const std::size_t i : model.chartEvents) {
-    marks.push_back(marksText(model, model.events[i]));
-  }
+  std::vector<std::string> marks(model.chartEvents.size());
+  std::transform(
+      model.chartEvents.begin(), model.chartEvents.end(), marks.begin(),
+      [&](std::size_t i) { return marksText(model, model.events[i]); });
   EXPECT_EQ(marks, expected);
 }
 
@@ -142,9 +143,11 @@ TEST(ViewerMarks, DrawArrowsFromSourceToTarget) {
   const Model model = modelOf(records, printed(records));
   std::vector<std::string> arrows;
   for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
-    for (const Arrow &arrow : arrowsOf(model, row)) {
-      arrows.push_back(std::to_string(row) + " " + arrowPattern(arrow));
-    }
+    const std::vector<Arrow> drawn = arrowsOf(model, row);
+    std::transform(drawn.begin(), drawn.end(), std::back_inserter(arrows),
+                   [row](const Arrow &arrow) {
+                     return std::to_string(row) + " " + arrowPattern(arrow);
+                   });
   }
   EXPECT_EQ(arrows, (std::vector<std::string>{
                         "3 #{self} → #{next} (concatenation)",
@@ -307,10 +310,11 @@ TEST(ViewerProcesses, TellsLinesNotPrintedFromLinesPerhapsPrinted) {
   };
   const std::string ctor(trace::kFromCString);
   const Model model = modelOf(records, ctor + ctor + ctor);
-  std::vector<std::string> texts;
-  for (const Event &event : model.events) {
-    texts.push_back(traceText(model, event) + printedText(event));
-  }
+  std::vector<std::string> texts(model.events.size());
+  std::transform(model.events.begin(), model.events.end(), texts.begin(),
+                 [&](const Event &event) {
+                   return traceText(model, event) + printedText(event);
+                 });
   EXPECT_EQ(texts, (std::vector<std::string>{
                        R"(#1 "a")",
                        "(process unknown: not labelled)",

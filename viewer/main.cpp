@@ -13,6 +13,8 @@
 #include "views/TextChart.h"
 #include "views/Wording.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -215,11 +217,14 @@ int runAndShow(const Options &options) {
 int showSaved(const Options &options) {
   FilePieces output(options.savedStdout, false);
   FilePieces records(options.savedRecords, false);
-  for (FilePieces *file : {&output, &records}) {
-    if (!file->open()) {
-      say("cannot read " + file->name() + ": " + std::strerror(file->error()));
-      return kOwnFailure;
-    }
+  const std::array<FilePieces *, 2> files = {&output, &records};
+  const auto *unreadable =
+      std::find_if(files.begin(), files.end(),
+                   [](FilePieces *file) { return !file->open(); });
+  if (unreadable != files.end()) {
+    say("cannot read " + (*unreadable)->name() + ": " +
+        std::strerror((*unreadable)->error()));
+    return kOwnFailure;
   }
   // Both files are read a piece at a time, the records ahead of the output
   // they explain (every record comes before its trace line), so that a run

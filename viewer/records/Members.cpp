@@ -1,5 +1,8 @@
 #include "records/Members.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace viewer {
 
 std::string_view utf8TraceText(Member member) {
@@ -30,12 +33,12 @@ std::string_view utf8TraceText(Member member) {
 }
 
 std::optional<Member> memberNamed(std::string_view recordName) {
-  for (const auto &format : traced_string::records::kMembers) {
-    if (recordName == format.recordName) {
-      return format.member;
-    }
-  }
-  return std::nullopt;
+  const auto &formats = traced_string::records::kMembers;
+  const auto *found = std::find_if(
+      std::begin(formats), std::end(formats),
+      [&](const auto &format) { return format.recordName == recordName; });
+  return found == std::end(formats) ? std::nullopt
+                                    : std::optional<Member>(found->member);
 }
 
 } // namespace viewer

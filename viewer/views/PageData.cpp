@@ -5,6 +5,7 @@
 #include "views/Marks.h"
 #include "views/Wording.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <sstream>
@@ -228,12 +229,12 @@ private:
   }
 
   static std::string neverDestroyedPattern() {
-    for (const PageWord &word : pageWords()) {
-      if (word.name == "neverDestroyed") {
-        return std::string(word.pattern);
-      }
-    }
-    return {};
+    const std::vector<PageWord> &words = pageWords();
+    const auto found =
+        std::find_if(words.begin(), words.end(), [](const PageWord &word) {
+          return word.name == "neverDestroyed";
+        });
+    return found == words.end() ? std::string() : std::string(found->pattern);
   }
 
   void strings(const StringLife &life, unsigned long long previousNumber,
