@@ -1,6 +1,7 @@
 // The statements' parts, in-process: the symbolizers' answers, the
 // statement chosen among a call's frames, and the source files' lines. No
 // program runs here.
+#include "model/RunBuilder.h"
 #include "statements/SourceFiles.h"
 #include "statements/Statements.h"
 #include "statements/Symbolizer.h"
@@ -84,10 +85,18 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
     switch (line) {
     case 6:
       return "struct Person {";
+    case 7:
+      return "class Book : public Item {";
     case 14:
       return "  Person twin = ada; // a copy";
     case 20:
       return "    results.push_back(pick(i));";
+    case 30:
+      return "  String s(\"//\"); /* a block comment */";
+    case 31:
+      return "  f(\"a \\\" // b\", '\"'); // end";
+    case 32:
+      return "  g('/', '\\'', \"x\");";
     default:
       return "  }";
     }
@@ -118,6 +127,37 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
        14,
        "Person",
        "Person twin = ada;"},
+      {"through a destructor the compiler wrote",
+       {{"Person::~Person()", "/w/pa.cpp", 6}, {"main", "/w/pa.cpp", 20}},
+       "pa.cpp",
+       20,
+       "Person",
+       "results.push_back(pick(i));"},
+      {"through a class head's copy assignment",
+       {{"shop::Book::operator=(shop::Book const&)", "/w/pa.cpp", 7},
+        {"main", "/w/pa.cpp", 14}},
+       "pa.cpp",
+       14,
+       "Book",
+       "Person twin = ada;"},
+      {"a block comment after the statement",
+       {{"main", "/w/pa.cpp", 30}},
+       "pa.cpp",
+       30,
+       "",
+       "String s(\"//\");"},
+      {"an escaped quote and a character literal",
+       {{"main", "/w/pa.cpp", 31}},
+       "pa.cpp",
+       31,
+       "",
+       "f(\"a \\\" // b\", '\"');"},
+      {"character literals that hold / and a quote",
+       {{"main", "/w/pa.cpp", 32}},
+       "pa.cpp",
+       32,
+       "",
+       "g('/', '\\'', \"x\");"},
       {"outside the folder",
        {{"main", "/elsewhere/x.cpp", 3}},
        "/elsewhere/x.cpp",
@@ -208,6 +248,25 @@ TEST(ViewerSourceFiles, ReadsOnlyWhatIsPlainlySource) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(files.line(c.file, 1).has_value(), c.read);
   }
+}
+
+// Records without a stack (as older libraries and Windows write them) are
+// given no statement, and nothing is asked of a symbolizer for them.
+TEST(ViewerStatements, GivesRecordsWithoutAStackNoStatement) {
+  Model model;
+  DebugInfoStatements statements("/w");
+  RunBuilder builder(model, {}, &statements);
+  builder.addRecords(
+      R"({"seq":1,"pid":3,"member":"constructor","object":1,"count":1,)"
+      R"("chars":"a","module":"/w/prog","address":"0x10"})"
+      "\n");
+  builder.addOutput(std::string(
+      traced_string::records::formatOf(Member::constructor).traceLine));
+  builder.finish();
+  ASSERT_EQ(model.events.size(), 1U);
+  EXPECT_EQ(model.events[0].self, 1U);
+  EXPECT_EQ(model.statementOf(model.events[0]), nullptr);
+  EXPECT_TRUE(model.statements.empty());
 }
 
 } // namespace

@@ -109,10 +109,12 @@ TEST(ViewerStatements, PlacesEachTraceLineAtItsStatement) {
   }
 }
 
-TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
-  const CommandResult run = runCommand("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM
-                                       " --no-subscripts " VECTOR_PUSH_PROGRAM,
-                                       freshDirectory("statements_"));
+/// Runs \p program, vector_push built somehow, and expects every copy it
+/// makes at its push_back statement.
+void expectCopiesAtPushBack(const std::string &program) {
+  const CommandResult run = runCommand(
+      "cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " --no-subscripts " + program,
+      freshDirectory("statements_"));
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string pushBack =
       "tests/statements/vector_push.cpp:13  results.push_back(pick(i));";
@@ -128,6 +130,15 @@ TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
     }
   }
   EXPECT_GE(copies, 3); // one per push_back, and more as the vector grows
+}
+
+// At the preset's optimisation level, and at -O2 where push_back and the
+// copies inside it are inlined into main.
+TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
+  for (const char *program : {VECTOR_PUSH_PROGRAM, VECTOR_PUSH_O2_PROGRAM}) {
+    SCOPED_TRACE(program);
+    expectCopiesAtPushBack(program);
+  }
 }
 
 TEST(ViewerStatements, ShowsLinesOfPlainSourceFilesOnly) {
