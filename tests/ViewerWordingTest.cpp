@@ -187,6 +187,18 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
   };
   const Model model = modelOf(records, printed(records), {at(5), at(6), at(6)});
   EXPECT_FALSE(model.events[1].avoidable);
+  // #4, a temporary of line 8, is copied into #5 and then read again (by
+  // line 8's own code, not by the copy) before it dies: a move would not do.
+  const std::vector<Record> reused = {
+      call(Member::constructor, 4, "temp"),
+      call(Member::copy_constructor, 5, "temp", 4),
+      call(Member::constructor, 6, "other"),
+      call(Member::const_subscript, 4, "temp"),
+      call(Member::destructor, 4, "temp"),
+  };
+  const Model again =
+      modelOf(reused, printed(reused), {at(8), at(8), at(8), at(8), at(8)});
+  EXPECT_FALSE(again.events[1].avoidable);
 }
 
 TEST(ViewerModel, ReadsALastRecordLineWithoutALineFeedAndTellsBadOnes) {
