@@ -358,15 +358,7 @@ TEST(ViewerView, SaysWhenALineHasNoStatementBelowOneThatHas) {
 /// The chart of \p records, printed with \p output, as lines.
 std::vector<std::string> chartLines(const std::vector<Record> &records,
                                     const std::string &output) {
-  const Model model = modelOf(records, output);
-  std::ostringstream out;
-  printTextChart(out, model, "killed by signal 6 (Aborted)");
-  std::vector<std::string> lines;
-  std::istringstream in(out.str());
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
+  return chartOf(modelOf(records, output), "killed by signal 6 (Aborted)");
 }
 
 TEST(ViewerChart, MarksStringsNeverDestroyedAndLinesNeverPrinted) {

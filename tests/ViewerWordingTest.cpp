@@ -225,18 +225,6 @@ TEST(ViewerModel, ReadsARecordLineOfExactlyTheLengthLimit) {
   }
 }
 
-/// The chart of \p model, as lines.
-std::vector<std::string> chartOf(const Model &model) {
-  std::ostringstream out;
-  printTextChart(out, model, "");
-  std::vector<std::string> lines;
-  std::istringstream in(out.str());
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(ViewerChart, ShowsOutputCutByTraceLinesAndNoLifelineAfterDestruction) {
   const std::vector<Record> records = {call(Member::constructor, 1, "a"),
                                        call(Member::destructor, 1, "a"),

@@ -5,8 +5,10 @@
 
 #include "model/Model.h"
 #include "model/RunBuilder.h"
+#include "views/TextChart.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +94,20 @@ inline std::vector<Record> concatenationRecords() {
       call(Member::destructor, 5, "aaabbb"),
       call(Member::destructor, 3, "aaabbb"),
   };
+}
+
+/// The text chart of \p model, as lines; \p ending says how the program
+/// ended.
+inline std::vector<std::string> chartOf(const Model &model,
+                                        const std::string &ending = "") {
+  std::ostringstream out;
+  printTextChart(out, model, ending);
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 /// A statement at \p line of the program's own file, mine.cpp.
