@@ -163,6 +163,16 @@ TEST(ViewerMarks, DrawArrowsFromSourceToTarget) {
   EXPECT_TRUE(arrowsOf(unrelated, 2).empty());
 }
 
+TEST(ViewerMarks, MarkNothingOfAnotherProcess) {
+  const std::vector<Record> records = {
+      call(Member::constructor, 1, "a"),
+      from(8, call(Member::copy_constructor, 2, "a", 1))};
+  const Model model = modelOf(records, printed(records));
+  EXPECT_EQ(marksText(model, model.events[0]), "self:built");
+  EXPECT_EQ(marksText(model, model.events[1]), "");
+  EXPECT_TRUE(arrowsOf(model, 1).empty());
+}
+
 TEST(ViewerModel, CallsAStringShortLivedUpToItsLimitOfRows) {
   for (const std::size_t rows : {kShortLife, kShortLife + 1}) {
     SCOPED_TRACE(rows);
