@@ -94,6 +94,10 @@ test('steps through the run, and a String destroyed leaves Alive', () => {
   document.getElementById('previous').click();
   assert.match(nowText(document), /^Line 22 of 35/);
   assert.match(nowText(document), /#4 "aaabbb", #5/);
+  // The table gives a String's characters when built and at the end.
+  const row = document.querySelector('#strings tr[data-string="3"]');
+  assert.equal(row.children[1].textContent, '"" → "aaabbb"');
+  assert.match(document.querySelector('line[data-string="3"]').textContent, /^#3 "" → "aaabbb"/);
 });
 
 test('only the program\'s own output has a grey band', () => {
