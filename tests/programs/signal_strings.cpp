@@ -1,7 +1,10 @@
 // Reads a String's characters in a loop while SIGALRM, every half
-// millisecond, runs a handler that builds and destroys a String; the
-// standard streams are not synchronised with stdio. Stops once 400 signals
-// were handled, and says so on standard error: "handled 400".
+// millisecond, runs a handler that builds and destroys a String. The trace
+// goes to a buffer that discards it and takes no lock, so that the handler
+// may write a trace line while the thread it interrupted is writing one:
+// std::cout would take the C library's lock on standard output under
+// libc++, even unsynchronised with stdio. Stops once 400 signals were
+// handled, and says so on standard error: "handled 400".
 //   handler   the handler runs on the thread's own stack
 //   altstack  it runs on a stack of its own (sigaltstack)
 //   longjmp   it ends with siglongjmp back into the loop
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <iostream>
+#include <streambuf>
 #include <string>
 #include <sys/time.h>
 #include <vector>
@@ -18,6 +22,15 @@
 namespace {
 
 constexpr int kSignals = 400;
+
+/// Takes every byte written to it, and keeps none.
+class Discard : public std::streambuf {
+protected:
+  int_type overflow(int_type c) override { return c; }
+  std::streamsize xsputn(const char * /*s*/, std::streamsize n) override {
+    return n;
+  }
+};
 
 volatile std::sig_atomic_t handled = 0;
 bool jumpBack = false;
@@ -44,7 +57,6 @@ void alarmEvery(long microseconds) {
 } // namespace
 
 int main(int argc, char **argv) {
-  std::ios::sync_with_stdio(false);
   const std::string how = argc > 1 ? argv[1] : "";
   if (how != "handler" && how != "altstack" && how != "longjmp") {
     std::cerr << "usage: signal_strings handler|altstack|longjmp\n";
@@ -63,6 +75,8 @@ int main(int argc, char **argv) {
   jumpBack = how == "longjmp";
   sigaction(SIGALRM, &action, nullptr);
 
+  Discard discard;
+  std::streambuf *const output = std::cout.rdbuf(&discard);
   const String text("characters");
   volatile std::uint16_t offset = 0;
   alarmEvery(500);
@@ -72,6 +86,7 @@ int main(int argc, char **argv) {
     offset = static_cast<std::uint16_t>((offset + 1) % 10);
   }
   alarmEvery(0);
+  std::cout.rdbuf(output);
   std::cerr << "handled " << handled << '\n';
   return 0;
 }
