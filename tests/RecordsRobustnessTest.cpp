@@ -291,12 +291,6 @@ TEST_F(RecordsRobustnessTest, EmptyVariableKeepsNoRecordsAndSaysNothing) {
 // the program ends by itself; with them it must too, and every String
 // the handlers built has its records, numbered without a gap.
 TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
-#if defined(_LIBCPP_VERSION)
-  // With LLVM's standard library the program hangs even without records: a
-  // handler's trace line cannot enter std::cout while the thread it
-  // interrupted is inside it. There is no run without records to match.
-  return;
-#endif
   for (const char *how : {"handler", "altstack", "longjmp"}) {
     SCOPED_TRACE(how);
     const CommandResult run = runWithoutThenWithRecords(
