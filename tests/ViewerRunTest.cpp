@@ -209,6 +209,10 @@ TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(directory + "/tmp");
     std::filesystem::create_directory(directory + "/tmp");
+    // The script waits for "stopped" in err and reads the pid: neither may
+    // be the previous case's.
+    for (const char *file : {"/out", "/err", "/pid", "/status"})
+      std::filesystem::remove(directory + file);
     const CommandResult run = inFolder(c.script);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fileContent(directory + "/status"), c.status);
