@@ -13,10 +13,11 @@ echo "== clang-format"
 clang-format --dry-run --Werror "${sources[@]}"
 
 # Compilation databases: the default configuration, made with clang++ as
-# clang-tidy reads it and without precompiled headers, has the library, the
-# viewer, the demo and the tests; the fuzz build has the fuzzer.
+# clang-tidy reads it, without precompiled headers and with each of the
+# viewer's files compiled alone, has the library, the viewer, the demo and
+# the tests; the fuzz build has the fuzzer.
 cmake --preset default -B build/lint -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DTRACED_STRING_VIEWER_UNITY_BUILD=OFF >/dev/null
 cmake --preset fuzz >/dev/null
 
 # clang-tidy also tells, on standard error, how many warnings the compiler

@@ -1,13 +1,13 @@
 # Builds and runs a consumer project against TracedString, the way another
 # project would use it:
-#   find_package         the library installed into a prefix, found there
+#   find_package         the library installed into a prefix, found there;
+#                        and, from the same install, a consumer compiled
+#                        with one compiler command and pkg-config
 #   find_package_shared  the library built shared and installed; the
 #                        consumer also installed, and run from there
 #   add_subdirectory     the source tree added to the consumer's build
 #   fetch_content        the source tree pulled in with FetchContent; the
 #                        consumer installs and exports a library of its own
-#   pkg_config           the library installed; the consumer compiled with
-#                        one compiler command and pkg-config
 #   install_layouts      the library alone installed with a relative lib64
 #                        and with an absolute libdir; find_package and
 #                        pkg-config consumers against each
@@ -26,7 +26,7 @@ if(CXX_STANDARD)
   list(APPEND toolchain "-DCMAKE_CXX_STANDARD=${CXX_STANDARD}")
 endif()
 
-if(MODE MATCHES "^(pkg_config|find_package_shared|install_layouts)$")
+if(MODE MATCHES "^(find_package|find_package_shared|install_layouts)$")
   require_program(pkg_config_program ${MODE} pkgconf pkg-config pkgconf)
 endif()
 
@@ -75,6 +75,8 @@ if(MODE STREQUAL "find_package")
   run("${CMAKE_COMMAND}" --install "${library_build}" --prefix "${prefix}")
   build_consumer(find_package "-DCMAKE_PREFIX_PATH=${prefix}")
   run("${consumer_build}/consumer")
+  installed_libdir(library_dir "${library_build}" "${prefix}")
+  pkg_config_consumer("${library_dir}")
 
 elseif(MODE STREQUAL "find_package_shared")
   build_library("${library_build}" -DBUILD_SHARED_LIBS=ON)
@@ -113,12 +115,6 @@ elseif(MODE STREQUAL "fetch_content")
     expect_file("${file}")
   endforeach()
   run("${prefix}/bin/consumer")
-
-elseif(MODE STREQUAL "pkg_config")
-  build_library("${library_build}")
-  run("${CMAKE_COMMAND}" --install "${library_build}" --prefix "${prefix}")
-  installed_libdir(library_dir "${library_build}" "${prefix}")
-  pkg_config_consumer("${library_dir}")
 
 elseif(MODE STREQUAL "install_layouts")
   foreach(libdir IN ITEMS lib64 "${prefix}/lib64")
