@@ -27,7 +27,11 @@ void start() {
     state.store(State::off, std::memory_order_relaxed);
     return;
   }
-  const int fd = openForAppending(path);
+  int fd = openMapped(path);
+  const bool mapped = fd >= 0;
+  if (!mapped) {
+    fd = openForAppending(path);
+  }
   if (fd < 0) {
     state.store(State::off, std::memory_order_relaxed);
     return;
@@ -38,6 +42,10 @@ void start() {
     complain(path, ENOMEM);
     closeRecords(fd);
     state.store(State::off, std::memory_order_relaxed);
+    return;
+  }
+  if (mapped && !recorder->mapFile()) {
+    recorder->stop(errno);
     return;
   }
 #if !defined(_WIN32)

@@ -67,7 +67,7 @@ void Recorder::write(const Call &call) noexcept {
     stop(ENOMEM);
     return;
   }
-  if (!writeOnce(fd, line)) {
+  if (!(mapping.active() ? mapping.append(line) : writeOnce(fd, line))) {
     const int error = errno;
     stop(error);
   }

@@ -6,6 +6,7 @@
 
 #include "RunRecords.h"
 #include "records/Lock.h"
+#include "records/MappedRecords.h"
 #include "records/Modules.h"
 #include "records/RecordLine.h"
 #include "records/StringNumbers.h"
@@ -23,9 +24,17 @@ public:
   /// Writes to \p descriptor, the file opened at \p file.
   Recorder(std::string file, int descriptor);
 
+  /// Writes through a shared mapping of the file from now on: it begins
+  /// with the mapped layout's header. False, with errno set, if it cannot
+  /// be mapped.
+  bool mapFile() { return mapping.map(fd); }
+
+  /// Whether the records go through the mapping rather than to appends.
+  [[nodiscard]] bool mapped() const { return mapping.active(); }
+
   /// Writes the record of \p call with its call stack, after the lines
   /// describing the modules it names for the first time, all with one write
-  /// call. The first write or allocation that fails is reported, and
+  /// call or in one slot of the mapping. The first write or allocation that fails is reported, and
   /// recording stops.
   void write(const Call &call) noexcept;
 
@@ -56,6 +65,7 @@ private:
 
   std::string path;
   int fd;
+  MappedRecords mapping;
   long pid;
   Lock lock;
   // What a record is made of, kept here rather than on the stack of the
