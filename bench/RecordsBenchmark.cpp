@@ -6,18 +6,31 @@
 // by the unwinder alone; the counters learnt_walks and unwound_walks say
 // how many stacks per iteration were walked each way.
 //
+// The records file is made with the mapped header, as the viewer makes
+// its own, so that records go through the shared mapping; with the
+// argument --appended it is an ordinary file, appended to. Beside them,
+// BM_BareWrite times one write call of a record's bytes to a file in the
+// same folder: what a record appended costs at the least.
+//
 // The library reads the variable once, at the first trace line, so this
 // program sets it before any String is built, and turns the records off and
 // on again by the library's own switch between the benchmarks.
 #include "DiscardedTrace.h"
 #include "RunRecords.h"
+#include "records/MappedLayout.h"
+#include "records/MappedRecordsFile.h"
 
 #include <traced_string/String.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -52,6 +65,43 @@ public:
 
 RecordsFolder *records_folder = nullptr;
 
+/// A record's bytes, as the first record of the run wrote them.
+std::string recordBytes;
+
+/// Whether the records go through the shared mapping.
+bool mappedRecords = true;
+
+/// Empties the records file: an appended one is cut to nothing; a mapped
+/// one has its slots reserved again from the first, over the old ones, so
+/// that the mapping stays as it is.
+void rewindRecords() {
+  if (!mappedRecords) {
+    truncate(records_folder->file.c_str(), 0);
+    return;
+  }
+  const std::uint64_t first = records::mapped::kHeaderSize;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int fd = open(records_folder->file.c_str(), O_WRONLY | O_CLOEXEC);
+  pwrite(fd, &first, sizeof first, records::mapped::kEndOffset);
+  close(fd);
+}
+
+/// The last line of the records file at \p path, with its line feed.
+std::string lastRecord(const std::string &path) {
+  std::string text;
+  if (mappedRecords) {
+    records::MappedRecordsReader reader(path);
+    for (std::string_view slot = reader.next(false); !slot.empty();
+         slot = reader.next(false)) {
+      text = slot;
+    }
+  } else {
+    std::ifstream in(path);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return text.substr(text.rfind('\n', text.size() - 2) + 1);
+}
+
 /// Runs the constant subscript once per iteration, with the records as
 /// \p on says, their stacks walked with the steps learnt or not.
 void subscripts(benchmark::State &state, bool on, bool learnt = true) {
@@ -66,7 +116,7 @@ void subscripts(benchmark::State &state, bool on, bool learnt = true) {
     // Keeps the file small; each record is a line of about 300 bytes.
     if (on && ++written % 65536 == 0) {
       state.PauseTiming();
-      truncate(records_folder->file.c_str(), 0);
+      rewindRecords();
       state.ResumeTiming();
     }
   }
@@ -91,6 +141,29 @@ void BM_SubscriptRecordsOnUnwinderOnly(benchmark::State &state) {
   subscripts(state, true, false);
 }
 
+/// One write call of a record's bytes per iteration, appended to a file
+/// beside the records file.
+void BM_BareWrite(benchmark::State &state) {
+  const std::string file = records_folder->folder + "/bare.jsonl";
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                      0644);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        write(fd, recordBytes.data(), recordBytes.size()));
+    if (++written % 65536 == 0) {
+      state.PauseTiming();
+      ftruncate(fd, 0);
+      state.ResumeTiming();
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(recordBytes.size());
+  close(fd);
+  std::remove(file.c_str());
+}
+
+BENCHMARK(BM_BareWrite);
 BENCHMARK(BM_SubscriptRecordsOff);
 BENCHMARK(BM_SubscriptRecordsOn);
 BENCHMARK(BM_SubscriptRecordsOnUnwinderOnly);
@@ -104,14 +177,26 @@ int main(int argc, char **argv) {
     return 1;
   }
   records_folder = &folder;
+  mappedRecords = argc < 2 || std::strcmp(argv[1], "--appended") != 0;
+  if (!mappedRecords) {
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+  } else if (!records::createMappedRecords(folder.file)) {
+    std::perror("records_benchmark: cannot make the records file");
+    return 1;
+  }
   setenv("TRACED_STRING_EVENTS", folder.file.c_str(), 1);
   {
     const DiscardedTrace trace;
-    const String first; // opens the records file
+    const String first("records");
+    static_cast<void>(first[3]); // a record as the benchmarks make them
   }
   if (records::state.load() != records::State::on) {
     return 1; // the library said why on standard error
   }
+  recordBytes = lastRecord(folder.file);
+  rewindRecords();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

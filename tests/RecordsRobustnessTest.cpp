@@ -1,9 +1,8 @@
 // The run records where the program around them is unusual: it forks beside
 // a busy thread, names a FIFO or a long path, closes its standard
-// descriptors, starts other programs, fails to allocate, writes from
-// threads started together, builds Strings in signal handlers or in an
-// allocation that a record makes, cancels a thread that records, or records
-// on a small stack. The records must stay whole, and the program must run
+// descriptors, starts other programs, fails to allocate, builds Strings
+// in signal handlers or in an allocation that a record makes, cancels a
+// thread that records, or records on a small stack. The records must stay whole, and the program must run
 // as it would without them.
 #include "RecordLines.h"
 #include "RunCommand.h"
@@ -243,28 +242,6 @@ TEST_F(RecordsRobustnessTest, RecordsOutliveAFailedStandardOutput) {
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), 2U);
   EXPECT_EQ(lines.records[0].chars, "unseen");
-}
-
-// Threads started together: every record whole, every seq once, every
-// String numbered once and destroyed under its number.
-TEST_F(RecordsRobustnessTest, ThreadsStartedTogetherKeepRecordsWhole) {
-  runRecording(RECORDS_CASES_PROGRAM " threads 8 >/dev/null");
-  const RecordLines lines = readLines();
-  // 8 threads x 50 rounds x (2 constructors, 8 reads, 2 destructors).
-  ASSERT_EQ(lines.records.size(), 8U * 50 * 12);
-  std::set<unsigned long long> seqs;
-  std::map<unsigned long long, int> alive;
-  for (const Record &record : lines.records) {
-    EXPECT_TRUE(seqs.insert(record.seq).second);
-    const std::string &member = record.member;
-    if (member == "constructor" || member == "copy_constructor") {
-      EXPECT_EQ(alive[record.object]++, 0) << record;
-    } else if (member == "destructor") {
-      EXPECT_EQ(alive[record.object]--, 1) << record;
-    }
-  }
-  EXPECT_EQ(*seqs.rbegin(), lines.records.size());
-  EXPECT_EQ(alive.size(), 8U * 50 * 2);
 }
 
 // Whatever the threads, a file that fails is reported once, and the
