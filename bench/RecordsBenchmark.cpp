@@ -65,9 +65,6 @@ public:
 
 RecordsFolder *records_folder = nullptr;
 
-/// A record's bytes, as the first record of the run wrote them.
-std::string recordBytes;
-
 /// Whether the records go through the shared mapping.
 bool mappedRecords = true;
 
@@ -142,8 +139,10 @@ void BM_SubscriptRecordsOnUnwinderOnly(benchmark::State &state) {
 }
 
 /// One write call of a record's bytes per iteration, appended to a file
-/// beside the records file.
+/// beside the records file: the bytes of the last record written, by the
+/// benchmark before.
 void BM_BareWrite(benchmark::State &state) {
+  const std::string recordBytes = lastRecord(records_folder->file);
   const std::string file = records_folder->folder + "/bare.jsonl";
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
@@ -163,9 +162,9 @@ void BM_BareWrite(benchmark::State &state) {
   std::remove(file.c_str());
 }
 
-BENCHMARK(BM_BareWrite);
 BENCHMARK(BM_SubscriptRecordsOff);
 BENCHMARK(BM_SubscriptRecordsOn);
+BENCHMARK(BM_BareWrite);
 BENCHMARK(BM_SubscriptRecordsOnUnwinderOnly);
 
 } // namespace
@@ -189,14 +188,11 @@ int main(int argc, char **argv) {
   setenv("TRACED_STRING_EVENTS", folder.file.c_str(), 1);
   {
     const DiscardedTrace trace;
-    const String first("records");
-    static_cast<void>(first[3]); // a record as the benchmarks make them
+    const String first; // opens the records file
   }
   if (records::state.load() != records::State::on) {
     return 1; // the library said why on standard error
   }
-  recordBytes = lastRecord(folder.file);
-  rewindRecords();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

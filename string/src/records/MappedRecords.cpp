@@ -83,11 +83,15 @@ bool MappedRecords::cover(std::uint64_t end) {
   if (view == MAP_FAILED) {
     return false;
   }
-  if (base != nullptr) {
-    munmap(base, mapped);
-  }
+  // The new view is in use before the old one goes: a record left here by
+  // a handler's jump leaves an unused view, never a view unmapped in use.
+  unsigned char *const old = base;
+  const std::size_t oldSize = mapped;
   base = static_cast<unsigned char *>(view);
   mapped = static_cast<std::size_t>(size);
+  if (old != nullptr) {
+    munmap(old, oldSize);
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
 #if defined(_WIN32)
@@ -32,7 +33,15 @@ std::atomic<unsigned long long> Recorder::lastSeq{0};
 
 Recorder::Recorder(std::string file, int descriptor)
     : path(std::move(file)), fd(descriptor), pid(processId()) {
-  line.reserve(4096);
+  // Enough for any record but of a constructor called from a module whose
+  // path is thousands of bytes long.
+  line.reserve(16384);
+}
+
+void Recorder::holdSignals(std::optional<SignalsHeld> &held) const {
+  if (mapped() && !held) {
+    held.emplace();
+  }
 }
 
 void Recorder::write(const Call &call) noexcept {
@@ -40,18 +49,28 @@ void Recorder::write(const Call &call) noexcept {
   if (state.load(std::memory_order_relaxed) != State::on) {
     return;
   }
+  // Written through the mapping, a record holds the thread's signals back
+  // only around its rare steps, which must not be left half done.
+  std::optional<SignalsHeld> held;
   try {
     // A step learnt for a return address holds as long as the code there
     // stays; every module holding a frame of this stack was loaded before
     // this call began, so a change seen now is a change seen in time.
-    if (modules.changed()) {
-      walker.forget();
+    if (modules.stale()) {
+      holdSignals(held);
+      if (modules.changed()) {
+        walker.forget();
+      }
     }
     stack = Stack{};
-    walker.walk(call.caller, stack,
-                learntSteps.load(std::memory_order_relaxed));
+    const bool learnt = learntSteps.load(std::memory_order_relaxed);
+    // Once more, with signals held, where the unwinder must walk: from the
+    // same call, whose return address starts the steps learnt.
+    while (!walker.walk(call.caller, stack, learnt, !mapped() || held)) {
+      holdSignals(held);
+    }
     line.clear();
-    resolve();
+    resolve(held);
     RecordNumbers recordNumbers;
     recordNumbers.object = numbers.numberOf(call);
     if (call.other != nullptr) {
@@ -85,12 +104,14 @@ void Recorder::afterForkInChild() {
 }
 
 #if defined(__GLIBC__)
-void Recorder::resolve() {
+void Recorder::resolve(std::optional<SignalsHeld> &held) {
   resolved.depth = 0;
   for (std::size_t i = 0; i < stack.depth; ++i) {
     Module *module = modules.find(stack.frames[i]);
     if (module != nullptr) {
       if (module->id == 0) {
+        // A module numbered must be described before any record names it.
+        holdSignals(held);
         modules.number(*module);
         appendModuleLine(line, pid, module->id, module->path);
       }
@@ -102,7 +123,7 @@ void Recorder::resolve() {
   }
 }
 #else
-void Recorder::resolve() {}
+void Recorder::resolve(std::optional<SignalsHeld> &) {}
 #endif
 
 } // namespace traced_string::records

@@ -9,10 +9,12 @@
 #include "records/MappedRecords.h"
 #include "records/Modules.h"
 #include "records/RecordLine.h"
+#include "records/RecordingSection.h"
 #include "records/StringNumbers.h"
 #include "stack/StackWalk.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 namespace traced_string::records {
@@ -60,8 +62,12 @@ public:
 private:
   /// Resolves the frames of the stack walked into `resolved`, leaving out
   /// those in no module, and appends the lines describing modules met for
-  /// the first time.
-  void resolve();
+  /// the first time, holding signals back from then on in \p held.
+  void resolve(std::optional<SignalsHeld> &held);
+
+  /// Holds the thread's signals back in \p held from now until the record
+  /// is written, where they are not held back already.
+  void holdSignals(std::optional<SignalsHeld> &held) const;
 
   std::string path;
   int fd;
