@@ -176,6 +176,42 @@ TEST_P(RecordsFileWaysTest, FileThatCannotGrowIsReportedOnce) {
   }
 }
 
+// A signal handler builds Strings while the thread it interrupts reads
+// characters, each read making a record: on the thread's stack, on a stack
+// of its own, and jumping back out of the handler. The program must end
+// as it does without records, its records whole, and every String the
+// handlers built must have its records: appended, a record holds the
+// handler back until it is written; through the mapping, the handler runs
+// inside the record, and its calls are kept and written after it. Appended,
+// seq has no gap; through the mapping, a record left by a jump once its
+// seq was taken leaves one.
+TEST_P(RecordsFileWaysTest, SignalHandlersBuildingStringsNeverHang) {
+  const bool appended = GetParam() == Way::appended;
+  for (const char *how : {"handler", "altstack", "longjmp"}) {
+    SCOPED_TRACE(how);
+    startRecords();
+    const CommandResult run = runRecording(SIGNAL_STRINGS_PROGRAM " " +
+                                           std::string(how) + " >/dev/null");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "handled 400\n");
+    const RecordLines lines = readLines();
+    std::map<std::string, int> inHandlers;
+    unsigned long long lastSeq = 0;
+    for (const Record &record : lines.records) {
+      EXPECT_GT(record.seq, lastSeq) << record;
+      if (appended) {
+        EXPECT_EQ(record.seq, lastSeq + 1) << record;
+      }
+      lastSeq = record.seq;
+      if (record.chars == "signal") {
+        ++inHandlers[record.member];
+      }
+    }
+    EXPECT_EQ(inHandlers["constructor"], 400);
+    EXPECT_EQ(inHandlers["destructor"], 400);
+  }
+}
+
 // The same run gives the same lines either way, but for the pid.
 TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   const std::string appended = directory + "/appended.jsonl";

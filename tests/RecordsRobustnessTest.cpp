@@ -262,32 +262,6 @@ TEST_F(RecordsRobustnessTest, EmptyVariableKeepsNoRecordsAndSaysNothing) {
   EXPECT_EQ(run.out, fileContent(TRANSCRIPT) + "command.err\ncommand.out\n");
 }
 
-// A signal handler builds Strings while the thread it interrupts reads
-// characters, each read writing a record: on the thread's stack, on a
-// stack of its own, and jumping back out of the handler. Without records
-// the program ends by itself; with them it must too, and every String
-// the handlers built has its records, numbered without a gap.
-TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
-  for (const char *how : {"handler", "altstack", "longjmp"}) {
-    SCOPED_TRACE(how);
-    const CommandResult run = runWithoutThenWithRecords(
-        SIGNAL_STRINGS_PROGRAM " " + std::string(how));
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "handled 400\n");
-    const RecordLines lines = readLines();
-    std::map<std::string, int> inHandlers;
-    for (std::size_t i = 0; i < lines.records.size(); ++i) {
-      const Record &record = lines.records[i];
-      ASSERT_EQ(record.seq, i + 1) << record;
-      if (record.chars == "signal") {
-        ++inHandlers[record.member];
-      }
-    }
-    EXPECT_EQ(inHandlers["constructor"], 400);
-    EXPECT_EQ(inHandlers["destructor"], 400);
-  }
-}
-
 // A thread cancelled while it reads characters, each read writing a record:
 // the cancellation acts as it does without records, at the thread's next
 // cancellation point outside the records, and the records say nothing of it.

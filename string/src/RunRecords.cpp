@@ -75,10 +75,17 @@ void record(const Call &call) noexcept {
   const char here = 0;
   const void *const frame = &here;
   // Re-entered from the thread that is making a record, the lock it holds
-  // could never be taken: the record is left out, and counted by its seq.
-  // A record left for good by a handler's jump is taken over instead.
+  // could never be taken. Through the mapping, where a signal handler may
+  // run inside a record, the call is kept and written after that record;
+  // appended, the record is left out, and counted by its seq. A record
+  // left for good by a handler's jump is taken over instead.
   if (RecordingSection::entered() && !RecordingSection::leftByJump(frame)) {
-    Recorder::skip();
+    if (state.load(std::memory_order_acquire) == State::on &&
+        recorder->mapped()) {
+      recorder->defer(call);
+    } else {
+      Recorder::skip();
+    }
     return;
   }
   if (state.load(std::memory_order_acquire) == State::unknown) {

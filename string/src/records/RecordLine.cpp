@@ -6,10 +6,6 @@ namespace traced_string::records {
 
 namespace {
 
-/// How many of a String's characters a record keeps; "count" always gives
-/// the whole number.
-constexpr std::size_t kCharsKept = 64;
-
 /// The most bytes a frame of the stack takes: [module,"0x..."] and a comma.
 constexpr std::size_t kFrameRoom = kDigitsRoom + kAddressText + 4;
 
@@ -75,10 +71,10 @@ void appendRecord(std::string &out, const Call &call,
     if (call.other != nullptr) {
       at = putNumber(at, "other", numbers.other);
     }
-    at = putNumber(at, "count", call.chars.size());
+    at = putNumber(at, "count", numbers.count);
     at = putChars(putText(at, ",\"chars\":"), chars);
     if (call.member == Member::concatenation) {
-      at = putNumber(at, "other_count", call.otherChars.size());
+      at = putNumber(at, "other_count", numbers.otherCount);
       at = putChars(putText(at, ",\"other_chars\":"), otherChars);
     }
     if (call.offset >= 0) {

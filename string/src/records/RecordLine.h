@@ -29,13 +29,19 @@ struct ResolvedStack {
   std::size_t depth = 0;
 };
 
-/// The numbers a record carries: its place in the run, its process, and
-/// the Strings it is about.
+/// How many of a String's characters a record keeps; "count" always gives
+/// the whole number.
+constexpr std::size_t kCharsKept = 64;
+
+/// The numbers a record carries: its place in the run, its process, the
+/// Strings it is about and how many characters they hold.
 struct RecordNumbers {
   unsigned long long seq = 0;
   long pid = 0;
   unsigned long long object = 0;
   unsigned long long other = 0; ///< written when the call has another String
+  std::size_t count = 0;
+  std::size_t otherCount = 0; ///< written for a concatenation
 };
 
 /// Appends the line that gives a module its id in process \p pid:
@@ -44,7 +50,9 @@ void appendModuleLine(std::string &out, long pid, unsigned id,
                       std::string_view path);
 
 /// Appends the record of \p call, with its numbers and its call stack, the
-/// path of its caller's module found in \p modules.
+/// path of its caller's module found in \p modules. Of the call's
+/// characters, the first kCharsKept are written; the counts come from
+/// \p numbers.
 void appendRecord(std::string &out, const Call &call,
                   const RecordNumbers &numbers, const ResolvedStack &stack,
                   const Modules &modules);

@@ -1,6 +1,7 @@
 #include "records/Recorder.h"
 
 #include "records/Complaint.h"
+#include "records/DeferredCalls.h"
 #include "records/RecordsFile.h"
 
 #include <cerrno>
@@ -46,12 +47,45 @@ void Recorder::holdSignals(std::optional<SignalsHeld> &held) const {
 
 void Recorder::write(const Call &call) noexcept {
   const Locked locked(lock);
-  if (state.load(std::memory_order_relaxed) != State::on) {
-    return;
-  }
   // Written through the mapping, a record holds the thread's signals back
   // only around its rare steps, which must not be left half done.
   std::optional<SignalsHeld> held;
+  if (writeOne(call, nullptr, held) && mapped()) {
+    deferredCalls().drain([&](const DeferredCall &deferred) {
+      writeOne(deferred.call, &deferred, held);
+    });
+  }
+}
+
+void Recorder::defer(const Call &call) noexcept {
+  DeferredCall *const deferred = deferredCalls().place();
+  if (deferred == nullptr) {
+    skip();
+    return;
+  }
+  deferred->call = call;
+  deferred->count = call.chars.size();
+  deferred->otherCount = call.otherChars.size();
+  deferred->call.chars = {deferred->chars,
+                          call.chars.copy(deferred->chars, kCharsKept)};
+  deferred->call.otherChars = {
+      deferred->otherChars,
+      call.otherChars.copy(deferred->otherChars, kCharsKept)};
+  // The stack is the caller alone: walking it means passing the signal's
+  // frame, which only the unwinder can, and the unwinder is not safe in a
+  // signal handler.
+  deferred->stack = Stack{};
+  deferred->stack.frames[0] =
+      reinterpret_cast<std::uintptr_t>(call.caller); // NOLINT
+  deferred->stack.depth = call.caller != nullptr ? 1 : 0;
+  deferred->kept.store(true, std::memory_order_release);
+}
+
+bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
+                        std::optional<SignalsHeld> &held) noexcept {
+  if (state.load(std::memory_order_relaxed) != State::on) {
+    return false;
+  }
   try {
     // A step learnt for a return address holds as long as the code there
     // stays; every module holding a frame of this stack was loaded before
@@ -62,12 +96,16 @@ void Recorder::write(const Call &call) noexcept {
         walker.forget();
       }
     }
-    stack = Stack{};
-    const bool learnt = learntSteps.load(std::memory_order_relaxed);
-    // Once more, with signals held, where the unwinder must walk: from the
-    // same call, whose return address starts the steps learnt.
-    while (!walker.walk(call.caller, stack, learnt, !mapped() || held)) {
-      holdSignals(held);
+    if (deferred != nullptr) {
+      stack = deferred->stack;
+    } else {
+      stack = Stack{};
+      const bool learnt = learntSteps.load(std::memory_order_relaxed);
+      // Once more, with signals held, where the unwinder must walk: from
+      // the same call, whose return address starts the steps learnt.
+      while (!walker.walk(call.caller, stack, learnt, !mapped() || held)) {
+        holdSignals(held);
+      }
     }
     line.clear();
     resolve(held);
@@ -77,6 +115,10 @@ void Recorder::write(const Call &call) noexcept {
       recordNumbers.other = numbers.lookUp(call.other);
     }
     recordNumbers.pid = pid;
+    recordNumbers.count =
+        deferred != nullptr ? deferred->count : call.chars.size();
+    recordNumbers.otherCount =
+        deferred != nullptr ? deferred->otherCount : call.otherChars.size();
     // Taken last: a record left out while this one was made, whose trace
     // line came first, keeps the seq before it.
     recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -84,12 +126,14 @@ void Recorder::write(const Call &call) noexcept {
   } catch (const std::bad_alloc &) {
     // Stop recording rather than let a record change what the program does.
     stop(ENOMEM);
-    return;
+    return false;
   }
   if (!(mapping.active() ? mapping.append(line) : writeOnce(fd, line))) {
     const int error = errno;
     stop(error);
+    return false;
   }
+  return true;
 }
 
 void Recorder::stop(int error) noexcept {

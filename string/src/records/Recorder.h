@@ -19,6 +19,8 @@
 
 namespace traced_string::records {
 
+struct DeferredCall;
+
 /// Made at the first trace line of a run that records and never destroyed,
 /// so that Strings destroyed during exit are still numbered.
 class Recorder {
@@ -40,6 +42,13 @@ public:
   /// recording stops.
   void write(const Call &call) noexcept;
 
+  /// Keeps \p call, asked for by a signal handler while its thread makes a
+  /// record through the mapping, to be written once that record is, its
+  /// stack the caller alone. Safe in a signal handler: it neither
+  /// allocates nor takes a lock. Beyond DeferredCalls::kCapacity such
+  /// calls, left out.
+  void defer(const Call &call) noexcept;
+
   /// Leaves out a record: its seq is given to no record, so that a reader
   /// sees a gap where it would have been. May be called before a Recorder
   /// is made.
@@ -60,6 +69,12 @@ public:
   [[nodiscard]] WalkCounts walkCounts() const { return walker.counts(); }
 
 private:
+  /// Writes the record of \p call, one asked for now or, with \p deferred,
+  /// one kept earlier, holding signals back in \p held for the rare steps.
+  /// False once recording has stopped.
+  bool writeOne(const Call &call, const DeferredCall *deferred,
+                std::optional<SignalsHeld> &held) noexcept;
+
   /// Resolves the frames of the stack walked into `resolved`, leaving out
   /// those in no module, and appends the lines describing modules met for
   /// the first time, holding signals back from then on in \p held.
