@@ -128,6 +128,32 @@ void subscripts(benchmark::State &state, bool on, bool learnt = true) {
   records::learntSteps.store(true);
 }
 
+/// Reads a character of \p text from \p depth calls further down, so that
+/// a record's stack is full: kStackDepth frames and more.
+__attribute__((noinline)) char readAtDepth(const String &text, int depth) {
+  if (depth == 0) {
+    return text[3];
+  }
+  const char read = readAtDepth(text, depth - 1);
+  benchmark::DoNotOptimize(read); // keeps the call from becoming a jump
+  return read;
+}
+
+/// The constant subscript with the records on, called 16 calls deep.
+void BM_SubscriptRecordsOnSixteenFrames(benchmark::State &state) {
+  const DiscardedTrace trace;
+  const String text("records");
+  std::size_t written = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(readAtDepth(text, 16));
+    if (++written % 65536 == 0) {
+      state.PauseTiming();
+      rewindRecords();
+      state.ResumeTiming();
+    }
+  }
+}
+
 void BM_SubscriptRecordsOff(benchmark::State &state) {
   subscripts(state, false);
 }
@@ -165,6 +191,7 @@ void BM_BareWrite(benchmark::State &state) {
 BENCHMARK(BM_SubscriptRecordsOff);
 BENCHMARK(BM_SubscriptRecordsOn);
 BENCHMARK(BM_BareWrite);
+BENCHMARK(BM_SubscriptRecordsOnSixteenFrames);
 BENCHMARK(BM_SubscriptRecordsOnUnwinderOnly);
 
 } // namespace

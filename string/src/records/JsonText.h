@@ -24,10 +24,18 @@ constexpr std::size_t kDigitsRoom = 20;
 /// Writes \p n in base \p Base (10 or 16), without leading zeros, at
 /// \p out; gives the end of what it wrote.
 template <unsigned Base> char *putDigits(char *out, std::uintptr_t n) {
+  static_assert(Base == 10 || Base == 16);
   static const char digits[] = "0123456789abcdef";
   std::size_t length = 1;
-  for (std::uintptr_t rest = n / Base; rest != 0; rest /= Base) {
-    ++length;
+  if constexpr (Base == 16) {
+    // A digit for every four bits up to the highest set.
+    const auto bits = static_cast<std::size_t>(
+        64 - __builtin_clzll(static_cast<unsigned long long>(n) | 1U));
+    length = (bits + 3) / 4;
+  } else {
+    for (std::uintptr_t rest = n / Base; rest != 0; rest /= Base) {
+      ++length;
+    }
   }
   char *const end = out + length;
   char *at = end;
