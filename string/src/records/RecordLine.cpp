@@ -6,22 +6,20 @@ namespace traced_string::records {
 
 namespace {
 
-/// The most bytes a frame of the stack takes: [module,"0x..."] and a comma.
-constexpr std::size_t kFrameRoom = kDigitsRoom + kAddressText + 4;
-
 /// The most bytes a record takes but for its strings: its keys and
 /// punctuation (under 200 bytes), nine numbers and an address, and the
-/// longest stack.
-constexpr std::size_t kRecordRoom =
-    512 + 16 + kStackDepth * kFrameRoom;
+/// longest stack, a comma after each frame.
+constexpr std::size_t kRecordRoom = 512 + 16 + kStackDepth * (kFrameRoom + 1);
 
 /// Writes ,"stack":[[module,"0x..."],...] at \p out; gives the end.
 char *putStack(char *out, const ResolvedStack &stack) {
   char *end = putText(out, ",\"stack\":[");
   for (std::size_t i = 0; i < stack.depth; ++i) {
-    end = putText(end, i == 0 ? "[" : ",[");
-    end = putText(putDigits<10>(end, stack.frames[i].module), ",");
-    end = putText(putAddress(end, stack.frames[i].address), "]");
+    if (i != 0) {
+      *end++ = ',';
+    }
+    const FrameText &text = stack.frames[i].text;
+    end = putText(end, {text.bytes, text.length});
   }
   return putText(end, "]");
 }
@@ -38,6 +36,13 @@ void appendWith(std::string &out, std::size_t room, const Put &put) {
 }
 
 } // namespace
+
+void makeText(Frame &frame) {
+  char *const first = frame.text.bytes;
+  char *end = putText(putDigits<10>(putText(first, "["), frame.module), ",");
+  end = putText(putAddress(end, frame.address), "]");
+  frame.text.length = static_cast<std::uint8_t>(end - first);
+}
 
 void appendModuleLine(std::string &out, long pid, unsigned id,
                       std::string_view path) {

@@ -4,6 +4,7 @@
 #define TRACED_STRING_RECORDS_RECORDLINE_H
 
 #include "RunRecords.h"
+#include "records/JsonText.h"
 #include "records/Modules.h"
 #include "stack/CallStack.h"
 
@@ -14,6 +15,15 @@
 
 namespace traced_string::records {
 
+/// The most bytes a frame takes in a record's stack: [module,"0x..."].
+constexpr std::size_t kFrameRoom = kDigitsRoom + kAddressText + 3;
+
+/// A frame as a record's stack gives it: [module,"0x..."].
+struct FrameText {
+  char bytes[kFrameRoom] = {};
+  std::uint8_t length = 0;
+};
+
 /// One frame of a call stack, resolved: the module holding it (its id in
 /// this process) and its address as the module's debug information counts
 /// addresses, which is what a symbolizer is given.
@@ -21,7 +31,11 @@ struct Frame {
   unsigned module = 0;
   std::uintptr_t address = 0;
   std::size_t index = 0; ///< its place in the unresolved stack
+  FrameText text;        ///< as written in the stack, once made
 };
+
+/// Makes \p frame's text from its module and address.
+void makeText(Frame &frame);
 
 /// A call stack with each frame resolved; frames in no module left out.
 struct ResolvedStack {

@@ -94,6 +94,7 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
       holdSignals(held);
       if (modules.changed()) {
         walker.forget();
+        frames.forget();
       }
     }
     if (deferred != nullptr) {
@@ -144,6 +145,7 @@ void Recorder::stop(int error) noexcept {
 void Recorder::afterForkInChild() {
   pid = processId();
   modules.forgetIds();
+  frames.forget();
   lock.unlock();
 }
 
@@ -151,19 +153,28 @@ void Recorder::afterForkInChild() {
 void Recorder::resolve(std::optional<SignalsHeld> &held) {
   resolved.depth = 0;
   for (std::size_t i = 0; i < stack.depth; ++i) {
-    Module *module = modules.find(stack.frames[i]);
-    if (module != nullptr) {
+    const std::uintptr_t pc = stack.frames[i];
+    Frame &frame = resolved.frames[resolved.depth];
+    if (const Frame *known = frames.find(pc)) {
+      frame = *known;
+    } else {
+      Module *module = modules.find(pc);
+      if (module == nullptr) {
+        continue;
+      }
       if (module->id == 0) {
         // A module numbered must be described before any record names it.
         holdSignals(held);
         modules.number(*module);
         appendModuleLine(line, pid, module->id, module->path);
       }
-      Frame &frame = resolved.frames[resolved.depth++];
       frame.module = module->id;
-      frame.address = stack.frames[i] - module->bias;
-      frame.index = i;
+      frame.address = pc - module->bias;
+      makeText(frame);
+      frames.keep(pc, frame);
     }
+    frame.index = i;
+    ++resolved.depth;
   }
 }
 #else

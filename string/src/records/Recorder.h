@@ -5,6 +5,7 @@
 #define TRACED_STRING_RECORDS_RECORDER_H
 
 #include "RunRecords.h"
+#include "records/FrameTexts.h"
 #include "records/Lock.h"
 #include "records/MappedRecords.h"
 #include "records/Modules.h"
@@ -95,6 +96,7 @@ private:
   Stack stack;
   ResolvedStack resolved;
   Modules modules;
+  FrameTexts frames;
   StackWalker walker;
   StringNumbers numbers;
   /// The seq given last, in this process or the one it was forked from.
