@@ -24,13 +24,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -171,12 +171,11 @@ void BM_BareWrite(benchmark::State &state) {
   const std::string recordBytes = lastRecord(records_folder->file);
   const std::string file = records_folder->folder + "/bare.jsonl";
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                      0644);
+  const int fd =
+      open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   std::size_t written = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        write(fd, recordBytes.data(), recordBytes.size()));
+    benchmark::DoNotOptimize(write(fd, recordBytes.data(), recordBytes.size()));
     if (++written % 65536 == 0) {
       state.PauseTiming();
       ftruncate(fd, 0);

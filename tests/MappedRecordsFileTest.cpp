@@ -1,10 +1,10 @@
 // A records file written through the shared mapping, in-process: what its
 // reader gives while it is written, and after a writer died making a
 // record, whose slot was reserved and never committed.
-#include "records/MappedLayout.h"
-#include "records/MappedRecords.h"
 #include "records/MappedRecordsFile.h"
 #include "RunCommand.h"
+#include "records/MappedLayout.h"
+#include "records/MappedRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,7 @@ void reserveWithoutCommitting(int fd, std::string_view text) {
   ASSERT_EQ(pread(fd, &end, sizeof end, records::mapped::kEndOffset),
             static_cast<ssize_t>(sizeof end));
   const std::uint64_t reserved = end + records::mapped::slotSize(text.size());
-  ASSERT_EQ(pwrite(fd, &reserved, sizeof reserved,
-                   records::mapped::kEndOffset),
+  ASSERT_EQ(pwrite(fd, &reserved, sizeof reserved, records::mapped::kEndOffset),
             static_cast<ssize_t>(sizeof reserved));
   ASSERT_EQ(pwrite(fd, text.data(), text.size(), static_cast<off_t>(end + 8)),
             static_cast<ssize_t>(text.size()));
@@ -39,7 +38,7 @@ void reserveWithoutCommitting(int fd, std::string_view text) {
 TEST(MappedRecordsFileTest, SlotNeverCommittedIsLeftOutWhole) {
   const std::string path = freshDirectory("mapped_records_") + "/run.jsonl";
   ASSERT_TRUE(records::createMappedRecords(path));
-  EXPECT_FALSE(records::createMappedRecords(path)); // never made twice
+  EXPECT_FALSE(records::createMappedRecords(path));      // never made twice
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC); // NOLINT
   ASSERT_GE(fd, 0);
   {

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -131,8 +131,8 @@ TEST_P(RecordsFileWaysTest, ForkedChildRecordsBesideItsParent) {
   }
   ASSERT_EQ(charsOf.size(), 2U);
   // Each process destroys the String built before the fork.
-  const std::multiset<std::string> parent{"before", "before",
-                                          "parent-after", "parent-after"};
+  const std::multiset<std::string> parent{"before", "before", "parent-after",
+                                          "parent-after"};
   const std::multiset<std::string> child{"before", "child", "child"};
   const bool parentFirst = charsOf.begin()->second == parent;
   EXPECT_EQ(charsOf.begin()->second, parentFirst ? parent : child);
@@ -143,9 +143,8 @@ TEST_P(RecordsFileWaysTest, ForkedChildRecordsBesideItsParent) {
 // overwrites another's records.
 TEST_P(RecordsFileWaysTest, ProcessesStartedSeparatelyLoseNothing) {
   const std::string program = "'" MANY_STRINGS_PROGRAM "' 200 >/dev/null";
-  const CommandResult run =
-      runRecording("sh -c \"" + program + " & " + program + " & " + program +
-                   " & wait\"");
+  const CommandResult run = runRecording(
+      "sh -c \"" + program + " & " + program + " & " + program + " & wait\"");
   EXPECT_EQ(run.status, 0) << run.err;
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size() % 3, 0U);
@@ -161,15 +160,14 @@ TEST_P(RecordsFileWaysTest, FileThatCannotGrowIsReportedOnce) {
   const std::string path = mapped ? records : "/dev/full";
   // 2048 blocks: 1 MiB as sh counts them, in 512 bytes, the first chunk.
   const std::string limit = mapped ? "trap '' XFSZ; ulimit -f 2048; " : "";
-  const CommandResult run = runCommand(
-      limit + "TRACED_STRING_EVENTS='" + path + "' timeout -s KILL 30 " +
-          RECORDS_CASES_PROGRAM " threads 8",
-      directory);
+  const CommandResult run = runCommand(limit + "TRACED_STRING_EVENTS='" + path +
+                                           "' timeout -s KILL 30 " +
+                                           RECORDS_CASES_PROGRAM " threads 8",
+                                       directory);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "traced_string: cannot write run records to \"" + path +
-                         "\": " +
-                         (mapped ? "File too large" : "No space left on device") +
-                         "\n");
+  EXPECT_EQ(run.err,
+            "traced_string: cannot write run records to \"" + path + "\": " +
+                (mapped ? "File too large" : "No space left on device") + "\n");
   if (mapped) {
     // What was written before is whole.
     EXPECT_GT(readLines().records.size(), 1000U);
@@ -234,7 +232,6 @@ TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, RecordsFileWaysTest,
-                         ::testing::Values(Way::appended, Way::mapped),
-                         nameOf);
+                         ::testing::Values(Way::appended, Way::mapped), nameOf);
 
 } // namespace

@@ -2,8 +2,8 @@
 // a busy thread, names a FIFO or a long path, closes its standard
 // descriptors, starts other programs, fails to allocate, builds Strings
 // in signal handlers or in an allocation that a record makes, cancels a
-// thread that records, or records on a small stack. The records must stay whole, and the program must run
-// as it would without them.
+// thread that records, or records on a small stack. The records must stay
+// whole, and the program must run as it would without them.
 #include "RecordLines.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"

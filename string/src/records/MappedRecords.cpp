@@ -55,7 +55,7 @@ bool MappedRecords::append(std::string_view text) {
   }
   // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
   unsigned char *const slot = base + offset;
-  std::memcpy(slot + 8, text.data(), text.size()); // NOLINT
+  std::memcpy(slot + 8, text.data(), text.size());          // NOLINT
   __atomic_store_n(reinterpret_cast<std::uint64_t *>(slot), // NOLINT
                    mapped::kCommitted | text.size(), __ATOMIC_RELEASE);
   return true;

@@ -25,8 +25,8 @@ std::uint64_t wordAt(const unsigned char *at) {
 
 bool createMappedRecords(const std::string &path) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      0600);
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     return false;
   }
@@ -91,8 +91,8 @@ std::string_view MappedRecordsReader::next(bool ended) {
   }
   // Slots lie below the end reserved and inside the file: a slot
   // reserved where the file could not grow holds nothing.
-  const std::size_t end = reserved < mapped ? static_cast<std::size_t>(reserved)
-                                            : mapped;
+  const std::size_t end =
+      reserved < mapped ? static_cast<std::size_t>(reserved) : mapped;
   while (offset + 8 <= end) {
     const unsigned char *const slot = base + offset; // NOLINT
     const std::uint64_t word = wordAt(slot);
@@ -125,8 +125,8 @@ bool convertMappedRecords(const std::string &path) {
   bool written = true;
   for (std::string_view text = reader.next(true); !text.empty();
        text = reader.next(true)) {
-    written = written &&
-              std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    written =
+        written && std::fwrite(text.data(), 1, text.size(), out) == text.size();
   }
   written = std::fclose(out) == 0 && written;
   if (!written || std::rename(part.c_str(), path.c_str()) != 0) {

@@ -39,8 +39,8 @@ public:
 
   /// Writes the record of \p call with its call stack, after the lines
   /// describing the modules it names for the first time, all with one write
-  /// call or in one slot of the mapping. The first write or allocation that fails is reported, and
-  /// recording stops.
+  /// call or in one slot of the mapping. The first write or allocation that
+  /// fails is reported, and recording stops.
   void write(const Call &call) noexcept;
 
   /// Keeps \p call, asked for by a signal handler while its thread makes a

@@ -28,8 +28,7 @@ const sigset_t &signalsThatWait() {
   static const sigset_t waiting = [] {
     sigset_t signals;
     sigfillset(&signals);
-    for (const int fault :
-         {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
       sigdelset(&signals, fault);
     }
     return signals;

@@ -115,8 +115,7 @@ __attribute__((noinline)) bool StackWalker::walk(const void *caller,
 
 #elif defined(__GLIBC__)
 
-bool StackWalker::walk(const void *caller, Stack &stack, bool,
-                       bool mayUnwind) {
+bool StackWalker::walk(const void *caller, Stack &stack, bool, bool mayUnwind) {
   if (caller == nullptr) {
     return true;
   }
