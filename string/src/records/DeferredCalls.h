@@ -17,7 +17,8 @@ namespace traced_string::records {
 /// Strings' characters, which may be gone by then, and its call stack,
 /// which will be.
 struct DeferredCall {
-  Call call; ///< its characters point into the copies below
+  Call call{
+      Member{}, nullptr, {}}; ///< its characters point into the copies below
   char chars[kCharsKept] = {};
   char otherChars[kCharsKept] = {};
   std::size_t count = 0;

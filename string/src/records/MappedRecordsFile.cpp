@@ -24,9 +24,8 @@ std::uint64_t wordAt(const unsigned char *at) {
 } // namespace
 
 bool createMappedRecords(const std::string &path) {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = open(path.c_str(), // NOLINT(cppcoreguidelines-pro-type-vararg)
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     return false;
   }
