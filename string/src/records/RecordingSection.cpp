@@ -76,6 +76,11 @@ RecordingSection::RecordingSection(const void *frame, bool holdSignals)
   if (holding) {
     pthread_sigmask(SIG_BLOCK, &signalsThatWait(), &savedSignals);
   }
+#if defined(__GLIBC__) && defined(__x86_64__)
+  // Asked for here, where it may allocate, so that a handler that
+  // interrupts the section finds it known (see leftByJump).
+  threadStack();
+#endif
   section.frame = frame;
 }
 
