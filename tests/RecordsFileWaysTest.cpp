@@ -231,7 +231,7 @@ TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, RecordsFileWaysTest,
+INSTANTIATE_TEST_SUITE_P(Ways, RecordsFileWaysTest,
                          ::testing::Values(Way::appended, Way::mapped), nameOf);
 
 } // namespace
