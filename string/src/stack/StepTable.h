@@ -33,12 +33,13 @@ public:
 
   /// The step learnt for \p pc, or null. Inline: a walk asks once a frame.
   [[nodiscard]] const Step *find(std::uintptr_t pc) const {
-    const std::size_t size = slots.size();
-    if (size == 0) {
+    const std::size_t slotCount = slots.size();
+    if (slotCount == 0) {
       return nullptr;
     }
     const Step *const table = slots.data();
-    for (std::size_t i = slotOf(pc, size);; i = (i + 1) & (size - 1)) {
+    for (std::size_t i = slotOf(pc, slotCount);;
+         i = (i + 1) & (slotCount - 1)) {
       if (table[i].pc == pc) {
         return &table[i];
       }
