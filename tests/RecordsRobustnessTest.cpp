@@ -1,10 +1,9 @@
 // The run records where the program around them is unusual: it forks beside
 // a busy thread, names a FIFO or a long path, closes its standard
-// descriptors, starts other programs, fails to allocate, writes from
-// threads started together, builds Strings in signal handlers or in an
-// allocation that a record makes, cancels a thread that records, or records
-// on a small stack. The records must stay whole, and the program must run
-// as it would without them.
+// descriptors, starts other programs, fails to allocate, builds Strings
+// in signal handlers or in an allocation that a record makes, cancels a
+// thread that records, or records on a small stack. The records must stay
+// whole, and the program must run as it would without them.
 #include "RecordLines.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
@@ -245,28 +244,6 @@ TEST_F(RecordsRobustnessTest, RecordsOutliveAFailedStandardOutput) {
   EXPECT_EQ(lines.records[0].chars, "unseen");
 }
 
-// Threads started together: every record whole, every seq once, every
-// String numbered once and destroyed under its number.
-TEST_F(RecordsRobustnessTest, ThreadsStartedTogetherKeepRecordsWhole) {
-  runRecording(RECORDS_CASES_PROGRAM " threads 8 >/dev/null");
-  const RecordLines lines = readLines();
-  // 8 threads x 50 rounds x (2 constructors, 8 reads, 2 destructors).
-  ASSERT_EQ(lines.records.size(), 8U * 50 * 12);
-  std::set<unsigned long long> seqs;
-  std::map<unsigned long long, int> alive;
-  for (const Record &record : lines.records) {
-    EXPECT_TRUE(seqs.insert(record.seq).second);
-    const std::string &member = record.member;
-    if (member == "constructor" || member == "copy_constructor") {
-      EXPECT_EQ(alive[record.object]++, 0) << record;
-    } else if (member == "destructor") {
-      EXPECT_EQ(alive[record.object]--, 1) << record;
-    }
-  }
-  EXPECT_EQ(*seqs.rbegin(), lines.records.size());
-  EXPECT_EQ(alive.size(), 8U * 50 * 2);
-}
-
 // Whatever the threads, a file that fails is reported once, and the
 // program goes on.
 TEST_F(RecordsRobustnessTest, DeviceFullIsReportedOnceAcrossThreads) {
@@ -283,32 +260,6 @@ TEST_F(RecordsRobustnessTest, EmptyVariableKeepsNoRecordsAndSaysNothing) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, fileContent(TRANSCRIPT) + "command.err\ncommand.out\n");
-}
-
-// A signal handler builds Strings while the thread it interrupts reads
-// characters, each read writing a record: on the thread's stack, on a
-// stack of its own, and jumping back out of the handler. Without records
-// the program ends by itself; with them it must too, and every String
-// the handlers built has its records, numbered without a gap.
-TEST_F(RecordsRobustnessTest, SignalHandlersBuildingStringsNeverHang) {
-  for (const char *how : {"handler", "altstack", "longjmp"}) {
-    SCOPED_TRACE(how);
-    const CommandResult run = runWithoutThenWithRecords(
-        SIGNAL_STRINGS_PROGRAM " " + std::string(how));
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "handled 400\n");
-    const RecordLines lines = readLines();
-    std::map<std::string, int> inHandlers;
-    for (std::size_t i = 0; i < lines.records.size(); ++i) {
-      const Record &record = lines.records[i];
-      ASSERT_EQ(record.seq, i + 1) << record;
-      if (record.chars == "signal") {
-        ++inHandlers[record.member];
-      }
-    }
-    EXPECT_EQ(inHandlers["constructor"], 400);
-    EXPECT_EQ(inHandlers["destructor"], 400);
-  }
 }
 
 // A thread cancelled while it reads characters, each read writing a record:

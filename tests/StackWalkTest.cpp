@@ -50,7 +50,7 @@ TEST(StackWalkerTest, CallerNeverMetIsTheWholeStack) {
   for (const bool learnt : {true, true, false}) {
     SCOPED_TRACE(learnt ? "learnt" : "unwinder");
     Stack stack;
-    walker.walk(caller, stack, learnt);
+    walker.walk(caller, stack, learnt, true);
     ASSERT_EQ(stack.depth, 1U);
     EXPECT_EQ(stack.frames[0],
               reinterpret_cast<std::uintptr_t>(caller)); // NOLINT

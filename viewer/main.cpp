@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "Options.h"
 #include "model/RunBuilder.h"
+#include "records/MappedPieces.h"
 #include "run/Process.h"
 #include "run/Signals.h"
 #include "run/TemporaryDirectory.h"
@@ -139,7 +140,8 @@ private:
 constexpr std::size_t kRecordsAhead = 65536;
 
 /// Makes \p file the source of \p builder's records.
-void readRecordsFrom(FilePieces &file, RunBuilder &builder) {
+template <typename Pieces>
+void readRecordsFrom(Pieces &file, RunBuilder &builder) {
   builder.setRecordSource([&file, &builder] {
     const std::string_view piece = file.next();
     builder.addRecords(piece);
@@ -148,7 +150,7 @@ void readRecordsFrom(FilePieces &file, RunBuilder &builder) {
 }
 
 /// Reads records from \p file while fewer than kRecordsAhead wait.
-void readAhead(FilePieces &file, RunBuilder &builder) {
+template <typename Pieces> void readAhead(Pieces &file, RunBuilder &builder) {
   while (builder.recordsHeld() < kRecordsAhead) {
     const std::string_view piece = file.next();
     if (piece.empty()) {
@@ -172,7 +174,7 @@ int runAndShow(const Options &options) {
       return kOwnFailure;
     }
     const std::string recordsFile = directory.file("records.jsonl");
-    FilePieces records(recordsFile, true);
+    MappedPieces records(recordsFile);
     readRecordsFrom(records, showing.run());
     // Each piece of output is shown as it comes, with the records written
     // before it: a record always precedes its trace line.
@@ -203,6 +205,7 @@ int runAndShow(const Options &options) {
     }
     ending = started.ending;
     // The rest of the records are read before the folder goes.
+    records.ended();
     showing.run().finish();
     if (records.error() != 0) {
       showing.failed("cannot read the run records: " +

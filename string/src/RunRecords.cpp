@@ -27,7 +27,11 @@ void start() {
     state.store(State::off, std::memory_order_relaxed);
     return;
   }
-  const int fd = openForAppending(path);
+  int fd = openMapped(path);
+  const bool mapped = fd >= 0;
+  if (!mapped) {
+    fd = openForAppending(path);
+  }
   if (fd < 0) {
     state.store(State::off, std::memory_order_relaxed);
     return;
@@ -40,6 +44,10 @@ void start() {
     state.store(State::off, std::memory_order_relaxed);
     return;
   }
+  if (mapped && !recorder->mapFile()) {
+    recorder->stop(errno);
+    return;
+  }
 #if !defined(_WIN32)
   pthread_atfork([] { recorder->beforeFork(); },
                  [] { recorder->afterForkInParent(); },
@@ -48,21 +56,43 @@ void start() {
   state.store(State::on, std::memory_order_release);
 }
 
-} // namespace
-
-void record(const Call &call) noexcept {
-  // Re-entered from the thread that is making a record, the lock it holds
-  // could never be taken: the record is left out, and counted by its seq.
-  if (RecordingSection::entered()) {
-    Recorder::skip();
-    return;
-  }
-  const RecordingSection section;
+/// Reads the environment and opens the records file, once, the thread's
+/// signals held back meanwhile.
+void startOnce(const void *frame) {
+  const RecordingSection section(frame, true);
   // Made once, by the first trace line; a function-local static is as
   // safe across threads as std::call_once and costs the program less.
   static const bool started = (start(), true);
   static_cast<void>(started);
+}
+
+} // namespace
+
+void record(const Call &call) noexcept {
+  // Where this call's frame lies: a local of its own. (The frame's address
+  // as the compiler gives it would keep a frame pointer, which learnt steps
+  // cannot take.)
+  const char here = 0;
+  const void *const frame = &here;
+  // Re-entered from the thread that is making a record, the lock it holds
+  // could never be taken. Through the mapping, where a signal handler may
+  // run inside a record, the call is kept and written after that record;
+  // appended, the record is left out, and counted by its seq. A record
+  // left for good by a handler's jump is taken over instead.
+  if (RecordingSection::entered() && !RecordingSection::leftByJump(frame)) {
+    if (state.load(std::memory_order_acquire) == State::on &&
+        recorder->mapped()) {
+      recorder->defer(call);
+    } else {
+      Recorder::skip();
+    }
+    return;
+  }
+  if (state.load(std::memory_order_acquire) == State::unknown) {
+    startOnce(frame);
+  }
   if (state.load(std::memory_order_acquire) == State::on) {
+    const RecordingSection section(frame, !recorder->mapped());
     recorder->write(call);
   }
 }

@@ -2,10 +2,12 @@
 // lines still in std::cout's buffer: its standard output is fully
 // buffered, even on a terminal, where it would otherwise go line by line.
 //   three_then abort      calls std::abort()
+//   three_then kill       sends itself SIGKILL
 //   three_then exit N     calls std::_Exit(N), which flushes nothing
 //   three_then return N   returns N from main, destroying the Strings
 #include <traced_string/String.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,9 @@ int main(int argc, char **argv) {
   const String third("third");
   if (how == "abort") {
     std::abort();
+  }
+  if (how == "kill") {
+    std::raise(SIGKILL);
   }
   if (how == "exit") {
     std::_Exit(status);

@@ -1,38 +1,59 @@
 // The pieces of JSON that the records are written with: byte strings,
-// numbers and addresses, appended to a line or written in place.
+// numbers and addresses, written in place, in room the caller has made.
 #ifndef TRACED_STRING_RECORDS_JSONTEXT_H
 #define TRACED_STRING_RECORDS_JSONTEXT_H
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <string>
 #include <string_view>
 
 namespace traced_string::records {
 
-/// Appends \p bytes as a JSON string. Each byte becomes one character with
-/// the byte's value (0xB9 is written \u00b9), so that any byte, NUL and
-/// GBK included, survives the trip through a JSON reader.
-void appendChars(std::string &out, std::string_view bytes);
+/// The most bytes putChars writes for \p size bytes.
+constexpr std::size_t charsRoom(std::size_t size) { return 2 + 6 * size; }
+
+/// Writes \p bytes as a JSON string at \p out; gives the end of what it
+/// wrote. Each byte becomes one character with the byte's value (0xB9 is
+/// written \u00b9), so that any byte, NUL and GBK included, survives the
+/// trip through a JSON reader; what is written is ASCII.
+char *putChars(char *out, std::string_view bytes);
+
+/// The most bytes putDigits writes: a 64-bit number in base 10.
+constexpr std::size_t kDigitsRoom = 20;
 
 /// Writes \p n in base \p Base (10 or 16), without leading zeros, at
 /// \p out; gives the end of what it wrote.
 template <unsigned Base> char *putDigits(char *out, std::uintptr_t n) {
+  static_assert(Base == 10 || Base == 16);
   static const char digits[] = "0123456789abcdef";
-  char reversed[3 * sizeof n];
-  char *first = std::end(reversed);
+  std::size_t length = 1;
+  if constexpr (Base == 16) {
+    // A digit for every four bits up to the highest set.
+    const auto bits = static_cast<std::size_t>(
+        64 - __builtin_clzll(static_cast<unsigned long long>(n) | 1U));
+    length = (bits + 3) / 4;
+  } else {
+    for (std::uintptr_t rest = n / Base; rest != 0; rest /= Base) {
+      ++length;
+    }
+  }
+  char *const end = out + length;
+  char *at = end;
   do {
-    *--first = digits[n % Base];
+    *--at = digits[n % Base];
     n /= Base;
   } while (n != 0);
-  return std::copy(first, std::end(reversed), out);
+  return end;
 }
 
 /// Writes \p text at \p out; gives the end of what it wrote.
 inline char *putText(char *out, std::string_view text) {
   return out + text.copy(out, text.size());
+}
+
+/// Writes ,"key":n at \p out; gives the end of what it wrote.
+inline char *putNumber(char *out, std::string_view key, std::uintptr_t n) {
+  return putDigits<10>(putText(putText(putText(out, ",\""), key), "\":"), n);
 }
 
 /// The longest address as put by putAddress: "0x" and 16 digits, quoted.
@@ -42,18 +63,6 @@ constexpr std::size_t kAddressText = 2 * sizeof(std::uintptr_t) + 4;
 inline char *putAddress(char *out, std::uintptr_t address) {
   return putText(putDigits<16>(putText(out, "\"0x"), address), "\"");
 }
-
-/// Appends \p n in base \p Base (10 or 16), without leading zeros.
-template <unsigned Base> void appendDigits(std::string &out, std::uintptr_t n) {
-  char text[3 * sizeof n];
-  out.append(text, putDigits<Base>(text, n));
-}
-
-/// Appends ,"key":n.
-void appendNumber(std::string &out, std::string_view key, std::uintptr_t n);
-
-/// Appends an address as a JSON string: "0x3588".
-void appendAddress(std::string &out, std::uintptr_t address);
 
 } // namespace traced_string::records
 

@@ -100,8 +100,10 @@ Module *Modules::find(std::uintptr_t address) {
   return lookUp(address);
 }
 
+bool Modules::stale() const { return changes() != changesSeen; }
+
 bool Modules::changed() {
-  if (changes() == changesSeen) {
+  if (!stale()) {
     return false;
   }
   refresh();

@@ -33,6 +33,9 @@ public:
   /// The module holding \p address, or null.
   Module *find(std::uintptr_t address);
 
+  /// Whether modules were loaded or unloaded since the table was read.
+  [[nodiscard]] bool stale() const;
+
   /// Whether modules were loaded or unloaded since the table was read; if
   /// so, reads it again.
   bool changed();
@@ -62,6 +65,7 @@ private:
 class Modules {
 public:
   [[nodiscard]] static std::string_view pathOf(unsigned) { return {}; }
+  static bool stale() { return false; }
   static bool changed() { return false; }
   void forgetIds() {}
 };

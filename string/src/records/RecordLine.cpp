@@ -6,76 +6,94 @@ namespace traced_string::records {
 
 namespace {
 
-/// How many of a String's characters a record keeps; "count" always gives
-/// the whole number.
-constexpr std::size_t kCharsKept = 64;
+/// The most bytes a record takes but for its strings: its keys and
+/// punctuation (under 200 bytes), nine numbers and an address, and the
+/// longest stack, a comma after each frame.
+constexpr std::size_t kRecordRoom = 512 + 16 + kStackDepth * (kFrameRoom + 1);
 
-/// Appends ,"stack":[[module,"0x..."],...]. The frames are formatted in
-/// place, in room made at the end of \p out for the longest stack, and the
-/// room left over is given back.
-void appendStack(std::string &out, const ResolvedStack &stack) {
-  constexpr std::size_t kFrameText = 3 * sizeof(unsigned) + kAddressText + 4;
-  const std::size_t start = out.size();
-  out.resize(start + kStackDepth * kFrameText + 16);
-  char *const text = out.data() + start;
-  char *end = putText(text, ",\"stack\":[");
+/// Writes ,"stack":[[module,"0x..."],...] at \p out; gives the end.
+char *putStack(char *out, const ResolvedStack &stack) {
+  char *end = putText(out, ",\"stack\":[");
   for (std::size_t i = 0; i < stack.depth; ++i) {
-    end = putText(end, i == 0 ? "[" : ",[");
-    end = putText(putDigits<10>(end, stack.frames[i].module), ",");
-    end = putText(putAddress(end, stack.frames[i].address), "]");
+    if (i != 0) {
+      *end++ = ',';
+    }
+    const FrameText &text = stack.frames[i].text;
+    end = putText(end, {text.bytes, text.length});
   }
-  end = putText(end, "]");
-  out.resize(start + static_cast<std::size_t>(end - text));
+  return putText(end, "]");
+}
+
+/// Makes room for \p room bytes at the end of \p out, has \p put write
+/// there, given where to start and giving where it ended, and keeps what it
+/// wrote.
+template <typename Put>
+void appendWith(std::string &out, std::size_t room, const Put &put) {
+  const std::size_t start = out.size();
+  out.resize(start + room);
+  char *const first = out.data() + start;
+  out.resize(start + static_cast<std::size_t>(put(first) - first));
 }
 
 } // namespace
 
+void makeText(Frame &frame) {
+  char *const first = frame.text.bytes;
+  char *end = putText(putDigits<10>(putText(first, "["), frame.module), ",");
+  end = putText(putAddress(end, frame.address), "]");
+  frame.text.length = static_cast<std::uint8_t>(end - first);
+}
+
 void appendModuleLine(std::string &out, long pid, unsigned id,
                       std::string_view path) {
-  out += "{\"kind\":\"module\"";
-  appendNumber(out, "pid", static_cast<std::uintptr_t>(pid));
-  appendNumber(out, "id", id);
-  out += ",\"path\":";
-  appendChars(out, path);
-  out += "}\n";
+  appendWith(out, 128 + charsRoom(path.size()), [&](char *at) {
+    at = putText(at, "{\"kind\":\"module\"");
+    at = putNumber(at, "pid", static_cast<std::uintptr_t>(pid));
+    at = putNumber(at, "id", id);
+    return putText(putChars(putText(at, ",\"path\":"), path), "}\n");
+  });
 }
 
 void appendRecord(std::string &out, const Call &call,
                   const RecordNumbers &numbers, const ResolvedStack &stack,
                   const Modules &modules) {
-  out += "{\"seq\":";
-  appendDigits<10>(out, numbers.seq);
-  appendNumber(out, "pid", static_cast<std::uintptr_t>(numbers.pid));
-  out += ",\"member\":\"";
-  out += nameOf(call.member);
-  out += '"';
-  appendNumber(out, "object", numbers.object);
-  if (call.other != nullptr) {
-    appendNumber(out, "other", numbers.other);
-  }
-  appendNumber(out, "count", call.chars.size());
-  out += ",\"chars\":";
-  appendChars(out, call.chars.substr(0, kCharsKept));
-  if (call.member == Member::concatenation) {
-    appendNumber(out, "other_count", call.otherChars.size());
-    out += ",\"other_chars\":";
-    appendChars(out, call.otherChars.substr(0, kCharsKept));
-  }
-  if (call.offset >= 0) {
-    appendNumber(out, "offset", static_cast<std::uintptr_t>(call.offset));
-  }
   // A constructor's caller, once more as the first records had it.
-  if (isConstructor(call.member) && stack.depth > 0 &&
-      stack.frames[0].index == 0) {
-    out += ",\"module\":";
-    appendChars(out, modules.pathOf(stack.frames[0].module));
-    out += ",\"address\":";
-    appendAddress(out, stack.frames[0].address);
-  }
-  if (stack.depth > 0) {
-    appendStack(out, stack);
-  }
-  out += "}\n";
+  const bool named = isConstructor(call.member) && stack.depth > 0 &&
+                     stack.frames[0].index == 0;
+  const std::string_view module =
+      named ? modules.pathOf(stack.frames[0].module) : std::string_view{};
+  const std::string_view chars = call.chars.substr(0, kCharsKept);
+  const std::string_view otherChars = call.otherChars.substr(0, kCharsKept);
+  const std::size_t room = kRecordRoom + charsRoom(chars.size()) +
+                           charsRoom(otherChars.size()) +
+                           charsRoom(module.size());
+  appendWith(out, room, [&](char *at) {
+    at = putDigits<10>(putText(at, "{\"seq\":"), numbers.seq);
+    at = putNumber(at, "pid", static_cast<std::uintptr_t>(numbers.pid));
+    at = putText(putText(putText(at, ",\"member\":\""), nameOf(call.member)),
+                 "\"");
+    at = putNumber(at, "object", numbers.object);
+    if (call.other != nullptr) {
+      at = putNumber(at, "other", numbers.other);
+    }
+    at = putNumber(at, "count", numbers.count);
+    at = putChars(putText(at, ",\"chars\":"), chars);
+    if (call.member == Member::concatenation) {
+      at = putNumber(at, "other_count", numbers.otherCount);
+      at = putChars(putText(at, ",\"other_chars\":"), otherChars);
+    }
+    if (call.offset >= 0) {
+      at = putNumber(at, "offset", static_cast<std::uintptr_t>(call.offset));
+    }
+    if (named) {
+      at = putChars(putText(at, ",\"module\":"), module);
+      at = putAddress(putText(at, ",\"address\":"), stack.frames[0].address);
+    }
+    if (stack.depth > 0) {
+      at = putStack(at, stack);
+    }
+    return putText(at, "}\n");
+  });
 }
 
 } // namespace traced_string::records

@@ -4,6 +4,7 @@
 #define TRACED_STRING_RECORDS_RECORDLINE_H
 
 #include "RunRecords.h"
+#include "records/JsonText.h"
 #include "records/Modules.h"
 #include "stack/CallStack.h"
 
@@ -14,6 +15,15 @@
 
 namespace traced_string::records {
 
+/// The most bytes a frame takes in a record's stack: [module,"0x..."].
+constexpr std::size_t kFrameRoom = kDigitsRoom + kAddressText + 3;
+
+/// A frame as a record's stack gives it: [module,"0x..."].
+struct FrameText {
+  char bytes[kFrameRoom] = {};
+  std::uint8_t length = 0;
+};
+
 /// One frame of a call stack, resolved: the module holding it (its id in
 /// this process) and its address as the module's debug information counts
 /// addresses, which is what a symbolizer is given.
@@ -21,7 +31,11 @@ struct Frame {
   unsigned module = 0;
   std::uintptr_t address = 0;
   std::size_t index = 0; ///< its place in the unresolved stack
+  FrameText text;        ///< as written in the stack, once made
 };
+
+/// Makes \p frame's text from its module and address.
+void makeText(Frame &frame);
 
 /// A call stack with each frame resolved; frames in no module left out.
 struct ResolvedStack {
@@ -29,13 +43,19 @@ struct ResolvedStack {
   std::size_t depth = 0;
 };
 
-/// The numbers a record carries: its place in the run, its process, and
-/// the Strings it is about.
+/// How many of a String's characters a record keeps; "count" always gives
+/// the whole number.
+constexpr std::size_t kCharsKept = 64;
+
+/// The numbers a record carries: its place in the run, its process, the
+/// Strings it is about and how many characters they hold.
 struct RecordNumbers {
   unsigned long long seq = 0;
   long pid = 0;
   unsigned long long object = 0;
   unsigned long long other = 0; ///< written when the call has another String
+  std::size_t count = 0;
+  std::size_t otherCount = 0; ///< written for a concatenation
 };
 
 /// Appends the line that gives a module its id in process \p pid:
@@ -44,7 +64,9 @@ void appendModuleLine(std::string &out, long pid, unsigned id,
                       std::string_view path);
 
 /// Appends the record of \p call, with its numbers and its call stack, the
-/// path of its caller's module found in \p modules.
+/// path of its caller's module found in \p modules. Of the call's
+/// characters, the first kCharsKept are written; the counts come from
+/// \p numbers.
 void appendRecord(std::string &out, const Call &call,
                   const RecordNumbers &numbers, const ResolvedStack &stack,
                   const Modules &modules);

@@ -1,11 +1,13 @@
 #include "records/Recorder.h"
 
 #include "records/Complaint.h"
+#include "records/DeferredCalls.h"
 #include "records/RecordsFile.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
 #if defined(_WIN32)
@@ -32,32 +34,92 @@ std::atomic<unsigned long long> Recorder::lastSeq{0};
 
 Recorder::Recorder(std::string file, int descriptor)
     : path(std::move(file)), fd(descriptor), pid(processId()) {
-  line.reserve(4096);
+  // Enough for any record but of a constructor called from a module whose
+  // path is thousands of bytes long.
+  line.reserve(16384);
+}
+
+void Recorder::holdSignals(std::optional<SignalsHeld> &held) const {
+  if (mapped() && !held) {
+    held.emplace();
+  }
 }
 
 void Recorder::write(const Call &call) noexcept {
   const Locked locked(lock);
-  if (state.load(std::memory_order_relaxed) != State::on) {
+  // Written through the mapping, a record holds the thread's signals back
+  // only around its rare steps, which must not be left half done.
+  std::optional<SignalsHeld> held;
+  if (writeOne(call, nullptr, held) && mapped()) {
+    deferredCalls().drain([&](const DeferredCall &deferred) {
+      writeOne(deferred.call, &deferred, held);
+    });
+  }
+}
+
+void Recorder::defer(const Call &call) noexcept {
+  DeferredCall *const deferred = deferredCalls().place();
+  if (deferred == nullptr) {
+    skip();
     return;
+  }
+  deferred->call = call;
+  deferred->count = call.chars.size();
+  deferred->otherCount = call.otherChars.size();
+  deferred->call.chars = {deferred->chars,
+                          call.chars.copy(deferred->chars, kCharsKept)};
+  deferred->call.otherChars = {
+      deferred->otherChars,
+      call.otherChars.copy(deferred->otherChars, kCharsKept)};
+  // The stack is the caller alone: walking it means passing the signal's
+  // frame, which only the unwinder can, and the unwinder is not safe in a
+  // signal handler.
+  deferred->stack = Stack{};
+  deferred->stack.frames[0] =
+      reinterpret_cast<std::uintptr_t>(call.caller); // NOLINT
+  deferred->stack.depth = call.caller != nullptr ? 1 : 0;
+  deferred->kept.store(true, std::memory_order_release);
+}
+
+bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
+                        std::optional<SignalsHeld> &held) noexcept {
+  if (state.load(std::memory_order_relaxed) != State::on) {
+    return false;
   }
   try {
     // A step learnt for a return address holds as long as the code there
     // stays; every module holding a frame of this stack was loaded before
     // this call began, so a change seen now is a change seen in time.
-    if (modules.changed()) {
-      walker.forget();
+    if (modules.stale()) {
+      holdSignals(held);
+      if (modules.changed()) {
+        walker.forget();
+        frames.forget();
+      }
     }
-    stack = Stack{};
-    walker.walk(call.caller, stack,
-                learntSteps.load(std::memory_order_relaxed));
+    if (deferred != nullptr) {
+      stack = deferred->stack;
+    } else {
+      stack = Stack{};
+      const bool learnt = learntSteps.load(std::memory_order_relaxed);
+      // Once more, with signals held, where the unwinder must walk: from
+      // the same call, whose return address starts the steps learnt.
+      while (!walker.walk(call.caller, stack, learnt, !mapped() || held)) {
+        holdSignals(held);
+      }
+    }
     line.clear();
-    resolve();
+    resolve(held);
     RecordNumbers recordNumbers;
     recordNumbers.object = numbers.numberOf(call);
     if (call.other != nullptr) {
       recordNumbers.other = numbers.lookUp(call.other);
     }
     recordNumbers.pid = pid;
+    recordNumbers.count =
+        deferred != nullptr ? deferred->count : call.chars.size();
+    recordNumbers.otherCount =
+        deferred != nullptr ? deferred->otherCount : call.otherChars.size();
     // Taken last: a record left out while this one was made, whose trace
     // line came first, keeps the seq before it.
     recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -65,12 +127,14 @@ void Recorder::write(const Call &call) noexcept {
   } catch (const std::bad_alloc &) {
     // Stop recording rather than let a record change what the program does.
     stop(ENOMEM);
-    return;
+    return false;
   }
-  if (!writeOnce(fd, line)) {
+  if (!(mapping.active() ? mapping.append(line) : writeOnce(fd, line))) {
     const int error = errno;
     stop(error);
+    return false;
   }
+  return true;
 }
 
 void Recorder::stop(int error) noexcept {
@@ -81,28 +145,40 @@ void Recorder::stop(int error) noexcept {
 void Recorder::afterForkInChild() {
   pid = processId();
   modules.forgetIds();
+  frames.forget();
   lock.unlock();
 }
 
 #if defined(__GLIBC__)
-void Recorder::resolve() {
+void Recorder::resolve(std::optional<SignalsHeld> &held) {
   resolved.depth = 0;
   for (std::size_t i = 0; i < stack.depth; ++i) {
-    Module *module = modules.find(stack.frames[i]);
-    if (module != nullptr) {
+    const std::uintptr_t pc = stack.frames[i];
+    Frame &frame = resolved.frames[resolved.depth];
+    if (const Frame *known = frames.find(pc)) {
+      frame = *known;
+    } else {
+      Module *module = modules.find(pc);
+      if (module == nullptr) {
+        continue;
+      }
       if (module->id == 0) {
+        // A module numbered must be described before any record names it.
+        holdSignals(held);
         modules.number(*module);
         appendModuleLine(line, pid, module->id, module->path);
       }
-      Frame &frame = resolved.frames[resolved.depth++];
       frame.module = module->id;
-      frame.address = stack.frames[i] - module->bias;
-      frame.index = i;
+      frame.address = pc - module->bias;
+      makeText(frame);
+      frames.keep(pc, frame);
     }
+    frame.index = i;
+    ++resolved.depth;
   }
 }
 #else
-void Recorder::resolve() {}
+void Recorder::resolve(std::optional<SignalsHeld> &) {}
 #endif
 
 } // namespace traced_string::records

@@ -5,16 +5,22 @@
 #define TRACED_STRING_RECORDS_RECORDER_H
 
 #include "RunRecords.h"
+#include "records/FrameTexts.h"
 #include "records/Lock.h"
+#include "records/MappedRecords.h"
 #include "records/Modules.h"
 #include "records/RecordLine.h"
+#include "records/RecordingSection.h"
 #include "records/StringNumbers.h"
 #include "stack/StackWalk.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 namespace traced_string::records {
+
+struct DeferredCall;
 
 /// Made at the first trace line of a run that records and never destroyed,
 /// so that Strings destroyed during exit are still numbered.
@@ -23,11 +29,26 @@ public:
   /// Writes to \p descriptor, the file opened at \p file.
   Recorder(std::string file, int descriptor);
 
+  /// Writes through a shared mapping of the file from now on: it begins
+  /// with the mapped layout's header. False, with errno set, if it cannot
+  /// be mapped.
+  bool mapFile() { return mapping.map(fd); }
+
+  /// Whether the records go through the mapping rather than to appends.
+  [[nodiscard]] bool mapped() const { return mapping.active(); }
+
   /// Writes the record of \p call with its call stack, after the lines
   /// describing the modules it names for the first time, all with one write
-  /// call. The first write or allocation that fails is reported, and
-  /// recording stops.
+  /// call or in one slot of the mapping. The first write or allocation that
+  /// fails is reported, and recording stops.
   void write(const Call &call) noexcept;
+
+  /// Keeps \p call, asked for by a signal handler while its thread makes a
+  /// record through the mapping, to be written once that record is, its
+  /// stack the caller alone. Safe in a signal handler: it neither
+  /// allocates nor takes a lock. Beyond DeferredCalls::kCapacity such
+  /// calls, left out.
+  void defer(const Call &call) noexcept;
 
   /// Leaves out a record: its seq is given to no record, so that a reader
   /// sees a gap where it would have been. May be called before a Recorder
@@ -49,13 +70,24 @@ public:
   [[nodiscard]] WalkCounts walkCounts() const { return walker.counts(); }
 
 private:
+  /// Writes the record of \p call, one asked for now or, with \p deferred,
+  /// one kept earlier, holding signals back in \p held for the rare steps.
+  /// False once recording has stopped.
+  bool writeOne(const Call &call, const DeferredCall *deferred,
+                std::optional<SignalsHeld> &held) noexcept;
+
   /// Resolves the frames of the stack walked into `resolved`, leaving out
   /// those in no module, and appends the lines describing modules met for
-  /// the first time.
-  void resolve();
+  /// the first time, holding signals back from then on in \p held.
+  void resolve(std::optional<SignalsHeld> &held);
+
+  /// Holds the thread's signals back in \p held from now until the record
+  /// is written, where they are not held back already.
+  void holdSignals(std::optional<SignalsHeld> &held) const;
 
   std::string path;
   int fd;
+  MappedRecords mapping;
   long pid;
   Lock lock;
   // What a record is made of, kept here rather than on the stack of the
@@ -64,6 +96,7 @@ private:
   Stack stack;
   ResolvedStack resolved;
   Modules modules;
+  FrameTexts frames;
   StackWalker walker;
   StringNumbers numbers;
   /// The seq given last, in this process or the one it was forked from.

@@ -1,5 +1,9 @@
 #include "records/RecordingSection.h"
 
+#include "stack/ThreadStack.h"
+
+#include <cstdint>
+
 #if !defined(_WIN32)
 #include <initializer_list>
 #include <pthread.h>
@@ -9,43 +13,91 @@ namespace traced_string::records {
 
 namespace {
 
-thread_local bool inside = false;
+/// The calling thread's section: the frame it began in, null outside one,
+/// and the cancellation state it will give back.
+struct ThreadSection {
+  const void *frame = nullptr;
+  int savedCancelState = 0;
+};
+
+thread_local ThreadSection section;
 
 #if !defined(_WIN32)
 /// Every signal but those of a fault on the thread itself.
-sigset_t signalsThatWait() {
-  sigset_t waiting;
-  sigfillset(&waiting);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
-    sigdelset(&waiting, fault);
-  }
+const sigset_t &signalsThatWait() {
+  static const sigset_t waiting = [] {
+    sigset_t signals;
+    sigfillset(&signals);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+      sigdelset(&signals, fault);
+    }
+    return signals;
+  }();
   return waiting;
 }
 #endif
 
 } // namespace
 
-bool RecordingSection::entered() { return inside; }
+bool RecordingSection::entered() { return section.frame != nullptr; }
+
+#if defined(__GLIBC__) && defined(__x86_64__)
+bool RecordingSection::leftByJump(const void *frame) {
+  const auto began = reinterpret_cast<std::uintptr_t>(section.frame); // NOLINT
+  const auto now = reinterpret_cast<std::uintptr_t>(frame);           // NOLINT
+  // The stack grows down: a section still running lies below the frame it
+  // began in, and so does a handler that interrupts it on the same stack.
+  const ThreadStack &stack = threadStack();
+  return stack.holds(began, began) && stack.holds(now, now) && now >= began;
+}
+#else
+bool RecordingSection::leftByJump(const void *) { return false; }
+#endif
 
 #if defined(_WIN32)
 
-RecordingSection::RecordingSection() { inside = true; }
+RecordingSection::RecordingSection(const void *frame, bool) {
+  section.frame = frame;
+}
 
-RecordingSection::~RecordingSection() { inside = false; }
+RecordingSection::~RecordingSection() { section.frame = nullptr; }
+
+SignalsHeld::SignalsHeld() = default;
+
+SignalsHeld::~SignalsHeld() = default;
 
 #else
 
-RecordingSection::RecordingSection() {
-  static const sigset_t waiting = signalsThatWait();
-  pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &savedCancelState);
-  pthread_sigmask(SIG_BLOCK, &waiting, &savedSignals);
-  inside = true;
+RecordingSection::RecordingSection(const void *frame, bool holdSignals)
+    : holding(holdSignals) {
+  if (section.frame == nullptr) {
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &section.savedCancelState);
+  }
+  if (holding) {
+    pthread_sigmask(SIG_BLOCK, &signalsThatWait(), &savedSignals);
+  }
+#if defined(__GLIBC__) && defined(__x86_64__)
+  // Asked for here, where it may allocate, so that a handler that
+  // interrupts the section finds it known (see leftByJump).
+  threadStack();
+#endif
+  section.frame = frame;
 }
 
 RecordingSection::~RecordingSection() {
-  inside = false;
+  section.frame = nullptr;
+  if (holding) {
+    pthread_sigmask(SIG_SETMASK, &savedSignals, nullptr);
+  }
+  pthread_setcancelstate(section.savedCancelState, nullptr);
+}
+
+SignalsHeld::SignalsHeld() {
+  pthread_sigmask(SIG_BLOCK, &signalsThatWait(), &savedSignals);
+}
+
+SignalsHeld::~SignalsHeld() {
   pthread_sigmask(SIG_SETMASK, &savedSignals, nullptr);
-  pthread_setcancelstate(savedCancelState, nullptr);
 }
 
 #endif

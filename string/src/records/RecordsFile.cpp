@@ -1,6 +1,7 @@
 #include "records/RecordsFile.h"
 
 #include "records/Complaint.h"
+#include "records/MappedLayout.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -19,7 +20,29 @@
 namespace traced_string::records {
 
 namespace {
+
 constexpr const char *kVariable = "TRACED_STRING_EVENTS";
+
+#if !defined(_WIN32)
+/// Gives \p fd, opened at \p path, a number above 2, so that the records
+/// never go to a standard stream that the program closed; on failure,
+/// complains and gives -1.
+int aboveStandardStreams(const char *path, int fd) {
+  if (fd > 2) {
+    return fd;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  close(fd); // the standard stream stays closed, as the program left it
+  if (moved < 0) {
+    complain(path, error);
+    return -1;
+  }
+  return moved;
+}
+#endif
+
 } // namespace
 
 const char *recordsPath() {
@@ -43,7 +66,7 @@ int openForAppending(const char *path) {
   // Without a reader, a FIFO opened without O_NONBLOCK would block here.
   constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  int fd = open(path, kFlags, 0644);
+  const int fd = open(path, kFlags, 0644);
   if (fd < 0) {
     complain(path, errno);
     return -1;
@@ -67,20 +90,34 @@ int openForAppending(const char *path) {
     close(fd);
     return -1;
   }
-  if (fd <= 2) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int error = errno;
-    close(fd); // the standard stream stays closed, as the program left it
-    if (moved < 0) {
-      complain(path, error);
-      return -1;
-    }
-    fd = moved;
-  }
-  return fd;
+  return aboveStandardStreams(path, fd);
 #endif
 }
+
+#if !defined(_WIN32)
+int openMapped(const char *path) {
+  struct stat status {};
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::size_t>(status.st_size) < mapped::kHeaderSize) {
+    return -1;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int fd = open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return -1;
+  }
+  char magic[mapped::kMagic.size()] = {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      pread(fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic) ||
+      std::string_view(magic, sizeof magic) != mapped::kMagic) {
+    close(fd);
+    return -1;
+  }
+  return aboveStandardStreams(path, fd);
+}
+#else
+int openMapped(const char *) { return -1; }
+#endif
 
 void closeRecords(int fd) {
 #if defined(_WIN32)

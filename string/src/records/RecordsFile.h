@@ -21,6 +21,13 @@ const char *recordsPath();
 /// gives -1.
 int openForAppending(const char *path);
 
+/// Opens \p path for reading and writing if it is a regular file that
+/// begins with the mapped layout's header, as the viewer makes it; gives -1,
+/// without a complaint, for any other file, which is appended to instead.
+/// The descriptor is kept from started programs and from 0, 1 and 2, as
+/// openForAppending keeps its own.
+int openMapped(const char *path);
+
 /// Closes the records file opened as \p fd.
 void closeRecords(int fd);
 

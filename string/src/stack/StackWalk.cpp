@@ -87,8 +87,9 @@ void StackWalker::unwind(std::uintptr_t caller, Stack &stack, bool learn) {
   }
 }
 
-__attribute__((noinline)) void StackWalker::walk(const void *caller,
-                                                 Stack &stack, bool learnt) {
+__attribute__((noinline)) bool StackWalker::walk(const void *caller,
+                                                 Stack &stack, bool learnt,
+                                                 bool mayUnwind) {
   // This function's own frame: the return address in its caller, just
   // below its CFA, which is the caller's stack pointer once it returns.
   const auto sp = reinterpret_cast<std::uintptr_t>( // NOLINT
@@ -97,32 +98,41 @@ __attribute__((noinline)) void StackWalker::walk(const void *caller,
       __builtin_return_address(0));
   const auto from = reinterpret_cast<std::uintptr_t>(caller); // NOLINT
   if (from == 0) {
-    return;
+    return true;
   }
   if (learnt && threadStack().holds(sp - 8, sp) && wordAt(sp - 8) == pc &&
       walkLearnt(from, pc, sp, stack)) {
     learntWalks.fetch_add(1, std::memory_order_relaxed);
-    return;
+    return true;
   }
   stack = Stack{};
+  if (!mayUnwind) {
+    return false;
+  }
   unwind(from, stack, learnt);
+  return true;
 }
 
 #elif defined(__GLIBC__)
 
-void StackWalker::walk(const void *caller, Stack &stack, bool) {
-  if (caller != nullptr) {
-    unwoundWalks.fetch_add(1, std::memory_order_relaxed);
-    Walk walk{reinterpret_cast<std::uintptr_t>(caller), stack}; // NOLINT
-    unwindFrom(walk);
+bool StackWalker::walk(const void *caller, Stack &stack, bool, bool mayUnwind) {
+  if (caller == nullptr) {
+    return true;
   }
+  if (!mayUnwind) {
+    return false;
+  }
+  unwoundWalks.fetch_add(1, std::memory_order_relaxed);
+  Walk walk{reinterpret_cast<std::uintptr_t>(caller), stack}; // NOLINT
+  unwindFrom(walk);
+  return true;
 }
 
 void StackWalker::forget() {}
 
 #else
 
-void StackWalker::walk(const void *, Stack &, bool) {}
+bool StackWalker::walk(const void *, Stack &, bool, bool) { return true; }
 
 void StackWalker::forget() {}
 

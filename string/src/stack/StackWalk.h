@@ -27,7 +27,10 @@ public:
   /// \p caller: \p caller first, then its callers', up to kStackDepth.
   /// When the walk never meets \p caller, the stack holds it alone. With
   /// \p learnt false, the unwinder walks every frame, and nothing is learnt.
-  void walk(const void *caller, Stack &stack, bool learnt);
+  /// Where the steps learnt do not reach and \p mayUnwind is false, gives
+  /// false, the stack unfinished, rather than call the unwinder; true
+  /// otherwise.
+  bool walk(const void *caller, Stack &stack, bool learnt, bool mayUnwind);
 
   /// Forgets every step learnt: the modules loaded have changed, and a
   /// return address may now lie in other code.

@@ -2,31 +2,6 @@
 
 namespace traced_string::records {
 
-namespace {
-
-/// Where the look-up for \p pc starts in a table of \p size slots.
-std::size_t slotOf(std::uintptr_t pc, std::size_t size) {
-  return static_cast<std::size_t>((pc * 0x9E3779B97F4A7C15U) >> 32U) &
-         (size - 1);
-}
-
-} // namespace
-
-const Step *StepTable::find(std::uintptr_t pc) const {
-  if (slots.empty()) {
-    return nullptr;
-  }
-  for (std::size_t i = slotOf(pc, slots.size());;
-       i = (i + 1) & (slots.size() - 1)) {
-    if (slots[i].pc == pc) {
-      return &slots[i];
-    }
-    if (slots[i].pc == 0) {
-      return nullptr;
-    }
-  }
-}
-
 void StepTable::learn(const Step &step) {
   if (step.pc == 0 || find(step.pc) != nullptr) {
     return;

@@ -31,8 +31,23 @@ public:
   static constexpr std::size_t kFirstSize = 1024;
   static constexpr std::size_t kLargestSize = 65536;
 
-  /// The step learnt for \p pc, or null.
-  [[nodiscard]] const Step *find(std::uintptr_t pc) const;
+  /// The step learnt for \p pc, or null. Inline: a walk asks once a frame.
+  [[nodiscard]] const Step *find(std::uintptr_t pc) const {
+    const std::size_t slotCount = slots.size();
+    if (slotCount == 0) {
+      return nullptr;
+    }
+    const Step *const table = slots.data();
+    for (std::size_t i = slotOf(pc, slotCount);;
+         i = (i + 1) & (slotCount - 1)) {
+      if (table[i].pc == pc) {
+        return &table[i];
+      }
+      if (table[i].pc == 0) {
+        return nullptr;
+      }
+    }
+  }
 
   /// Keeps \p step, unless a step for its return address is kept already
   /// or its return address is 0.
@@ -48,6 +63,12 @@ public:
   [[nodiscard]] std::size_t capacity() const { return slots.size(); }
 
 private:
+  /// Where the look-up for \p pc starts in a table of \p size slots.
+  static std::size_t slotOf(std::uintptr_t pc, std::size_t size) {
+    return static_cast<std::size_t>((pc * 0x9E3779B97F4A7C15U) >> 32U) &
+           (size - 1);
+  }
+
   std::vector<Step> slots; ///< a power of two long, or empty
   std::size_t used = 0;
 };

@@ -1,7 +1,6 @@
 #include "stack/ThreadStack.h"
 
 #include <cstddef>
-#include <cstring>
 
 #if defined(__GLIBC__) && defined(__x86_64__)
 #include <pthread.h>
@@ -24,13 +23,6 @@ const ThreadStack &threadStack() {
     }
   }
   return stack;
-}
-
-std::uintptr_t wordAt(std::uintptr_t address) {
-  std::uintptr_t word = 0;
-  std::memcpy(&word, reinterpret_cast<const void *>(address), // NOLINT
-              sizeof word);
-  return word;
 }
 
 } // namespace traced_string::records

@@ -4,6 +4,7 @@
 #define TRACED_STRING_STACK_THREADSTACK_H
 
 #include <cstdint>
+#include <cstring>
 
 namespace traced_string::records {
 
@@ -24,7 +25,12 @@ struct ThreadStack {
 const ThreadStack &threadStack();
 
 /// The word at \p address, which the caller has found inside the stack.
-std::uintptr_t wordAt(std::uintptr_t address);
+inline std::uintptr_t wordAt(std::uintptr_t address) {
+  std::uintptr_t word = 0;
+  std::memcpy(&word, reinterpret_cast<const void *>(address), // NOLINT
+              sizeof word);
+  return word;
+}
 
 } // namespace traced_string::records
 

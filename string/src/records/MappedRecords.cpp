@@ -1,0 +1,100 @@
+#include "records/MappedRecords.h"
+
+#include "records/MappedLayout.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#endif
+
+namespace traced_string::records {
+
+#if defined(_WIN32)
+
+MappedRecords::~MappedRecords() = default;
+bool MappedRecords::map(int) {
+  errno = ENOSYS;
+  return false;
+}
+bool MappedRecords::append(std::string_view) { return false; }
+bool MappedRecords::cover(std::uint64_t) { return false; }
+
+#else
+
+namespace {
+
+/// How much the file grows at a time: a few thousand records.
+constexpr std::uint64_t kChunk = std::uint64_t{1} << 20U;
+
+} // namespace
+
+MappedRecords::~MappedRecords() {
+  if (base != nullptr) {
+    munmap(base, mapped);
+  }
+}
+
+bool MappedRecords::map(int descriptor) {
+  fd = descriptor;
+  return cover(mapped::kHeaderSize);
+}
+
+bool MappedRecords::append(std::string_view text) {
+  const std::size_t size = mapped::slotSize(text.size());
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+  auto *const end = reinterpret_cast<std::uint64_t *>( // NOLINT
+      base + mapped::kEndOffset);
+  const std::uint64_t offset = __atomic_fetch_add(end, size, __ATOMIC_RELAXED);
+  if (offset + size > mapped && !cover(offset + size)) {
+    return false;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+  unsigned char *const slot = base + offset;
+  std::memcpy(slot + 8, text.data(), text.size());          // NOLINT
+  __atomic_store_n(reinterpret_cast<std::uint64_t *>(slot), // NOLINT
+                   mapped::kCommitted | text.size(), __ATOMIC_RELEASE);
+  return true;
+}
+
+bool MappedRecords::cover(std::uint64_t end) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    return false;
+  }
+  auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size < end) {
+    // posix_fallocate never shrinks the file, so processes growing it at
+    // once never take back what another has reserved.
+    const std::uint64_t wanted = (end + kChunk - 1) / kChunk * kChunk;
+    const int error = posix_fallocate(fd, 0, static_cast<off_t>(wanted));
+    if (error != 0) {
+      errno = error;
+      return false;
+    }
+    size = wanted;
+  }
+  void *const view = mmap(nullptr, static_cast<std::size_t>(size),
+                          PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (view == MAP_FAILED) {
+    return false;
+  }
+  // The new view is in use before the old one goes: a record left here by
+  // a handler's jump leaves an unused view, never a view unmapped in use.
+  unsigned char *const old = base;
+  const std::size_t oldSize = mapped;
+  base = static_cast<unsigned char *>(view);
+  mapped = static_cast<std::size_t>(size);
+  if (old != nullptr) {
+    munmap(old, oldSize);
+  }
+  return true;
+}
+
+#endif
+
+} // namespace traced_string::records

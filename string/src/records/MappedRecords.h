@@ -1,0 +1,49 @@
+// Writing records through a shared mapping of the records file: a record
+// costs memory stores, not a system call, and is in the file the moment it
+// is committed, whatever becomes of the process afterwards.
+#ifndef TRACED_STRING_RECORDS_MAPPEDRECORDS_H
+#define TRACED_STRING_RECORDS_MAPPEDRECORDS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace traced_string::records {
+
+/// A records file that begins with the mapped layout's header, mapped
+/// shared with the kernel and with every other process writing to it. Not
+/// safe to share between threads: the recorder's lock guards it. A child
+/// made by fork() shares the mapping, and goes on reserving slots in it.
+class MappedRecords {
+public:
+  MappedRecords() = default;
+  ~MappedRecords();
+  MappedRecords(const MappedRecords &) = delete;
+  MappedRecords &operator=(const MappedRecords &) = delete;
+
+  /// Maps the file open for reading and writing as \p fd, which begins
+  /// with the header. False, with errno set, if it cannot be mapped.
+  bool map(int fd);
+
+  /// Whether a file is mapped: records go there, not to appends.
+  [[nodiscard]] bool active() const { return base != nullptr; }
+
+  /// Reserves a slot for \p text, copies it there and commits it. The file
+  /// grows in chunks, its blocks allocated before they are written, so a
+  /// full disk is an error here rather than a fault later. False, with
+  /// errno set, if the file cannot grow.
+  bool append(std::string_view text);
+
+private:
+  /// Maps at least the first \p end bytes of the file, growing it first
+  /// when it is shorter.
+  bool cover(std::uint64_t end);
+
+  int fd = -1;
+  unsigned char *base = nullptr;
+  std::size_t mapped = 0;
+};
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_RECORDS_MAPPEDRECORDS_H

@@ -1,0 +1,55 @@
+// The reader's side of a records file written through a shared mapping:
+// making one, reading its records as they are committed, and turning it
+// into the plain JSON Lines file the format describes. Used by the viewer,
+// which owns such a file while it runs a program, and by the tests.
+#ifndef TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H
+#define TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace traced_string::records {
+
+/// Makes \p path a records file that programs write through a shared
+/// mapping: the header alone, with mode 0600. False, with errno set, if it
+/// cannot be made, or exists already.
+bool createMappedRecords(const std::string &path);
+
+/// Reads the slots of a mapped records file in the order they were
+/// reserved, as they are committed, mapping more of the file as it grows.
+class MappedRecordsReader {
+public:
+  /// Reads the file at \p path; opened() says whether it could be opened.
+  explicit MappedRecordsReader(const std::string &path);
+  ~MappedRecordsReader();
+  MappedRecordsReader(const MappedRecordsReader &) = delete;
+  MappedRecordsReader &operator=(const MappedRecordsReader &) = delete;
+
+  [[nodiscard]] bool opened() const { return fd >= 0; }
+
+  /// The text of the next committed slot: one or more whole lines, valid
+  /// until the next call. Empty when the next slot is not committed yet.
+  /// Once every writer has ended (\p ended), a slot never committed (its
+  /// writer died making it) is passed over, and empty means the end.
+  std::string_view next(bool ended);
+
+private:
+  /// Maps the whole file as it is now.
+  void remap();
+
+  int fd = -1;
+  const unsigned char *base = nullptr;
+  std::size_t mapped = 0;
+  std::size_t offset;
+};
+
+/// Rewrites the mapped records file at \p path, whose writers have all
+/// ended, as plain JSON Lines: its committed records in order, nothing of
+/// a record its writer died making, no padding. False, with errno set, if
+/// it cannot, and the file is left as it was.
+bool convertMappedRecords(const std::string &path);
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H

@@ -1,0 +1,82 @@
+// A records file written through the shared mapping, in-process: what its
+// reader gives while it is written, and after a writer died making a
+// record, whose slot was reserved and never committed.
+#include "records/MappedRecordsFile.h"
+#include "RunCommand.h"
+#include "records/MappedLayout.h"
+#include "records/MappedRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+namespace records = traced_string::records;
+
+/// Reserves a slot for \p text in the file open as \p fd and writes the
+/// text there, but never commits it, as a writer killed while making it
+/// leaves it.
+void reserveWithoutCommitting(int fd, std::string_view text) {
+  std::uint64_t end = 0;
+  ASSERT_EQ(pread(fd, &end, sizeof end, records::mapped::kEndOffset),
+            static_cast<ssize_t>(sizeof end));
+  const std::uint64_t reserved = end + records::mapped::slotSize(text.size());
+  ASSERT_EQ(pwrite(fd, &reserved, sizeof reserved, records::mapped::kEndOffset),
+            static_cast<ssize_t>(sizeof reserved));
+  ASSERT_EQ(pwrite(fd, text.data(), text.size(), static_cast<off_t>(end + 8)),
+            static_cast<ssize_t>(text.size()));
+}
+
+// A slot its writer never committed holds back a reader while writers may
+// still run, and is left out, with its text and padding, once they have
+// ended: the file becomes the committed lines alone.
+TEST(MappedRecordsFileTest, SlotNeverCommittedIsLeftOutWhole) {
+  const std::string path = freshDirectory("mapped_records_") + "/run.jsonl";
+  ASSERT_TRUE(records::createMappedRecords(path));
+  EXPECT_FALSE(records::createMappedRecords(path));      // never made twice
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC); // NOLINT
+  ASSERT_GE(fd, 0);
+  {
+    records::MappedRecords writer;
+    ASSERT_TRUE(writer.map(fd));
+    ASSERT_TRUE(writer.append("{\"seq\":1}\n"));
+    reserveWithoutCommitting(fd, "{\"seq\":2,\"chars\":\"tor");
+    ASSERT_TRUE(writer.append("{\"seq\":3}\n{\"seq\":4}\n"));
+  }
+  close(fd);
+
+  records::MappedRecordsReader live(path);
+  EXPECT_EQ(live.next(false), "{\"seq\":1}\n");
+  EXPECT_EQ(live.next(false), "");
+  EXPECT_EQ(live.next(true), "{\"seq\":3}\n{\"seq\":4}\n");
+  EXPECT_EQ(live.next(true), "");
+
+  ASSERT_TRUE(records::convertMappedRecords(path));
+  EXPECT_EQ(fileContent(path), "{\"seq\":1}\n{\"seq\":3}\n{\"seq\":4}\n");
+}
+
+// Records that fill more than the file's first chunk are read whole, the
+// reader mapping more of the file as it grows.
+TEST(MappedRecordsFileTest, FileGrowsAsRecordsCome) {
+  const std::string path = freshDirectory("mapped_records_") + "/run.jsonl";
+  ASSERT_TRUE(records::createMappedRecords(path));
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC); // NOLINT
+  ASSERT_GE(fd, 0);
+  records::MappedRecords writer;
+  ASSERT_TRUE(writer.map(fd));
+  records::MappedRecordsReader reader(path);
+  const std::string line = std::string(999, 'x') + "\n";
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_TRUE(writer.append(line));
+    ASSERT_EQ(reader.next(false), line) << i;
+  }
+  EXPECT_EQ(reader.next(false), "");
+  close(fd);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// The run records written the two ways a records file can be written:
+// appended to, as any file that TRACED_STRING_EVENTS names is, and through
+// a shared mapping, as a file made with the mapped header (the viewer's
+// own) is. Either way the records must outlive an abort and SIGKILL, stay
+// whole across threads and fork(), lose nothing when processes started
+// separately share the file, read as the same JSON Lines, and a file that
+// cannot grow must be reported once while the program goes on.
+#include "RecordLines.h"
+#include "RunCommand.h"
+#include "TestPrograms.h"
+
+#include "records/MappedRecordsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+enum class Way { appended, mapped };
+
+std::string nameOf(const ::testing::TestParamInfo<Way> &info) {
+  return info.param == Way::appended ? "Appended" : "Mapped";
+}
+
+class RecordsFileWaysTest : public ::testing::TestWithParam<Way> {
+protected:
+  void SetUp() override {
+    directory = freshDirectory("records_ways_");
+    records = directory + "/records.jsonl";
+    startRecords();
+  }
+
+  /// Leaves no records file, or, to be written the mapped way, an empty one
+  /// with the mapped header.
+  void startRecords() {
+    std::remove(records.c_str());
+    if (GetParam() == Way::mapped) {
+      ASSERT_TRUE(traced_string::records::createMappedRecords(records))
+          << std::strerror(errno);
+    }
+  }
+
+  /// Runs \p command with its records going to the records file, killed
+  /// after 30 seconds if it has not ended.
+  CommandResult runRecording(const std::string &command) {
+    return runCommand("TRACED_STRING_EVENTS='" + records +
+                          "' timeout -s KILL 30 " + command,
+                      directory);
+  }
+
+  /// The records file's lines, a mapped file first turned into the JSON
+  /// Lines that its reader gives.
+  RecordLines readLines() const {
+    if (GetParam() == Way::mapped) {
+      EXPECT_TRUE(traced_string::records::convertMappedRecords(records))
+          << std::strerror(errno);
+    }
+    return parseRecordLines(fileContent(records));
+  }
+
+  std::string directory;
+  std::string records;
+};
+
+/// Expects the records of each process in \p lines to be numbered 1, 2, 3…
+/// without a gap, \p each of them; gives how many processes wrote.
+std::size_t expectEveryProcessWhole(const RecordLines &lines,
+                                    std::size_t each) {
+  std::map<long, std::set<unsigned long long>> seqsOf;
+  for (const Record &record : lines.records) {
+    EXPECT_TRUE(seqsOf[record.pid].insert(record.seq).second) << record;
+  }
+  for (const auto &[pid, seqs] : seqsOf) {
+    EXPECT_EQ(seqs.size(), each) << "pid " << pid;
+    EXPECT_EQ(*seqs.rbegin(), seqs.size()) << "pid " << pid;
+  }
+  return seqsOf.size();
+}
+
+// Every record made before the process ended is there, whole.
+TEST_P(RecordsFileWaysTest, RecordsOutliveAnAbortAndAKill) {
+  for (const auto &[how, signal] :
+       {std::pair{"abort", SIGABRT}, std::pair{"kill", SIGKILL}}) {
+    SCOPED_TRACE(how);
+    startRecords();
+    const CommandResult run =
+        runRecording(THREE_THEN_PROGRAM " " + std::string(how));
+    EXPECT_EQ(run.status, 128 + signal);
+    const RecordLines lines = readLines();
+    ASSERT_EQ(lines.records.size(), 3U);
+    EXPECT_EQ(lines.records[2].chars, "third");
+  }
+}
+
+// Threads started together: every record whole, every seq once, every
+// String numbered once and destroyed under its number.
+TEST_P(RecordsFileWaysTest, ThreadsStartedTogetherKeepRecordsWhole) {
+  runRecording(RECORDS_CASES_PROGRAM " threads 8 >/dev/null");
+  const RecordLines lines = readLines();
+  // 8 threads x 50 rounds x (2 constructors, 8 reads, 2 destructors).
+  ASSERT_EQ(lines.records.size(), 8U * 50 * 12);
+  EXPECT_EQ(expectEveryProcessWhole(lines, lines.records.size()), 1U);
+  std::map<unsigned long long, int> alive;
+  for (const Record &record : lines.records) {
+    const std::string &member = record.member;
+    if (member == "constructor" || member == "copy_constructor") {
+      EXPECT_EQ(alive[record.object]++, 0) << record;
+    } else if (member == "destructor") {
+      EXPECT_EQ(alive[record.object]--, 1) << record;
+    }
+  }
+  EXPECT_EQ(alive.size(), 8U * 50 * 2);
+}
+
+// A child made by fork() goes on recording into the same file as its
+// parent, under its own pid, each process's records whole.
+TEST_P(RecordsFileWaysTest, ForkedChildRecordsBesideItsParent) {
+  const CommandResult run = runRecording(FORK_CHILD_PROGRAM);
+  EXPECT_EQ(run.status, 0);
+  const RecordLines lines = readLines();
+  std::map<long, std::multiset<std::string>> charsOf;
+  for (const Record &record : lines.records) {
+    charsOf[record.pid].insert(record.chars);
+  }
+  ASSERT_EQ(charsOf.size(), 2U);
+  // Each process destroys the String built before the fork.
+  const std::multiset<std::string> parent{"before", "before", "parent-after",
+                                          "parent-after"};
+  const std::multiset<std::string> child{"before", "child", "child"};
+  const bool parentFirst = charsOf.begin()->second == parent;
+  EXPECT_EQ(charsOf.begin()->second, parentFirst ? parent : child);
+  EXPECT_EQ(charsOf.rbegin()->second, parentFirst ? child : parent);
+}
+
+// Processes started separately, at once, with the same variable: none
+// overwrites another's records.
+TEST_P(RecordsFileWaysTest, ProcessesStartedSeparatelyLoseNothing) {
+  const std::string program = "'" MANY_STRINGS_PROGRAM "' 200 >/dev/null";
+  const CommandResult run = runRecording(
+      "sh -c \"" + program + " & " + program + " & " + program + " & wait\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const RecordLines lines = readLines();
+  ASSERT_EQ(lines.records.size() % 3, 0U);
+  EXPECT_EQ(expectEveryProcessWhole(lines, lines.records.size() / 3), 3U);
+}
+
+// A records file that cannot take more is reported once, with its reason,
+// and the program goes on as without records: the device that is always
+// full, where records are appended, and a file limit the mapping cannot
+// grow past.
+TEST_P(RecordsFileWaysTest, FileThatCannotGrowIsReportedOnce) {
+  const bool mapped = GetParam() == Way::mapped;
+  const std::string path = mapped ? records : "/dev/full";
+  // 2048 blocks: 1 MiB as sh counts them, in 512 bytes, the first chunk.
+  const std::string limit = mapped ? "trap '' XFSZ; ulimit -f 2048; " : "";
+  const CommandResult run = runCommand(limit + "TRACED_STRING_EVENTS='" + path +
+                                           "' timeout -s KILL 30 " +
+                                           RECORDS_CASES_PROGRAM " threads 8",
+                                       directory);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "traced_string: cannot write run records to \"" + path + "\": " +
+                (mapped ? "File too large" : "No space left on device") + "\n");
+  if (mapped) {
+    // What was written before is whole.
+    EXPECT_GT(readLines().records.size(), 1000U);
+  }
+}
+
+// A signal handler builds Strings while the thread it interrupts reads
+// characters, each read making a record: on the thread's stack, on a stack
+// of its own, and jumping back out of the handler. The program must end
+// as it does without records, its records whole, and every String the
+// handlers built must have its records: appended, a record holds the
+// handler back until it is written; through the mapping, the handler runs
+// inside the record, and its calls are kept and written after it. Appended,
+// seq has no gap; through the mapping, a record left by a jump once its
+// seq was taken leaves one.
+TEST_P(RecordsFileWaysTest, SignalHandlersBuildingStringsNeverHang) {
+  const bool appended = GetParam() == Way::appended;
+  for (const char *how : {"handler", "altstack", "longjmp"}) {
+    SCOPED_TRACE(how);
+    startRecords();
+    const CommandResult run = runRecording(SIGNAL_STRINGS_PROGRAM " " +
+                                           std::string(how) + " >/dev/null");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "handled 400\n");
+    const RecordLines lines = readLines();
+    std::map<std::string, int> inHandlers;
+    unsigned long long lastSeq = 0;
+    for (const Record &record : lines.records) {
+      EXPECT_GT(record.seq, lastSeq) << record;
+      if (appended) {
+        EXPECT_EQ(record.seq, lastSeq + 1) << record;
+      }
+      lastSeq = record.seq;
+      if (record.chars == "signal") {
+        ++inHandlers[record.member];
+      }
+    }
+    EXPECT_EQ(inHandlers["constructor"], 400);
+    EXPECT_EQ(inHandlers["destructor"], 400);
+  }
+}
+
+// The same run gives the same lines either way, but for the pid.
+TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
+  const std::string appended = directory + "/appended.jsonl";
+  runCommand("TRACED_STRING_EVENTS='" + appended + "' " DEMO_PROGRAM,
+             directory);
+  runRecording(DEMO_PROGRAM);
+  const RecordLines expected = parseRecordLines(fileContent(appended));
+  const RecordLines lines = readLines();
+  ASSERT_EQ(lines.records.size(), expected.records.size());
+  ASSERT_EQ(lines.modules.size(), expected.modules.size());
+  const auto withoutPid = [](std::string text, long pid) {
+    const std::string field = ",\"pid\":" + std::to_string(pid) + ",";
+    const std::size_t at = text.find(field);
+    return at == std::string::npos ? text : text.erase(at, field.size() - 1);
+  };
+  for (std::size_t i = 0; i < lines.records.size(); ++i) {
+    EXPECT_EQ(withoutPid(lines.records[i].text, lines.records[i].pid),
+              withoutPid(expected.records[i].text, expected.records[i].pid));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RecordsFileWaysTest,
+                         ::testing::Values(Way::appended, Way::mapped), nameOf);
+
+} // namespace
