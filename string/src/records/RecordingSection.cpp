@@ -37,6 +37,15 @@ const sigset_t &signalsThatWait() {
 }
 #endif
 
+#if !defined(_WIN32)
+/// Asks for the calling thread's stack once, where it can be known.
+void knowThreadStack() {
+#if defined(__GLIBC__) && defined(__x86_64__)
+  threadStack();
+#endif
+}
+#endif
+
 } // namespace
 
 bool RecordingSection::entered() { return section.frame != nullptr; }
@@ -75,12 +84,11 @@ RecordingSection::RecordingSection(const void *frame, bool holdSignals)
   }
   if (holding) {
     pthread_sigmask(SIG_BLOCK, &signalsThatWait(), &savedSignals);
+  } else {
+    // Asked for here, where it may allocate, so that a handler that
+    // interrupts the section finds it known (see leftByJump).
+    knowThreadStack();
   }
-#if defined(__GLIBC__) && defined(__x86_64__)
-  // Asked for here, where it may allocate, so that a handler that
-  // interrupts the section finds it known (see leftByJump).
-  threadStack();
-#endif
   section.frame = frame;
 }
 
