@@ -48,8 +48,10 @@ public:
   explicit GivenStatements(std::vector<std::optional<Statement>> given)
       : statements(std::move(given)) {}
   void prepare(const Model &, std::size_t) override {}
-  std::optional<Statement> place(const Model &, std::size_t record) override {
-    return record < statements.size() ? statements[record] : std::nullopt;
+  const Statement *place(const Model &, std::size_t record) override {
+    return record < statements.size() && statements[record]
+               ? &*statements[record]
+               : nullptr;
   }
 
 private:

@@ -240,8 +240,10 @@ public:
 
   /// The records from \p first on are new.
   virtual void prepare(const Model &model, std::size_t first) = 0;
-  virtual std::optional<Statement> place(const Model &model,
-                                         std::size_t record) = 0;
+  /// The statement of \p record, or null. Records of one call share one
+  /// statement: the pointer stays valid, and names that statement alone,
+  /// as long as the finder lives, so that a caller may remember it.
+  virtual const Statement *place(const Model &model, std::size_t record) = 0;
 };
 
 } // namespace viewer

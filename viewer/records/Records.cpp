@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace viewer {
 
@@ -20,6 +21,8 @@ public:
 
 constexpr auto kAny = std::numeric_limits<unsigned long long>::max();
 constexpr unsigned long long kCountLimit = 65535;
+/// The frames the library writes at most: room for them at once.
+constexpr std::size_t kUsualFrames = 16;
 
 /// A field that must be a whole number from 0 to \p limit.
 unsigned long long wholeNumber(ondemand::value value, std::string_view field,
@@ -75,7 +78,14 @@ std::uint64_t hexAddress(ondemand::value value, std::string_view field) {
           std::string_view::npos) {
     throw BadField(field, "is not a hexadecimal address");
   }
-  return std::stoull(std::string(text), nullptr, 16);
+  std::uint64_t address = 0;
+  for (const char digit : text.substr(2)) {
+    const auto code = static_cast<unsigned char>(digit);
+    const unsigned nibble =
+        code <= '9' ? code - unsigned{'0'} : (code | 0x20U) - unsigned{'a'} + 10U;
+    address = address << 4U | nibble;
+  }
+  return address;
 }
 
 std::vector<Frame> stackOf(ondemand::value value) {
@@ -84,6 +94,7 @@ std::vector<Frame> stackOf(ondemand::value value) {
     throw BadField("stack", "is not a list");
   }
   std::vector<Frame> stack;
+  stack.reserve(kUsualFrames);
   for (auto element : frames) {
     ondemand::array pair;
     if (element.get_array().get(pair) != simdjson::SUCCESS) {
@@ -171,11 +182,11 @@ Fields fieldsOf(ondemand::object object) {
 }
 
 template <typename T>
-T required(const std::optional<T> &field, std::string_view name) {
+T required(std::optional<T> &field, std::string_view name) {
   if (!field) {
     throw BadField(name, "is missing");
   }
-  return *field;
+  return std::move(*field);
 }
 
 Record recordFrom(Fields fields) {
@@ -192,17 +203,17 @@ Record recordFrom(Fields fields) {
   record.other = fields.other;
   record.count = static_cast<std::size_t>(required(fields.count, "count"));
   record.chars = required(fields.chars, "chars");
-  record.otherChars = fields.otherChars.value_or(std::string());
+  record.otherChars = std::move(fields.otherChars).value_or(std::string());
   record.otherCount = static_cast<std::size_t>(
       fields.otherCount.value_or(record.otherChars.size()));
   record.offset = fields.offset;
   record.stack = std::move(fields.stack);
-  record.module = fields.module.value_or(std::string());
+  record.module = std::move(fields.module).value_or(std::string());
   record.address = fields.address;
   return record;
 }
 
-ModuleLine moduleFrom(const Fields &fields) {
+ModuleLine moduleFrom(Fields &fields) {
   ModuleLine module;
   module.pid = required(fields.pid, "pid");
   module.id = required(fields.id, "id");
