@@ -85,11 +85,12 @@ void numbers(std::ostream &out, const std::array<long long, N> &fields) {
   while (used > 1 && fields[used - 1] == 0) {
     --used;
   }
-  out << '[';
+  std::string text = "[";
   for (std::size_t k = 0; k < used; ++k) {
-    out << (k == 0 ? "" : ",") << fields[k];
+    text += (k == 0 ? "" : ",") + std::to_string(fields[k]);
   }
-  out << ']';
+  text += ']';
+  out << text;
 }
 
 std::string neverDestroyedPattern() {
@@ -155,6 +156,22 @@ PageDataWriter::LineEntry PageDataWriter::lineOf(const Event &event, std::size_t
     line.otherChars = textIndex(charsText(event.otherChars));
   }
   return line;
+}
+
+std::uint64_t PageDataWriter::kindKey(const Model &model,
+                                      const LineEntry &line) {
+  // Every fact of a line that kindOf() reads: its member, its flags, and
+  // how its numbers compare, never their values.
+  const bool facts[] = {line.row == kNone,        line.subscripts > 0,
+                        line.constSubscripts > 0, line.statement != kNone,
+                        line.self == 0,           line.other == 0,
+                        line.other == line.self,  line.pid == model.mainPid};
+  std::uint64_t key = static_cast<std::uint64_t>(line.member) << 32U | line.flags;
+  unsigned bit = 16;
+  for (const bool fact : facts) {
+    key |= static_cast<std::uint64_t>(fact) << bit++;
+  }
+  return key;
 }
 
 Event PageDataWriter::eventOf(const LineEntry &line) {
@@ -480,12 +497,19 @@ void PageDataWriter::write(
   }
   out << "],\n\"lines\":[";
   Table<std::string> kinds;
+  // Lines alike in what their kind depends on share it: each kind is made
+  // once.
+  std::unordered_map<std::uint64_t, std::size_t> kindOfKey;
   bool firstOne = true;
   lines.forEach([&](const LineEntry &line) {
     const Event event = eventOf(line);
     const auto row = static_cast<std::size_t>(line.row);
-    const auto kind = static_cast<long long>(kinds.indexOf(kindOf(
-        model, event, row, (line.flags & kNextBuildsWorking) != 0)));
+    const auto [known, added] = kindOfKey.emplace(kindKey(model, line), 0);
+    if (added) {
+      known->second = kinds.indexOf(
+          kindOf(model, event, row, (line.flags & kNextBuildsWorking) != 0));
+    }
+    const auto kind = static_cast<long long>(known->second);
     const auto statement = event.statement == kNone
                                ? 0LL
                                : static_cast<long long>(event.statement) + 1;
@@ -515,12 +539,25 @@ void PageDataWriter::write(
   }
   out << "],\n\"strings\":[";
   Table<std::string> stringKinds;
+  // Strings alike in what their kind depends on share it.
+  std::unordered_map<unsigned, std::size_t> stringKindOfKey;
   unsigned long long previous = 0;
   std::size_t built = 0;
   bool firstString = true;
   forEachString([&](const StringEntry &string, const StringLife &life) {
     out << (firstString ? "" : ",\n");
     firstString = false;
+    // Every fact of a String that stringKindOf() reads.
+    const unsigned key = (life.span() == longest ? 1U : 0U) |
+                         (life.shortLived() ? 2U : 0U) |
+                         (life.destroyed ? 4U : 0U) |
+                         (life.first == life.last ? 8U : 0U) |
+                         (string.placed ? 16U : 0U);
+    const auto [known, added] = stringKindOfKey.emplace(key, 0);
+    if (added) {
+      known->second = stringKinds.indexOf(stringKindOf(life, string.placed));
+    }
+    const std::size_t kindIndex = known->second;
     // The lines of its constructor and of its last line are those of its
     // first and last rows (the run's last line for a String never
     // destroyed), so the last two fields are always left out.
@@ -530,8 +567,7 @@ void PageDataWriter::write(
                      static_cast<long long>(life.chartBuilt) -
                          static_cast<long long>(built),
                      static_cast<long long>(life.span()),
-                     static_cast<long long>(stringKinds.indexOf(
-                         stringKindOf(life, string.placed))),
+                     static_cast<long long>(kindIndex),
                      static_cast<long long>(textIndex(charsText(life.first))),
                      static_cast<long long>(textIndex(charsText(life.last)))});
     previous = life.number;

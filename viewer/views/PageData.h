@@ -158,6 +158,8 @@ private:
 
   LineEntry lineOf(const Event &event, std::size_t row);
   static Event eventOf(const LineEntry &line);
+  /// What the kind of \p line depends on, as one number.
+  static std::uint64_t kindKey(const Model &model, const LineEntry &line);
   void endRow(const Model &model, const Event *next);
   void traceLife(const Model &model, const Event &event, std::size_t row);
   void judgeCopies(const Model &model, const Event &event, bool folded);
