@@ -514,4 +514,61 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
   }
 }
 
+// The page keeps its lines and Strings in a temporary file, a few
+// thousand in memory at a time, and changes them there as later lines tell
+// more: a row's folded subscripts, a String's end, a copy found avoidable.
+// A run longer than that says the same as the model's analyses.
+TEST(ViewerPage, ChangesWhatLaterLinesTellAcrossItsTemporaryFile) {
+  constexpr std::size_t kReads = 9000; // more lines than are held at once
+  std::vector<Record> records = {call(Member::constructor, 1, "long"),
+                                 call(Member::constructor, 2, "tmp"),
+                                 call(Member::copy_constructor, 3, "tmp", 2)};
+  for (std::size_t k = 0; k < kReads; ++k) {
+    records.push_back(call(Member::const_subscript, 2, "tmp"));
+  }
+  for (const unsigned long long number : {2ULL, 3ULL, 1ULL}) {
+    records.push_back(
+        call(Member::destructor, number, number == 1 ? "long" : "tmp"));
+  }
+  // The copy's source is built and destroyed in the copy's statement.
+  std::vector<std::optional<Statement>> statements(records.size(), at(5));
+  statements.front() = at(4);
+  statements.back() = at(9);
+  const Model model = modelOf(records, printed(records), statements);
+  ASSERT_TRUE(model.events[2].avoidable);
+  const std::string html = pageOf(model);
+  const PageData run = pageData(html);
+  ASSERT_EQ(run.lines.size(), model.events.size());
+  for (const std::size_t i : model.chartEvents) {
+    SCOPED_TRACE(i);
+    const Event &event = model.events[i];
+    EXPECT_EQ(filledFromData(run, i, "row"),
+              chartText(model, event) +
+                  (event.subscripts + event.constSubscripts == 0
+                       ? ""
+                       : " (" + foldedSubscripts(event) + ")"));
+  }
+  EXPECT_NE(html.find("Longest-lived: <b>#1</b>"), std::string::npos);
+  EXPECT_NE(html.find("(dashed arrows): line 3: #3 &quot;tmp&quot; copied from "
+                      "#2."),
+            std::string::npos);
+  EXPECT_NE(html.find("a move could have taken the source's buffer"),
+            std::string::npos);
+  // String #1: number, column, first row, and the rows it lived.
+  EXPECT_NE(html.find("\"strings\":[[1,0,0," +
+                      std::to_string(model.life(1)->span()) + "]"),
+            std::string::npos);
+}
+
+TEST(ViewerPage, ListsStringsInTheOrderOfTheirNumbers) {
+  const std::vector<Record> records = {call(Member::constructor, 5, "e"),
+                                       call(Member::constructor, 4, "d"),
+                                       call(Member::destructor, 4, "d")};
+  const std::string html = pageOf(modelOf(records, printed(records)));
+  // #4: column 1, built at row 1, lived one row; then #5, one more: column
+  // 0, built a row before, never destroyed, so alive to the last row.
+  EXPECT_NE(html.find("\"strings\":[[4,1,1,1,"), std::string::npos);
+  EXPECT_NE(html.find("],\n[1,0,-1,2,"), std::string::npos);
+}
+
 } // namespace
