@@ -81,8 +81,8 @@ std::uint64_t hexAddress(ondemand::value value, std::string_view field) {
   std::uint64_t address = 0;
   for (const char digit : text.substr(2)) {
     const auto code = static_cast<unsigned char>(digit);
-    const unsigned nibble =
-        code <= '9' ? code - unsigned{'0'} : (code | 0x20U) - unsigned{'a'} + 10U;
+    const unsigned nibble = code <= '9' ? code - unsigned{'0'}
+                                        : (code | 0x20U) - unsigned{'a'} + 10U;
     address = address << 4U | nibble;
   }
   return address;

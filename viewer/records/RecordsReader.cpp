@@ -38,9 +38,7 @@ void RecordsReader::finish() {
 
 void RecordsReader::endLine(std::string_view line) {
   ++lines;
-  const auto where = [this] {
-    return "records line " + std::to_string(lines);
-  };
+  const auto where = [this] { return "records line " + std::to_string(lines); };
   if (tooLong) {
     handlers.problem(where() + " is left out: it is longer than " +
                      std::to_string(kMaxRecordLine) + " bytes");

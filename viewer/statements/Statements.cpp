@@ -196,8 +196,8 @@ const Statement *DebugInfoStatements::place(const Model &model,
   const Record &called = model.records[record];
   // Records from before stacks existed name only a constructor's caller.
   if (called.stack.empty()) {
-    const auto key = std::make_pair(
-        called.module, called.address.value_or(std::uint64_t{0}));
+    const auto key = std::make_pair(called.module,
+                                    called.address.value_or(std::uint64_t{0}));
     auto found = placedByCaller.find(key);
     if (found == placedByCaller.end()) {
       found = placedByCaller.emplace(key, lookUp(model, called)).first;

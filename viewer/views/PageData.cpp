@@ -114,16 +114,17 @@ std::size_t PageDataWriter::textIndex(std::string text) {
 }
 
 std::uint32_t PageDataWriter::charsIndex(const Chars &chars) {
-  const auto [found, added] = charsIndices.emplace(
-      std::make_pair(chars.bytes, chars.count),
-      static_cast<std::uint32_t>(charsSeen.size()));
+  const auto [found, added] =
+      charsIndices.emplace(std::make_pair(chars.bytes, chars.count),
+                           static_cast<std::uint32_t>(charsSeen.size()));
   if (added) {
     charsSeen.push_back(chars);
   }
   return found->second;
 }
 
-PageDataWriter::LineEntry PageDataWriter::lineOf(const Event &event, std::size_t row) {
+PageDataWriter::LineEntry PageDataWriter::lineOf(const Event &event,
+                                                 std::size_t row) {
   LineEntry line;
   line.line = event.line;
   line.pid = event.pid;
@@ -166,7 +167,8 @@ std::uint64_t PageDataWriter::kindKey(const Model &model,
                         line.constSubscripts > 0, line.statement != kNone,
                         line.self == 0,           line.other == 0,
                         line.other == line.self,  line.pid == model.mainPid};
-  std::uint64_t key = static_cast<std::uint64_t>(line.member) << 32U | line.flags;
+  std::uint64_t key =
+      static_cast<std::uint64_t>(line.member) << 32U | line.flags;
   unsigned bit = 16;
   for (const bool fact : facts) {
     key |= static_cast<std::uint64_t>(fact) << bit++;
@@ -178,8 +180,8 @@ Event PageDataWriter::eventOf(const LineEntry &line) {
   // What the patterns and the marks read of an event: its kind and flags,
   // never its characters.
   Event event;
-  event.kind = (line.flags & kTrace) != 0 ? Event::Kind::trace
-                                          : Event::Kind::output;
+  event.kind =
+      (line.flags & kTrace) != 0 ? Event::Kind::trace : Event::Kind::output;
   event.member = line.member;
   event.cutBefore = (line.flags & kCutBefore) != 0;
   event.cutAfter = (line.flags & kCutAfter) != 0;
@@ -236,11 +238,11 @@ void PageDataWriter::add(const Model &model, const Event &event) {
 }
 
 void PageDataWriter::endRow(const Model &model, const Event *next) {
-  widest = std::max(
-      widest, displayWidth(fill(rowPattern(model, rowEvent),
-                                [&](std::string_view name) {
-                                  return slotValue(model, rowEvent, name);
-                                })));
+  widest = std::max(widest,
+                    displayWidth(fill(rowPattern(model, rowEvent),
+                                      [&](std::string_view name) {
+                                        return slotValue(model, rowEvent, name);
+                                      })));
   LineEntry line = lines.get(rowLine);
   line.subscripts = rowEvent.subscripts;
   line.constSubscripts = rowEvent.constSubscripts;
@@ -251,7 +253,7 @@ void PageDataWriter::endRow(const Model &model, const Event *next) {
 }
 
 void PageDataWriter::traceLife(const Model &model, const Event &event,
-                         std::size_t row) {
+                               std::size_t row) {
   if (!model.charted(event) || event.self == 0) {
     return;
   }
@@ -294,7 +296,7 @@ void PageDataWriter::traceLife(const Model &model, const Event &event,
 }
 
 void PageDataWriter::judgeCopies(const Model &model, const Event &event,
-                           bool folded) {
+                                 bool folded) {
   if (candidates.empty() || !model.charted(event)) {
     return;
   }
@@ -320,8 +322,7 @@ void PageDataWriter::judgeCopies(const Model &model, const Event &event,
         lines.put(candidate->line, line);
         ++told.avoidableCount;
         firstAvoidable.emplace(candidate->line,
-                               "line " +
-                                   std::to_string(candidate->event.line) +
+                               "line " + std::to_string(candidate->event.line) +
                                    ": " + chartText(model, candidate->event));
         if (firstAvoidable.size() > kListed) {
           firstAvoidable.erase(std::prev(firstAvoidable.end()));
@@ -420,7 +421,8 @@ template <typename Each> void PageDataWriter::forEachString(Each each) {
 }
 
 std::string PageDataWriter::kindOf(const Model &model, const Event &event,
-                             std::size_t row, bool nextBuildsWorking) const {
+                                   std::size_t row,
+                                   bool nextBuildsWorking) const {
   std::string kind = "{\"row\":";
   kind += row == kNone ? "null" : json(rowPattern(model, event));
   kind += ",\"step\":" + json(stepPattern(model, event));
@@ -455,7 +457,8 @@ std::string PageDataWriter::kindOf(const Model &model, const Event &event,
   return kind + "}";
 }
 
-std::string PageDataWriter::stringKindOf(const StringLife &life, bool placed) const {
+std::string PageDataWriter::stringKindOf(const StringLife &life,
+                                         bool placed) const {
   const bool isLongest = life.span() == longest;
   std::string classes = "lifeline";
   classes += life.shortLived() ? " short" : "";
@@ -472,9 +475,8 @@ std::string PageDataWriter::stringKindOf(const StringLife &life, bool placed) co
 void PageDataWriter::write(
     std::ostream &out, const Model &model,
     const std::function<std::string(const Statement &)> &sourceId) {
-  out << "<script type=\"application/json\" id=\"run\">{\"first\":"
-      << firstLine << ",\"rowsAtOnce\":" << rowsDrawnAtOnce()
-      << ",\"widest\":" << widest
+  out << "<script type=\"application/json\" id=\"run\">{\"first\":" << firstLine
+      << ",\"rowsAtOnce\":" << rowsDrawnAtOnce() << ",\"widest\":" << widest
       << ",\"openEnded\":" << (openEnded ? "true" : "false")
       << ",\n\"words\":{";
   for (const PageWord &word : pageWords()) {
@@ -520,17 +522,17 @@ void PageDataWriter::write(
                        kind, 0, static_cast<long long>(line.chars), statement});
       return;
     }
-    numbers(out,
-            std::array<long long, 10>{
-                kind, static_cast<long long>(event.self),
-                static_cast<long long>(line.chars), statement,
-                static_cast<long long>(event.other),
-                static_cast<long long>(line.otherChars),
-                static_cast<long long>(event.offset.value_or(0)),
-                static_cast<long long>(event.subscripts),
-                static_cast<long long>(event.constSubscripts),
-                event.pid == model.mainPid ? 0
-                                           : static_cast<long long>(event.pid)});
+    numbers(out, std::array<long long, 10>{
+                     kind, static_cast<long long>(event.self),
+                     static_cast<long long>(line.chars), statement,
+                     static_cast<long long>(event.other),
+                     static_cast<long long>(line.otherChars),
+                     static_cast<long long>(event.offset.value_or(0)),
+                     static_cast<long long>(event.subscripts),
+                     static_cast<long long>(event.constSubscripts),
+                     event.pid == model.mainPid
+                         ? 0
+                         : static_cast<long long>(event.pid)});
   });
   out << "],\n\"gaps\":[";
   for (const auto &[index, number] : gaps) {
@@ -548,11 +550,10 @@ void PageDataWriter::write(
     out << (firstString ? "" : ",\n");
     firstString = false;
     // Every fact of a String that stringKindOf() reads.
-    const unsigned key = (life.span() == longest ? 1U : 0U) |
-                         (life.shortLived() ? 2U : 0U) |
-                         (life.destroyed ? 4U : 0U) |
-                         (life.first == life.last ? 8U : 0U) |
-                         (string.placed ? 16U : 0U);
+    const unsigned key =
+        (life.span() == longest ? 1U : 0U) | (life.shortLived() ? 2U : 0U) |
+        (life.destroyed ? 4U : 0U) | (life.first == life.last ? 8U : 0U) |
+        (string.placed ? 16U : 0U);
     const auto [known, added] = stringKindOfKey.emplace(key, 0);
     if (added) {
       known->second = stringKinds.indexOf(stringKindOf(life, string.placed));

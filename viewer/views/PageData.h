@@ -174,13 +174,13 @@ private:
 
   SpillFile<LineEntry> lines;
   SpillFile<StringEntry> strings;
-  std::size_t rows = 0;       ///< chart rows so far
-  std::size_t rowLine = 0;    ///< the index of the last row's line
-  Event rowEvent;             ///< the last row, with its folded subscripts
-  std::size_t firstLine = 1;  ///< the first line's number
-  std::size_t lastLine = 0;   ///< the last line's number
+  std::size_t rows = 0;      ///< chart rows so far
+  std::size_t rowLine = 0;   ///< the index of the last row's line
+  Event rowEvent;            ///< the last row, with its folded subscripts
+  std::size_t firstLine = 1; ///< the first line's number
+  std::size_t lastLine = 0;  ///< the last line's number
   std::vector<std::pair<std::size_t, std::size_t>> gaps;
-  std::size_t widest = 0;     ///< the widest row text, in columns
+  std::size_t widest = 0; ///< the widest row text, in columns
   std::unordered_map<unsigned long long, Alive> living; ///< by number
   std::set<std::size_t> freeColumns;
   std::size_t columns = 0;
