@@ -21,8 +21,6 @@ public:
 
 constexpr auto kAny = std::numeric_limits<unsigned long long>::max();
 constexpr unsigned long long kCountLimit = 65535;
-/// The frames the library writes at most: room for them at once.
-constexpr std::size_t kUsualFrames = 16;
 
 /// A field that must be a whole number from 0 to \p limit.
 unsigned long long wholeNumber(ondemand::value value, std::string_view field,
@@ -94,7 +92,6 @@ std::vector<Frame> stackOf(ondemand::value value) {
     throw BadField("stack", "is not a list");
   }
   std::vector<Frame> stack;
-  stack.reserve(kUsualFrames);
   for (auto element : frames) {
     ondemand::array pair;
     if (element.get_array().get(pair) != simdjson::SUCCESS) {

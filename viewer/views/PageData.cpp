@@ -42,24 +42,6 @@ std::string_view nameOf(Who who) {
   return {};
 }
 
-/// Distinct values, each given the index of its first appearance.
-template <typename Value> class Table {
-public:
-  std::size_t indexOf(Value value) {
-    const auto [found, added] = indices.emplace(std::move(value), 0);
-    if (added) {
-      found->second = order.size();
-      order.push_back(&found->first);
-    }
-    return found->second;
-  }
-  const std::vector<const Value *> &values() const { return order; }
-
-private:
-  std::unordered_map<Value, std::size_t> indices;
-  std::vector<const Value *> order;
-};
-
 /// A JSON string, as text for a kind.
 std::string json(std::string_view text) {
   std::ostringstream written;
@@ -105,12 +87,7 @@ std::string neverDestroyedPattern() {
 } // namespace
 
 std::size_t PageDataWriter::textIndex(std::string text) {
-  const auto [found, added] = textIndices.emplace(std::move(text), 0);
-  if (added) {
-    found->second = texts.size();
-    texts.push_back(&found->first);
-  }
-  return found->second;
+  return texts.indexOf(std::move(text));
 }
 
 std::uint32_t PageDataWriter::charsIndex(const Chars &chars) {
@@ -583,8 +560,8 @@ void PageDataWriter::write(
     out << (kind == stringKinds.values().front() ? "" : ",\n") << *kind;
   }
   out << "],\n\"texts\":[";
-  for (const std::string *text : texts) {
-    out << (text == texts.front() ? "" : ",\n");
+  for (const std::string *text : texts.values()) {
+    out << (text == texts.values().front() ? "" : ",\n");
     writeJsonString(out, *text);
   }
   out << "]}</script>\n";

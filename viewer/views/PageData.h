@@ -113,6 +113,24 @@ public:
              const std::function<std::string(const Statement &)> &sourceId);
 
 private:
+  /// Distinct values, each given the index of its first appearance.
+  template <typename Value> class Table {
+  public:
+    std::size_t indexOf(Value value) {
+      const auto [found, added] = indices.emplace(std::move(value), 0);
+      if (added) {
+        found->second = order.size();
+        order.push_back(&found->first);
+      }
+      return found->second;
+    }
+    const std::vector<const Value *> &values() const { return order; }
+
+  private:
+    std::unordered_map<Value, std::size_t> indices;
+    std::vector<const Value *> order;
+  };
+
   /// A line, as kept until the page is written.
   struct LineEntry {
     std::uint64_t line = 0;
@@ -193,9 +211,7 @@ private:
   std::unordered_map<unsigned long long, std::vector<Candidate>> candidates;
   std::map<std::size_t, std::string> firstAvoidable;
   Summary told;
-  /// Distinct values, each with the index of its first appearance.
-  std::unordered_map<std::string, std::size_t> textIndices;
-  std::vector<const std::string *> texts;
+  Table<std::string> texts; ///< the texts the lines and Strings show
   std::map<std::pair<std::string, std::size_t>, std::uint32_t> charsIndices;
   std::vector<Chars> charsSeen;
 };
