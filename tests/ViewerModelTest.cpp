@@ -160,11 +160,11 @@ TEST(ViewerModel,
   const Model model =
       modelOf(records, printed(records),
               {at(5), at(6), at(6), at(6), at(6), at(7), at(7), at(8)});
-  EXPECT_TRUE(model.events[2].avoidable);
-  EXPECT_FALSE(model.events[5].avoidable);
+  EXPECT_EQ(avoidableOnPage(model),
+            "line 3: #3 &quot;temp&quot; copied from #2");
 
   Model unplaced = modelOf(records, printed(records));
-  EXPECT_FALSE(unplaced.events[2].avoidable) << "no statements, no claim";
+  EXPECT_EQ(avoidableOnPage(unplaced), "") << "no statements, no claim";
 }
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
@@ -526,16 +526,14 @@ TEST(ViewerPage, ChangesWhatLaterLinesTellAcrossItsTemporaryFile) {
   for (std::size_t k = 0; k < kReads; ++k) {
     records.push_back(call(Member::const_subscript, 2, "tmp"));
   }
-  for (const unsigned long long number : {2ULL, 3ULL, 1ULL}) {
-    records.push_back(
-        call(Member::destructor, number, number == 1 ? "long" : "tmp"));
-  }
+  records.push_back(call(Member::destructor, 2, "tmp"));
+  records.push_back(call(Member::destructor, 3, "tmp"));
+  records.push_back(call(Member::destructor, 1, "long"));
   // The copy's source is built and destroyed in the copy's statement.
   std::vector<std::optional<Statement>> statements(records.size(), at(5));
   statements.front() = at(4);
   statements.back() = at(9);
   const Model model = modelOf(records, printed(records), statements);
-  ASSERT_TRUE(model.events[2].avoidable);
   const std::string html = pageOf(model);
   const PageData run = pageData(html);
   ASSERT_EQ(run.lines.size(), model.events.size());
