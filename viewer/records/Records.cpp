@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <cctype>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -79,9 +80,9 @@ std::uint64_t hexAddress(ondemand::value value, std::string_view field) {
   std::uint64_t address = 0;
   for (const char digit : text.substr(2)) {
     const auto code = static_cast<unsigned char>(digit);
-    const unsigned nibble = code <= '9' ? code - unsigned{'0'}
-                                        : (code | 0x20U) - unsigned{'a'} + 10U;
-    address = address << 4U | nibble;
+    const int nibble =
+        std::isdigit(code) != 0 ? digit - '0' : std::tolower(code) - 'a' + 10;
+    address = address << 4U | static_cast<std::uint64_t>(nibble);
   }
   return address;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -144,13 +145,13 @@ std::uint64_t PageDataWriter::kindKey(const Model &model,
                         line.constSubscripts > 0, line.statement != kNone,
                         line.self == 0,           line.other == 0,
                         line.other == line.self,  line.pid == model.mainPid};
-  std::uint64_t key =
-      static_cast<std::uint64_t>(line.member) << 32U | line.flags;
-  unsigned bit = 16;
-  for (const bool fact : facts) {
-    key |= static_cast<std::uint64_t>(fact) << bit++;
-  }
-  return key;
+  const std::uint64_t bits =
+      std::accumulate(std::begin(facts), std::end(facts), std::uint64_t{0},
+                      [](std::uint64_t sum, bool fact) {
+                        return sum << 1U | (fact ? 1U : 0U);
+                      });
+  return static_cast<std::uint64_t>(line.member) << 32U | bits << 16U |
+         line.flags;
 }
 
 Event PageDataWriter::eventOf(const LineEntry &line) {
