@@ -7,7 +7,8 @@ four ways, each --repeat times, and reports the median wall-clock time,
 processor time (user + system) and peak resident memory of each: plain
 without statements, plain with them, with the text chart, and writing the
 page. Beside them, as the yardstick, a Python loop that does nothing but
-parse each line of the records file with json.loads. Last, the page's size
+parse each line of the records file with json.loads, and how many times its
+processor time the view with statements takes. Last, the page's size
 and the time headless Chromium takes to load it (once, bounded by 300 s).
 
     bench/viewer-benchmark.py [--large] [--repeat N] [--no-browser] [--build DIR]
@@ -140,10 +141,16 @@ def benchmark(arguments, viewer, copy_loop, size):
     ]
     print(f"{count} records ({records.stat().st_size:,} bytes), "
           f"median of {arguments.repeat}:", flush=True)
+    processor_times = {}
     for name, command in ways:
         wall, processor, memory = median_of(command, arguments.repeat)
+        processor_times[name] = processor
         print(f"  {name:<24} {wall:8.2f} s wall {processor:8.2f} s cpu "
               f"{memory / 1024:8.0f} MiB peak", flush=True)
+    ratio = (processor_times["view (statements)"] /
+             processor_times["json.loads each record"])
+    print(f"  the view with statements takes {ratio:.2f} times the processor "
+          "time of json.loads", flush=True)
     print(f"  page: {page.stat().st_size:,} bytes", flush=True)
     if not arguments.no_browser:
         print(f"  headless Chromium loads it: {browser_load(page)}",

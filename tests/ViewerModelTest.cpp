@@ -160,11 +160,11 @@ TEST(ViewerModel,
   const Model model =
       modelOf(records, printed(records),
               {at(5), at(6), at(6), at(6), at(6), at(7), at(7), at(8)});
-  EXPECT_TRUE(model.events[2].avoidable);
-  EXPECT_FALSE(model.events[5].avoidable);
+  EXPECT_EQ(avoidableOnPage(model),
+            "line 3: #3 &quot;temp&quot; copied from #2");
 
   Model unplaced = modelOf(records, printed(records));
-  EXPECT_FALSE(unplaced.events[2].avoidable) << "no statements, no claim";
+  EXPECT_EQ(avoidableOnPage(unplaced), "") << "no statements, no claim";
 }
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
@@ -512,6 +512,61 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
       EXPECT_FALSE(filledFromData(run, i, "row").has_value());
     }
   }
+}
+
+// The page keeps its lines and Strings in a temporary file, a few
+// thousand in memory at a time, and changes them there as later lines tell
+// more: a row's folded subscripts, a String's end, a copy found avoidable.
+// A run longer than that says the same as the model's analyses.
+TEST(ViewerPage, ChangesWhatLaterLinesTellAcrossItsTemporaryFile) {
+  constexpr std::size_t kReads = 9000; // more lines than are held at once
+  std::vector<Record> records = {call(Member::constructor, 1, "long"),
+                                 call(Member::constructor, 2, "tmp"),
+                                 call(Member::copy_constructor, 3, "tmp", 2)};
+  for (std::size_t k = 0; k < kReads; ++k) {
+    records.push_back(call(Member::const_subscript, 2, "tmp"));
+  }
+  records.push_back(call(Member::destructor, 2, "tmp"));
+  records.push_back(call(Member::destructor, 3, "tmp"));
+  records.push_back(call(Member::destructor, 1, "long"));
+  // The copy's source is built and destroyed in the copy's statement.
+  std::vector<std::optional<Statement>> statements(records.size(), at(5));
+  statements.front() = at(4);
+  statements.back() = at(9);
+  const Model model = modelOf(records, printed(records), statements);
+  const std::string html = pageOf(model);
+  const PageData run = pageData(html);
+  ASSERT_EQ(run.lines.size(), model.events.size());
+  for (const std::size_t i : model.chartEvents) {
+    SCOPED_TRACE(i);
+    const Event &event = model.events[i];
+    EXPECT_EQ(filledFromData(run, i, "row"),
+              chartText(model, event) +
+                  (event.subscripts + event.constSubscripts == 0
+                       ? ""
+                       : " (" + foldedSubscripts(event) + ")"));
+  }
+  EXPECT_NE(html.find("Longest-lived: <b>#1</b>"), std::string::npos);
+  EXPECT_NE(html.find("(dashed arrows): line 3: #3 &quot;tmp&quot; copied from "
+                      "#2."),
+            std::string::npos);
+  EXPECT_NE(html.find("a move could have taken the source's buffer"),
+            std::string::npos);
+  // String #1: number, column, first row, and the rows it lived.
+  EXPECT_NE(html.find("\"strings\":[[1,0,0," +
+                      std::to_string(model.life(1)->span()) + "]"),
+            std::string::npos);
+}
+
+TEST(ViewerPage, ListsStringsInTheOrderOfTheirNumbers) {
+  const std::vector<Record> records = {call(Member::constructor, 5, "e"),
+                                       call(Member::constructor, 4, "d"),
+                                       call(Member::destructor, 4, "d")};
+  const std::string html = pageOf(modelOf(records, printed(records)));
+  // #4: column 1, built at row 1, lived one row; then #5, one more: column
+  // 0, built a row before, never destroyed, so alive to the last row.
+  EXPECT_NE(html.find("\"strings\":[[4,1,1,1,"), std::string::npos);
+  EXPECT_NE(html.find("],\n[1,0,-1,2,"), std::string::npos);
 }
 
 } // namespace

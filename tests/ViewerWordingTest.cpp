@@ -196,7 +196,7 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
       call(Member::destructor, 1, "named"),
   };
   const Model model = modelOf(records, printed(records), {at(5), at(6), at(6)});
-  EXPECT_FALSE(model.events[1].avoidable);
+  EXPECT_EQ(avoidableOnPage(model), "");
   // #4, a temporary of line 8, is copied into #5 and then read again (by
   // line 8's own code, not by the copy) before it dies: a move would not do.
   const std::vector<Record> reused = {
@@ -208,7 +208,7 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
   };
   const Model again =
       modelOf(reused, printed(reused), {at(8), at(8), at(8), at(8), at(8)});
-  EXPECT_FALSE(again.events[1].avoidable);
+  EXPECT_EQ(avoidableOnPage(again), "");
 }
 
 TEST(ViewerModel, ReadsALastRecordLineWithoutALineFeedAndTellsBadOnes) {

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -52,13 +53,10 @@ std::string titleOf(const Options &options) {
   return title;
 }
 
-/// What the model must keep for the views \p options ask for: the page
-/// steps through every event, the chart draws its rows, and the annotated
-/// view draws each event as it comes.
+/// What the model must keep for the views \p options ask for: the chart
+/// draws its rows, while the annotated view and the page take each event
+/// as it comes.
 Keep keepOf(const Options &options) {
-  if (!options.htmlFile.empty()) {
-    return kPageNeeds;
-  }
   return options.chart ? kTextChartNeeds : Keep::counts;
 }
 
@@ -74,8 +72,15 @@ public:
             model,
             [this](const Model &run, const Event &event) {
               view.write(run, event);
+              if (page) {
+                page->add(run, event);
+              }
             },
-            options.locations ? &statements : nullptr, keepOf(options)) {}
+            options.locations ? &statements : nullptr, keepOf(options)) {
+    if (!options.htmlFile.empty()) {
+      page.emplace();
+    }
+  }
 
   RunBuilder &run() { return builder; }
 
@@ -100,10 +105,10 @@ public:
     }
     bool pageWritten = true;
     if (!options.htmlFile.empty()) {
-      std::ofstream page(options.htmlFile, std::ios::binary);
-      writePage(page, model, titleOf(options), endingText);
-      page.close();
-      if (!page) {
+      std::ofstream file(options.htmlFile, std::ios::binary);
+      page->write(file, model, titleOf(options), endingText);
+      file.close();
+      if (!file) {
         say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
         pageWritten = false;
       }
@@ -131,6 +136,7 @@ private:
   Model model;
   DebugInfoStatements statements;
   AnnotatedView view;
+  std::optional<Page> page; ///< with --html
   RunBuilder builder;
   std::vector<std::string> failures;
 };

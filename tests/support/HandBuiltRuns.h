@@ -5,6 +5,7 @@
 
 #include "model/Model.h"
 #include "model/RunBuilder.h"
+#include "views/Page.h"
 #include "views/TextChart.h"
 
 #include <optional>
@@ -48,8 +49,10 @@ public:
   explicit GivenStatements(std::vector<std::optional<Statement>> given)
       : statements(std::move(given)) {}
   void prepare(const Model &, std::size_t) override {}
-  std::optional<Statement> place(const Model &, std::size_t record) override {
-    return record < statements.size() ? statements[record] : std::nullopt;
+  const Statement *place(const Model &, std::size_t record) override {
+    return record < statements.size() && statements[record]
+               ? &*statements[record]
+               : nullptr;
   }
 
 private:
@@ -108,6 +111,22 @@ inline std::vector<std::string> chartOf(const Model &model,
     lines.push_back(line);
   }
   return lines;
+}
+
+/// The copies that the page of \p model says a move could have avoided,
+/// as its summary lists them ("line 3: #3 &quot;a&quot; copied from #2"),
+/// or empty.
+inline std::string avoidableOnPage(const Model &model) {
+  std::ostringstream out;
+  writePage(out, model, "", "");
+  const std::string page = out.str();
+  const std::string listed = "(dashed arrows): ";
+  const std::size_t start = page.find(listed);
+  if (start == std::string::npos) {
+    return {};
+  }
+  const std::size_t from = start + listed.size();
+  return page.substr(from, page.find(".</p>", from) - from);
 }
 
 /// A statement at \p line of the program's own file, mine.cpp.

@@ -75,40 +75,11 @@ void traceLives(Model &model) {
   }
 }
 
-/// Marks copies and assignments whose source was built in the same
-/// statement and is destroyed by the next event that involves it: a move
-/// could have taken the source's buffer, and nothing would have seen it.
-void findAvoidableCopies(Model &model) {
-  for (const std::size_t i : model.chartEvents) {
-    Event &event = model.events[i];
-    if (!model.charted(event) || event.otherRole() != Role::copiedFrom ||
-        event.other == 0 || event.other == event.self ||
-        event.statement == kNone) {
-      continue;
-    }
-    const StringLife *source = model.life(event.other);
-    if (source == nullptr || !source->destroyed ||
-        model.events[source->built].statement != event.statement ||
-        model.events[source->ended].statement != event.statement) {
-      continue;
-    }
-    bool usedAgain = false;
-    for (std::size_t k = i + 1; k < source->ended && !usedAgain; ++k) {
-      const Event &later = model.events[k];
-      // The copy's own reads of its source are folded into it.
-      usedAgain = model.charted(later) && later.foldedInto != i &&
-                  (later.self == event.other || later.other == event.other);
-    }
-    event.avoidable = !usedAgain;
-  }
-}
-
 } // namespace
 
 void analyseRun(Model &model) {
   foldSubscripts(model);
   traceLives(model);
-  findAvoidableCopies(model);
 }
 
 } // namespace viewer

@@ -1,6 +1,7 @@
 // The facts about a run that need more than one event: which subscripts
-// fold into the chart row before them, the life of every String and its
-// column, and the copies a move could have avoided.
+// fold into the chart row before them, and the life of every String and
+// its column. (The page finds them too, with the copies a move could have
+// avoided, as the run comes: see PageDataWriter.)
 #ifndef TRACED_STRING_VIEWER_ANALYSES_H
 #define TRACED_STRING_VIEWER_ANALYSES_H
 
@@ -16,8 +17,8 @@ bool foldsInto(const Event &event, const Event &into);
 /// Counts \p event in \p into's folded subscripts.
 void fold(const Event &event, Event &into);
 
-/// Finds the chart rows (folding each subscript that folds), the lives of
-/// the Strings with their columns, and the avoidable copies.
+/// Finds the chart rows (folding each subscript that folds) and the lives
+/// of the Strings with their columns.
 void analyseRun(Model &model);
 
 } // namespace viewer

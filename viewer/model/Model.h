@@ -79,7 +79,8 @@ struct Event {
   bool printedUnknown = false;
   /// A copy or assignment whose source is a String built in the same
   /// statement and destroyed right after, unused: a move could have taken
-  /// its buffer. Known only with statements.
+  /// its buffer. Known only with statements, and found by the page as
+  /// the run comes (PageDataWriter).
   bool avoidable = false;
   std::optional<std::uint16_t> offset; ///< a subscript's
   // Subscripts are folded into the event before them, for the charts:
@@ -161,16 +162,15 @@ private:
 /// What a model keeps of a run's events, once they have been shown:
 enum class Keep {
   /// Every event, the folded subscripts among them, with chartEvents,
-  /// strings, columns and avoidable copies: all the page needs, which
-  /// steps through every line.
+  /// strings and columns: a whole run, as writePage() takes it.
   all,
   /// The chart's rows only: each subscript that folds is counted in the
   /// event before it as it comes and not kept, so events are the chart's
-  /// rows; strings, columns and avoidable copies as with all. Enough for
-  /// the text chart.
+  /// rows; strings and columns as with all. Enough for the text chart.
   chartRows,
   /// No event: only counts, problems, processes, modules and statements,
-  /// for the annotated view alone, which draws each event as it comes.
+  /// for the annotated view and the page, which take each event as it
+  /// comes.
   counts,
 };
 
@@ -240,8 +240,10 @@ public:
 
   /// The records from \p first on are new.
   virtual void prepare(const Model &model, std::size_t first) = 0;
-  virtual std::optional<Statement> place(const Model &model,
-                                         std::size_t record) = 0;
+  /// The statement of \p record, or null. Records of one call share one
+  /// statement: the pointer stays valid, and names that statement alone,
+  /// as long as the finder lives, so that a caller may remember it.
+  virtual const Statement *place(const Model &model, std::size_t record) = 0;
 };
 
 } // namespace viewer

@@ -272,14 +272,20 @@ void RunBuilder::placeStatement(Event &event) {
   if (finder == nullptr) {
     return;
   }
-  if (const auto statement = finder->place(model, event.record)) {
-    const auto [found, added] =
-        statementIndex.emplace(*statement, model.statements.size());
-    if (added) {
+  const Statement *statement = finder->place(model, event.record);
+  if (statement == nullptr) {
+    return;
+  }
+  auto known = placedIndex.find(statement);
+  if (known == placedIndex.end()) {
+    const auto found =
+        statementIndex.emplace(*statement, model.statements.size()).first;
+    if (found->second == model.statements.size()) {
       model.statements.push_back(*statement);
     }
-    event.statement = found->second;
+    known = placedIndex.emplace(statement, found->second).first;
   }
+  event.statement = known->second;
 }
 
 void RunBuilder::finish() {

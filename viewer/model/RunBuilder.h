@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,9 @@ private:
   /// Each String's characters, by process and number.
   std::map<std::pair<unsigned long long, unsigned long long>, Chars> held;
   std::map<Statement, std::size_t> statementIndex;
+  /// The index of each statement the finder gave, by its address: the
+  /// records of one call share it.
+  std::unordered_map<const Statement *, std::size_t> placedIndex;
 };
 
 /// Builds the model of a whole run at once.

@@ -2,8 +2,10 @@
 
 #include <simdjson.h>
 
+#include <cctype>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace viewer {
 
@@ -75,7 +77,14 @@ std::uint64_t hexAddress(ondemand::value value, std::string_view field) {
           std::string_view::npos) {
     throw BadField(field, "is not a hexadecimal address");
   }
-  return std::stoull(std::string(text), nullptr, 16);
+  std::uint64_t address = 0;
+  for (const char digit : text.substr(2)) {
+    const auto code = static_cast<unsigned char>(digit);
+    const int nibble =
+        std::isdigit(code) != 0 ? digit - '0' : std::tolower(code) - 'a' + 10;
+    address = address << 4U | static_cast<std::uint64_t>(nibble);
+  }
+  return address;
 }
 
 std::vector<Frame> stackOf(ondemand::value value) {
@@ -171,11 +180,11 @@ Fields fieldsOf(ondemand::object object) {
 }
 
 template <typename T>
-T required(const std::optional<T> &field, std::string_view name) {
+T required(std::optional<T> &field, std::string_view name) {
   if (!field) {
     throw BadField(name, "is missing");
   }
-  return *field;
+  return std::move(*field);
 }
 
 Record recordFrom(Fields fields) {
@@ -192,17 +201,17 @@ Record recordFrom(Fields fields) {
   record.other = fields.other;
   record.count = static_cast<std::size_t>(required(fields.count, "count"));
   record.chars = required(fields.chars, "chars");
-  record.otherChars = fields.otherChars.value_or(std::string());
+  record.otherChars = std::move(fields.otherChars).value_or(std::string());
   record.otherCount = static_cast<std::size_t>(
       fields.otherCount.value_or(record.otherChars.size()));
   record.offset = fields.offset;
   record.stack = std::move(fields.stack);
-  record.module = fields.module.value_or(std::string());
+  record.module = std::move(fields.module).value_or(std::string());
   record.address = fields.address;
   return record;
 }
 
-ModuleLine moduleFrom(const Fields &fields) {
+ModuleLine moduleFrom(Fields &fields) {
   ModuleLine module;
   module.pid = required(fields.pid, "pid");
   module.id = required(fields.id, "id");

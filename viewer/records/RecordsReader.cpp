@@ -11,35 +11,41 @@ void RecordsReader::add(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view part = text.substr(0, end);
-    if (pending.size() + part.size() > kMaxRecordLine) {
-      tooLong = true;
+    if (end != std::string_view::npos && pending.empty() && !tooLong &&
+        part.size() <= kMaxRecordLine) {
+      // A whole line in this piece is read where it lies.
+      endLine(part);
     } else {
-      pending.append(part);
-    }
-    if (end == std::string_view::npos) {
-      break;
+      if (pending.size() + part.size() > kMaxRecordLine) {
+        tooLong = true;
+      } else {
+        pending.append(part);
+      }
+      if (end == std::string_view::npos) {
+        break;
+      }
+      endLine(pending);
     }
     text.remove_prefix(end + 1);
-    endLine();
   }
 }
 
 void RecordsReader::finish() {
   if (!pending.empty() || tooLong) {
-    endLine();
+    endLine(pending);
   }
 }
 
-void RecordsReader::endLine() {
+void RecordsReader::endLine(std::string_view line) {
   ++lines;
-  const std::string where = "records line " + std::to_string(lines);
+  const auto where = [this] { return "records line " + std::to_string(lines); };
   if (tooLong) {
-    handlers.problem(where + " is left out: it is longer than " +
+    handlers.problem(where() + " is left out: it is longer than " +
                      std::to_string(kMaxRecordLine) + " bytes");
-  } else if (!pending.empty()) {
-    auto parsed = parseRecordLine(pending);
+  } else if (!line.empty()) {
+    auto parsed = parseRecordLine(line);
     if (auto *why = std::get_if<std::string>(&parsed)) {
-      handlers.problem(where + " is left out: " + *why);
+      handlers.problem(where() + " is left out: " + *why);
     } else if (auto *module = std::get_if<ModuleLine>(&parsed)) {
       handlers.module(std::move(*module));
     } else {

@@ -34,7 +34,8 @@ public:
   void finish();
 
 private:
-  void endLine();
+  /// Reads \p line, which has ended, and starts the next.
+  void endLine(std::string_view line);
 
   Handlers handlers;
   std::string pending; ///< the start of a line

@@ -135,19 +135,37 @@ DebugInfoStatements::framesOf(const Model &model, const Record &record) {
   return places;
 }
 
-DebugInfoStatements::Call DebugInfoStatements::callOf(const Record &record) {
-  Call call{record.pid};
-  for (const Frame &frame : record.stack) {
-    call.push_back(frame.module);
-    call.push_back(frame.address);
+std::size_t
+DebugInfoStatements::CallHash::operator()(const Call &called) const {
+  std::size_t hash = called.size();
+  for (const std::uint64_t part : called) {
+    hash = hash * 1000003U ^ std::hash<std::uint64_t>()(part);
   }
-  return call;
+  return hash;
+}
+
+void DebugInfoStatements::callOf(const Record &record, Call &called) {
+  called.resize(1 + 2 * record.stack.size());
+  called[0] = record.pid;
+  std::size_t k = 1;
+  for (const Frame &frame : record.stack) {
+    called[k++] = frame.module;
+    called[k++] = frame.address;
+  }
 }
 
 void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
   std::map<std::string, std::vector<std::uint64_t>> unknown;
   for (std::size_t i = first; i < model.records.size(); ++i) {
-    for (const auto &[module, address] : framesOf(model, model.records[i])) {
+    const Record &record = model.records[i];
+    // The same calls recur, in any loop: each is looked up once.
+    if (!record.stack.empty()) {
+      callOf(record, call);
+      if (!prepared.insert(call).second) {
+        continue;
+      }
+    }
+    for (const auto &[module, address] : framesOf(model, record)) {
       auto &known = frames[*module];
       if (known.emplace(address, std::vector<SourceFrame>{}).second) {
         // cppcheck-suppress useStlAlgorithm ; the test above also records it
@@ -163,28 +181,35 @@ void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
   }
 }
 
-std::optional<Statement> DebugInfoStatements::place(const Model &model,
-                                                    std::size_t record) {
-  const Record &called = model.records[record];
-  // Records from before stacks existed name only a constructor's caller:
-  // they are rare, and looked up each time.
-  const bool cached = !called.stack.empty();
-  Call call = cached ? callOf(called) : Call{};
-  if (cached) {
-    if (const auto found = placed.find(call); found != placed.end()) {
-      return found->second;
-    }
-  }
+std::optional<Statement> DebugInfoStatements::lookUp(const Model &model,
+                                                     const Record &record) {
   std::vector<SourceFrame> chain;
-  for (const auto &[module, address] : framesOf(model, called)) {
+  for (const auto &[module, address] : framesOf(model, record)) {
     const auto &answer = frames[*module][address];
     chain.insert(chain.end(), answer.begin(), answer.end());
   }
-  std::optional<Statement> statement = statementOf(chain, directory, source);
-  if (cached) {
-    placed.emplace(std::move(call), statement);
+  return statementOf(chain, directory, source);
+}
+
+const Statement *DebugInfoStatements::place(const Model &model,
+                                            std::size_t record) {
+  const Record &called = model.records[record];
+  // Records from before stacks existed name only a constructor's caller.
+  if (called.stack.empty()) {
+    const auto key = std::make_pair(called.module,
+                                    called.address.value_or(std::uint64_t{0}));
+    auto found = placedByCaller.find(key);
+    if (found == placedByCaller.end()) {
+      found = placedByCaller.emplace(key, lookUp(model, called)).first;
+    }
+    return found->second ? &*found->second : nullptr;
   }
-  return statement;
+  callOf(called, call);
+  auto found = placed.find(call);
+  if (found == placed.end()) {
+    found = placed.emplace(call, lookUp(model, called)).first;
+  }
+  return found->second ? &*found->second : nullptr;
 }
 
 } // namespace viewer

@@ -13,6 +13,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace viewer {
@@ -35,8 +38,7 @@ public:
   explicit DebugInfoStatements(std::string directory);
 
   void prepare(const Model &model, std::size_t first) override;
-  std::optional<Statement> place(const Model &model,
-                                 std::size_t record) override;
+  const Statement *place(const Model &model, std::size_t record) override;
 
 private:
   /// A module's file and an address in it, from a record's stack.
@@ -46,7 +48,13 @@ private:
   /// A record's call as its stack gives it: process, module ids and
   /// addresses, which repeat from call to call.
   using Call = std::vector<std::uint64_t>;
-  static Call callOf(const Record &record);
+  struct CallHash {
+    std::size_t operator()(const Call &call) const;
+  };
+  /// Sets \p call to \p record's call; it is reused, to spare allocations.
+  static void callOf(const Record &record, Call &call);
+  /// The statement of \p record's frames, looked up afresh.
+  std::optional<Statement> lookUp(const Model &model, const Record &record);
 
   std::string directory;
   SourceLines source;
@@ -54,7 +62,14 @@ private:
   /// Each module's addresses and their frames, innermost first.
   std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
       frames;
-  std::map<Call, std::optional<Statement>> placed;
+  /// The calls whose addresses have been looked up, and the statement of
+  /// each once a record of it was placed.
+  std::unordered_set<Call, CallHash> prepared;
+  std::unordered_map<Call, std::optional<Statement>, CallHash> placed;
+  /// Records from before stacks existed, by their constructor's caller.
+  std::map<std::pair<std::string, std::uint64_t>, std::optional<Statement>>
+      placedByCaller;
+  Call call; ///< the call being looked up
 };
 
 } // namespace viewer

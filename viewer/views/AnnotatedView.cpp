@@ -4,6 +4,9 @@
 #include "views/Wording.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <utility>
 
 namespace viewer {
 
@@ -16,20 +19,48 @@ constexpr std::size_t kGlossColumns = 19;
 /// The characters a description shows, fewer each time a line is too wide.
 constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 
+/// A member's trace text and gloss, each padded to its column, as every
+/// trace line of that member starts after its number; and their columns.
+struct MemberColumns {
+  std::string text;
+  std::size_t width = 0;
+};
+
+const MemberColumns &memberColumns(Member member) {
+  using traced_string::records::kMembers;
+  static const auto columns = [] {
+    std::array<MemberColumns, std::size(kMembers)> table;
+    for (const auto &format : kMembers) {
+      std::string text = padded(utf8TraceText(format.member), kTraceColumns) +
+                         "  " + padded(glossOf(format.member), kGlossColumns) +
+                         "  ";
+      const std::size_t width = displayWidth(text);
+      table[static_cast<std::size_t>(format.member)] = {std::move(text), width};
+    }
+    return table;
+  }();
+  return columns[static_cast<std::size_t>(member)];
+}
+
 } // namespace
 
 std::string traceRow(const Model &model, const Event &event,
                      std::size_t numberWidth) {
+  const MemberColumns &columns = memberColumns(event.member);
+  const std::string number = std::to_string(event.line);
   const std::string start =
-      rightAligned(std::to_string(event.line), numberWidth) + "  " +
-      padded(utf8TraceText(event.member), kTraceColumns) + "  " +
-      padded(glossOf(event.member), kGlossColumns) + "  ";
+      rightAligned(number, numberWidth) + "  " + columns.text;
+  const std::size_t startWidth =
+      std::max(numberWidth, number.size()) + 2 + columns.width;
   std::string line;
   for (const std::size_t shown : kShownSteps) {
-    line = start + traceText(model, event, shown) +
-           (event.printed ? "" : " " + printedText(event));
-    line = trimmedRight(line);
-    if (displayWidth(line) <= kViewWidth) {
+    const std::string rest =
+        trimmedRight(traceText(model, event, shown) +
+                     (event.printed ? "" : " " + printedText(event)));
+    line = rest.empty() ? trimmedRight(start) : start + rest;
+    const std::size_t width =
+        rest.empty() ? displayWidth(line) : startWidth + displayWidth(rest);
+    if (width <= kViewWidth) {
       return line;
     }
   }

@@ -65,19 +65,28 @@ std::vector<MarkOn> marksOf(const Model &model, const Event &event) {
 }
 
 std::vector<Arrow> arrowsOf(const Model &model, std::size_t row) {
-  const Event &event = model.events[model.chartEvents[row]];
+  const bool nextBuildsWorking =
+      row + 1 < model.chartEvents.size() &&
+      buildsWorkingString(model, model.events[model.chartEvents[row + 1]]);
+  return arrowsOf(model, model.events[model.chartEvents[row]],
+                  nextBuildsWorking);
+}
+
+bool buildsWorkingString(const Model &model, const Event &event) {
+  return model.charted(event) && event.member == Member::length_constructor;
+}
+
+std::vector<Arrow> arrowsOf(const Model &model, const Event &event,
+                            bool nextBuildsWorking) {
   std::vector<Arrow> arrows;
   if (!model.charted(event) || event.other == 0 || event.other == event.self) {
     return arrows;
   }
   if (event.otherRole() == Role::operand) {
     // The operands go into the working String that the next row builds.
-    if (row + 1 < model.chartEvents.size()) {
-      const Event &next = model.events[model.chartEvents[row + 1]];
-      if (model.charted(next) && next.member == Member::length_constructor) {
-        arrows.push_back({Who::self, Who::next, "concatenation", false});
-        arrows.push_back({Who::other, Who::next, "concatenation", false});
-      }
+    if (nextBuildsWorking) {
+      arrows.push_back({Who::self, Who::next, "concatenation", false});
+      arrows.push_back({Who::other, Who::next, "concatenation", false});
     }
     return arrows;
   }

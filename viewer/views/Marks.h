@@ -48,6 +48,15 @@ std::vector<MarkOn> marksOf(const Model &model, const Event &event);
 /// String, built by the next row (Who::next).
 std::vector<Arrow> arrowsOf(const Model &model, std::size_t row);
 
+/// Whether \p event, a chart row, builds the working String of the
+/// operator+ in the row before it.
+bool buildsWorkingString(const Model &model, const Event &event);
+
+/// The arrows of chart row \p event, as above; \p nextBuildsWorking: the
+/// chart's next row builds a working String (buildsWorkingString).
+std::vector<Arrow> arrowsOf(const Model &model, const Event &event,
+                            bool nextBuildsWorking);
+
 } // namespace viewer
 
 #endif // TRACED_STRING_VIEWER_MARKS_H

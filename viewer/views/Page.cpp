@@ -17,7 +17,7 @@ namespace {
 /// more there are. Only the first few are kept, however many are added.
 class Listing {
 public:
-  static constexpr std::size_t kShown = 6;
+  static constexpr std::size_t kShown = kListed;
 
   /// Adds an item; \p item is only asked for while fewer than kShown are
   /// kept.
@@ -47,9 +47,9 @@ private:
 
 class PageWriter {
 public:
-  PageWriter(std::ostream &page, const Model &shown)
-      : out(page), model(shown), panel(shown),
-        inView(model.chartRows() > rowsDrawnAtOnce()) {}
+  PageWriter(std::ostream &page, const Model &shown, PageDataWriter &run)
+      : out(page), model(shown), data(run), panel(shown),
+        inView(run.summary().chartRows > rowsDrawnAtOnce()) {}
 
   void write(const std::string &title, const std::string &ending) {
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
@@ -68,7 +68,7 @@ public:
     out << "<table id=\"strings\">\n<tr><th>String</th><th>characters</th>"
            "<th>built at</th><th>lines</th><th>lived (rows)</th>"
            "<th>notes</th></tr>\n</table>\n";
-    writePageData(out, model, [this](const Statement &statement) {
+    data.write(out, model, [this](const Statement &statement) {
       return panel.idOf(statement);
     });
     out << "<script>" << kPageScript << "</script>\n</body>\n</html>\n";
@@ -76,21 +76,15 @@ public:
 
 private:
   void summary(const std::string &ending) {
+    const PageDataWriter::Summary &told = data.summary();
     out << "<p>" << escaped(countsText(model))
         << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
-    const std::size_t longest = longestSpan(model);
-    Listing shortLived;
-    const StringLife *first = nullptr;
-    for (const auto &[n, life] : model.strings) {
-      if (life.shortLived()) {
-        shortLived.add([n = n] { return numberName(n); });
-      }
-      if (first == nullptr && life.span() == longest) {
-        first = &life;
-      }
+    if (told.longestLived != 0) {
+      out << " Longest-lived: <b>" << numberName(told.longestLived) << "</b>.";
     }
-    if (first != nullptr) {
-      out << " Longest-lived: <b>" << numberName(first->number) << "</b>.";
+    Listing shortLived;
+    for (std::size_t k = 0; k < told.shortLivedCount; ++k) {
+      shortLived.add([&] { return numberName(told.shortLived[k]); });
     }
     if (!shortLived.empty()) {
       out << " Short-lived, destroyed within " << kShortLife
@@ -99,14 +93,8 @@ private:
           << shortLived.text() << ".";
     }
     Listing avoidable;
-    for (const std::size_t i : model.chartEvents) {
-      const Event &event = model.events[i];
-      if (event.avoidable) {
-        avoidable.add([&] {
-          return "line " + std::to_string(event.line) + ": " +
-                 escaped(chartText(model, event));
-        });
-      }
+    for (std::size_t k = 0; k < told.avoidableCount; ++k) {
+      avoidable.add([&] { return escaped(told.avoidable[k]); });
     }
     if (!avoidable.empty()) {
       out << " Copies a move could have avoided, since their source was "
@@ -115,7 +103,7 @@ private:
           << avoidable.text() << ".";
     }
     if (inView) {
-      out << " The chart has " << model.chartRows()
+      out << " The chart has " << told.chartRows
           << " rows, more than the page holds at once as drawings: the page "
              "draws the rows in view as it scrolls, and the table lists the "
              "Strings alive in them.";
@@ -160,6 +148,7 @@ private:
 
   std::ostream &out;
   const Model &model;
+  PageDataWriter &data;
   const SourcePanel panel;
   /// Whether the script draws the chart the rows in view at a time, the
   /// run being too long to draw at once.
@@ -168,12 +157,28 @@ private:
 
 } // namespace
 
+void Page::write(std::ostream &out, const Model &model,
+                 const std::string &title, const std::string &ending) {
+  data.finish(model);
+  PageWriter(out, model, data).write(title, ending);
+}
+
 void writePage(std::ostream &out, const Model &model, const std::string &title,
                const std::string &ending) {
   if (model.kept != kPageNeeds) {
     throw std::logic_error("the page needs every event of the run");
   }
-  PageWriter(out, model).write(title, ending);
+  // The events as the builder made them: the page finds the facts that
+  // the model's analyses added.
+  Page page;
+  for (Event event : model.events) {
+    event.subscripts = 0;
+    event.constSubscripts = 0;
+    event.foldedInto = kNone;
+    event.avoidable = false;
+    page.add(model, event);
+  }
+  page.write(out, model, title, ending);
 }
 
 } // namespace viewer

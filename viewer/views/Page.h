@@ -15,18 +15,34 @@
 #define TRACED_STRING_VIEWER_PAGE_H
 
 #include "model/Model.h"
+#include "views/PageData.h"
 
 #include <ostream>
 #include <string>
 
 namespace viewer {
 
-/// What the page needs a model to keep: every event.
+/// A run's page, gathered as the run's events come and written once it
+/// has ended: its data is kept in temporary files rather than in memory
+/// (see PageDataWriter), so a run of any length is written in little memory.
+class Page {
+public:
+  /// Adds the run's next event, as the model's builder hands it on.
+  void add(const Model &model, const Event &event) { data.add(model, event); }
+  /// Writes the page, once the run has ended. \p title names the run (the
+  /// program's command line); \p ending says how it ended, or is empty for
+  /// a saved run.
+  void write(std::ostream &out, const Model &model, const std::string &title,
+             const std::string &ending);
+
+private:
+  PageDataWriter data;
+};
+
+/// What writePage needs a model to keep: every event.
 constexpr Keep kPageNeeds = Keep::all;
 
-/// Writes the page of \p model, which kept kPageNeeds. \p title names the run
-/// (the program's command line); \p ending says how it ended, or is empty for a
-/// saved run.
+/// Writes the page of \p model, which kept kPageNeeds, as Page does.
 void writePage(std::ostream &out, const Model &model, const std::string &title,
                const std::string &ending);
 

@@ -55,11 +55,18 @@
 #define TRACED_STRING_VIEWER_PAGEDATA_H
 
 #include "model/Model.h"
+#include "views/SpillFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace viewer {
 
@@ -67,11 +74,147 @@ namespace viewer {
 /// TRACED_STRING_VIEW_PAGE_ROWS gives.
 std::size_t rowsDrawnAtOnce();
 
-/// Writes the data element of \p model's page; \p sourceId names the line
-/// of a statement in the source panel.
-void writePageData(
-    std::ostream &out, const Model &model,
-    const std::function<std::string(const Statement &)> &sourceId);
+/// How many items a sentence of the page's summary names at most.
+constexpr std::size_t kListed = 6;
+
+/// The page's data, gathered as the run's events come, one at a time: the
+/// facts that need more than one event (folded subscripts, the Strings'
+/// lives and columns, the copies a move could have avoided) are found as
+/// they come, as the model's analyses find them for the whole run. Each
+/// line and each String is kept in a temporary file as soon as it comes,
+/// and changed there when a later event tells more, so that the memory
+/// used does not grow with the length of the run: only the Strings alive,
+/// the copies not yet judged, and the distinct texts are held.
+class PageDataWriter {
+public:
+  /// What the page's summary says, once the run has ended.
+  struct Summary {
+    std::size_t chartRows = 0; ///< as Model::chartRows()
+    /// The first String of those that lived longest, or 0 for none.
+    unsigned long long longestLived = 0;
+    /// The short-lived Strings: the first kListed, and how many.
+    std::vector<unsigned long long> shortLived;
+    std::size_t shortLivedCount = 0;
+    /// The copies a move could have avoided: "line N: " and their chart
+    /// text, for the first kListed, and how many.
+    std::vector<std::string> avoidable;
+    std::size_t avoidableCount = 0;
+  };
+
+  /// Adds the run's next event, as the model's builder makes it.
+  void add(const Model &model, const Event &event);
+  /// The run has ended: the Strings still alive were never destroyed.
+  void finish(const Model &model);
+  /// The summary, once finished.
+  const Summary &summary() const { return told; }
+  /// Writes the data element, once finished; \p sourceId names the line
+  /// of a statement in the source panel.
+  void write(std::ostream &out, const Model &model,
+             const std::function<std::string(const Statement &)> &sourceId);
+
+private:
+  /// Distinct values, each given the index of its first appearance.
+  template <typename Value> class Table {
+  public:
+    std::size_t indexOf(Value value) {
+      const auto [found, added] = indices.emplace(std::move(value), 0);
+      if (added) {
+        found->second = order.size();
+        order.push_back(&found->first);
+      }
+      return found->second;
+    }
+    const std::vector<const Value *> &values() const { return order; }
+
+  private:
+    std::unordered_map<Value, std::size_t> indices;
+    std::vector<const Value *> order;
+  };
+
+  /// A line, as kept until the page is written.
+  struct LineEntry {
+    std::uint64_t line = 0;
+    std::uint64_t pid = 0;
+    std::uint64_t self = 0;
+    std::uint64_t other = 0;
+    std::uint64_t statement = kNone;
+    std::uint64_t row = kNone; ///< kNone: folded into the row before it
+    std::uint64_t chars = 0;   ///< index into texts
+    std::uint64_t otherChars = 0;
+    std::uint32_t subscripts = 0;
+    std::uint32_t constSubscripts = 0;
+    std::uint16_t offset = 0;
+    std::uint16_t flags = 0;
+    Member member = Member::constructor;
+  };
+  /// A String, as kept until the page is written.
+  struct StringEntry {
+    std::uint64_t number = 0;
+    std::uint64_t column = 0;
+    std::uint64_t chartBuilt = 0;
+    std::uint64_t chartEnded = 0;
+    std::uint64_t built = 0;
+    std::uint64_t ended = 0;
+    std::uint32_t first = 0; ///< index into charsSeen
+    std::uint32_t last = 0;
+    bool destroyed = false;
+    bool placed = false; ///< its constructor has a statement
+  };
+  /// A String alive: its entry, and its life so far.
+  struct Alive {
+    std::size_t entry = 0;
+    StringLife life;
+    std::size_t builtStatement = kNone;
+  };
+  /// A copy or assignment from a String built in the same statement, not
+  /// yet judged: a move could have taken its source's buffer if the source
+  /// is destroyed in that statement, unused.
+  struct Candidate {
+    std::size_t line = 0; ///< its index
+    Event event;
+  };
+
+  LineEntry lineOf(const Event &event, std::size_t row);
+  static Event eventOf(const LineEntry &line);
+  /// What the kind of \p line depends on, as one number.
+  static std::uint64_t kindKey(const Model &model, const LineEntry &line);
+  void endRow(const Model &model, const Event *next);
+  void traceLife(const Model &model, const Event &event, std::size_t row);
+  void judgeCopies(const Model &model, const Event &event, bool folded);
+  void keep(const Alive &alive);
+  std::uint32_t charsIndex(const Chars &chars);
+  StringLife lifeOf(const StringEntry &string) const;
+  template <typename Each> void forEachString(Each each);
+  std::string kindOf(const Model &model, const Event &event, std::size_t row,
+                     bool nextBuildsWorking) const;
+  std::string stringKindOf(const StringLife &life, bool placed) const;
+  std::size_t textIndex(std::string text);
+
+  SpillFile<LineEntry> lines;
+  SpillFile<StringEntry> strings;
+  std::size_t rows = 0;      ///< chart rows so far
+  std::size_t rowLine = 0;   ///< the index of the last row's line
+  Event rowEvent;            ///< the last row, with its folded subscripts
+  std::size_t firstLine = 1; ///< the first line's number
+  std::size_t lastLine = 0;  ///< the last line's number
+  std::vector<std::pair<std::size_t, std::size_t>> gaps;
+  std::size_t widest = 0; ///< the widest row text, in columns
+  std::unordered_map<unsigned long long, Alive> living; ///< by number
+  std::set<std::size_t> freeColumns;
+  std::size_t columns = 0;
+  /// Whether the Strings were built in the order of their numbers, each
+  /// once, so that their entries are in the order the page lists them.
+  bool inOrder = true;
+  unsigned long long lastBuilt = 0;
+  bool openEnded = false;
+  std::size_t longest = 0; ///< the most rows a String lived
+  std::unordered_map<unsigned long long, std::vector<Candidate>> candidates;
+  std::map<std::size_t, std::string> firstAvoidable;
+  Summary told;
+  Table<std::string> texts; ///< the texts the lines and Strings show
+  std::map<std::pair<std::string, std::size_t>, std::uint32_t> charsIndices;
+  std::vector<Chars> charsSeen;
+};
 
 } // namespace viewer
 
