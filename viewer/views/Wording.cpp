@@ -24,7 +24,7 @@ std::string processPattern(const Model &model, const Event &event) {
 }
 
 /// A line that several processes could have printed.
-const char *const kProcessUnknown = "(process unknown: not labelled)";
+const char *const kProcessUnknownText = "(process unknown: not labelled)";
 
 } // namespace
 
@@ -99,7 +99,7 @@ std::string slotValue(const Model &model, const Event &event,
 
 std::string tracePattern(const Model &model, const Event &event) {
   if (event.processUnknown) {
-    return kProcessUnknown;
+    return kProcessUnknownText;
   }
   if (!event.hasRecord()) {
     return {};
@@ -135,7 +135,7 @@ std::string chartPattern(const Model &model, const Event &event) {
   }
   std::string gloss(glossOf(event.member));
   if (event.processUnknown) {
-    return gloss + " " + kProcessUnknown;
+    return gloss + " " + kProcessUnknownText;
   }
   if (!event.hasRecord()) {
     return gloss;
