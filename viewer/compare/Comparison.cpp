@@ -1,0 +1,376 @@
+#include "compare/Comparison.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace viewer {
+
+namespace {
+
+/// The most lines of a source file that are compared with another's.
+constexpr unsigned kMostLines = 100000;
+
+/// Gives equal strings equal numbers, to align sequences of them.
+class Keys {
+public:
+  /// The number of \p text, the same each time it is asked for.
+  std::uint64_t of(const std::string &text) {
+    return ids.emplace(text, ids.size()).first->second;
+  }
+
+private:
+  std::unordered_map<std::string, std::uint64_t> ids;
+};
+
+/// How the source file of a statement of the first run maps to one of the
+/// second's.
+struct FileMatch {
+  std::string second;         ///< the second run's file
+  bool identical = false;     ///< the same file: every line maps to itself
+  std::vector<unsigned> line; ///< otherwise, as matchLines() gives it
+};
+
+std::vector<std::string> linesOf(const SourceLines &lines,
+                                 const std::string &path) {
+  std::vector<std::string> text;
+  for (unsigned n = 1; n <= kMostLines; ++n) {
+    std::optional<std::string> line = lines(path, n);
+    if (!line) {
+      break;
+    }
+    text.push_back(std::move(*line));
+  }
+  return text;
+}
+
+std::set<std::string> pathsOf(const Model &model) {
+  std::set<std::string> paths;
+  for (const Statement &statement : model.statements) {
+    paths.insert(statement.path);
+  }
+  return paths;
+}
+
+/// Pairs each source file of the first run with one of the second's: the
+/// same file, or else the one that has the most lines in common with it,
+/// at least half of the shorter file's.
+std::map<std::string, FileMatch> matchFiles(const Model &first,
+                                            const Model &second,
+                                            const SourceLines &lines) {
+  std::map<std::string, FileMatch> matches;
+  std::set<std::string> secondOnly = pathsOf(second);
+  std::vector<std::string> firstOnly;
+  for (const std::string &path : pathsOf(first)) {
+    if (secondOnly.erase(path) > 0) {
+      matches[path] = {path, true, {}};
+    } else {
+      firstOnly.push_back(path);
+    }
+  }
+  std::map<std::string, std::vector<std::string>> secondText;
+  for (const std::string &path : secondOnly) {
+    secondText[path] = linesOf(lines, path);
+  }
+  for (const std::string &path : firstOnly) {
+    const std::vector<std::string> text = linesOf(lines, path);
+    std::size_t best = 0;
+    for (const auto &candidate : secondText) {
+      std::vector<unsigned> line = matchLines(text, candidate.second);
+      const auto common = static_cast<std::size_t>(
+          std::count_if(line.begin(), line.end(),
+                        [](unsigned number) { return number != 0; }));
+      const std::size_t shorter = std::min(text.size(), candidate.second.size());
+      if (common > best && 2 * common >= shorter) {
+        best = common;
+        matches[path] = {candidate.first, false, std::move(line)};
+      }
+    }
+    if (best > 0) {
+      secondText.erase(matches[path].second);
+    }
+  }
+  return matches;
+}
+
+/// A stretch of one run's events under one statement, or of its output.
+struct RunBlock {
+  std::uint64_t key = 0;
+  std::size_t statement = kNone;
+  bool output = false;
+  std::vector<std::size_t> events;
+};
+
+/// The key of the statement of \p event: its file and line as the second
+/// run names them, where the first run's line is in the second's file.
+using StatementKey = std::function<std::string(const Statement &)>;
+
+std::vector<RunBlock> blocksOf(const Model &model, const StatementKey &key,
+                               Keys &keys) {
+  std::vector<RunBlock> blocks;
+  for (std::size_t i = 0; i < model.events.size(); ++i) {
+    const Event &event = model.events[i];
+    if (event.isFolded()) {
+      continue;
+    }
+    const Statement *statement = model.statementOf(event);
+    const std::uint64_t id = keys.of(!event.isTrace()     ? std::string("\1")
+                                     : statement == nullptr ? std::string("\2")
+                                                            : key(*statement));
+    // Each line of the program's own output is a block of its own, so that
+    // the same line is matched wherever the trace lines around it differ.
+    if (blocks.empty() || blocks.back().key != id || !event.isTrace()) {
+      blocks.push_back({id, event.isTrace() ? event.statement : kNone,
+                        !event.isTrace(), {}});
+    }
+    blocks.back().events.push_back(i);
+  }
+  return blocks;
+}
+
+/// What an event must share with one of the other run to be the same:
+/// its kind, the roles of the Strings it involves, and what they hold;
+/// for a line of the program's own output, its text.
+std::string eventKey(const Event &event) {
+  if (!event.isTrace()) {
+    return "o" + event.text;
+  }
+  std::string key = "t" + std::to_string(static_cast<int>(event.member));
+  if (event.processUnknown || !event.hasRecord()) {
+    return key + "?";
+  }
+  key += "\t" + std::to_string(event.after.count) + ":" + event.after.bytes;
+  if (event.other != 0) {
+    key += event.other == event.self ? "\tself" : "\tother";
+    key += "\t" + std::to_string(event.otherChars.count) + ":" +
+           event.otherChars.bytes;
+  }
+  key += "\t" + std::to_string(event.subscripts) + "," +
+         std::to_string(event.constSubscripts);
+  return key;
+}
+
+std::vector<std::uint64_t> eventKeys(const Model &model,
+                                     const std::vector<std::size_t> &events,
+                                     Keys &keys) {
+  std::vector<std::uint64_t> ids;
+  ids.reserve(events.size());
+  for (const std::size_t index : events) {
+    ids.push_back(keys.of(eventKey(model.events[index])));
+  }
+  return ids;
+}
+
+CompareBlock oneSide(const RunBlock &block, Side side) {
+  CompareBlock shown;
+  shown.side = side;
+  shown.output = block.output;
+  (side == Side::first ? shown.firstStatement : shown.secondStatement) =
+      block.statement;
+  for (const std::size_t event : block.events) {
+    CompareRow row;
+    row.side = side;
+    (side == Side::first ? row.first : row.second) = event;
+    shown.rows.push_back(row);
+  }
+  return shown;
+}
+
+bool builds(Member member) {
+  return formatOf(member).self == Role::built;
+}
+
+/// Marks the destructions of a String that the other run destroys at
+/// another statement: the Strings of the two runs are the same where their
+/// constructions are common rows.
+void markElsewhere(Comparison &comparison, const Model &first,
+                   const Model &second) {
+  std::map<unsigned long long, unsigned long long> sameString;
+  std::map<unsigned long long, CompareRow *> firstOnly;
+  std::map<unsigned long long, CompareRow *> secondOnly;
+  for (CompareBlock &block : comparison.blocks) {
+    for (CompareRow &row : block.rows) {
+      const Event *a = row.side == Side::second ? nullptr : &first.events[row.first];
+      const Event *b = row.side == Side::first ? nullptr : &second.events[row.second];
+      if (a != nullptr && b != nullptr && a->isTrace() && builds(a->member)) {
+        sameString[a->self] = b->self;
+      } else if (a != nullptr && a->isTrace() && a->member == Member::destructor) {
+        firstOnly[a->self] = &row;
+      } else if (b != nullptr && b->isTrace() && b->member == Member::destructor) {
+        secondOnly[b->self] = &row;
+      }
+    }
+  }
+  for (const auto &entry : firstOnly) {
+    const auto same = sameString.find(entry.first);
+    if (same == sameString.end() || same->second == 0) {
+      continue;
+    }
+    if (const auto other = secondOnly.find(same->second);
+        other != secondOnly.end()) {
+      entry.second->elsewhere = true;
+      other->second->elsewhere = true;
+    }
+  }
+}
+
+/// The run's own output, whole.
+std::string outputOf(const Model &model) {
+  std::string output;
+  for (const Event &event : model.events) {
+    if (!event.isTrace()) {
+      output += event.text + (event.cutAfter ? "" : "\n");
+    }
+  }
+  return output;
+}
+
+void countMembers(const Model &model, std::size_t run, Comparison &comparison) {
+  for (const Event &event : model.events) {
+    if (event.isTrace() && !event.isFolded()) {
+      ++comparison.counts[event.member][run];
+      comparison.counts[Member::subscript][run] += event.subscripts;
+      comparison.counts[Member::const_subscript][run] += event.constSubscripts;
+    }
+  }
+}
+
+} // namespace
+
+bool Comparison::same() const {
+  return std::all_of(blocks.begin(), blocks.end(), [](const CompareBlock &block) {
+    return block.side == Side::both &&
+           std::all_of(block.rows.begin(), block.rows.end(),
+                       [](const CompareRow &row) { return row.side == Side::both; });
+  });
+}
+
+std::vector<unsigned> matchLines(const std::vector<std::string> &first,
+                                 const std::vector<std::string> &second) {
+  Keys keys;
+  std::vector<std::uint64_t> a;
+  std::vector<std::uint64_t> b;
+  for (const std::string &line : first) {
+    a.push_back(keys.of(line));
+  }
+  for (const std::string &line : second) {
+    b.push_back(keys.of(line));
+  }
+  std::vector<unsigned> line(first.size(), 0);
+  // A stretch of changed lines, as many in each file, is paired line by
+  // line: a statement edited in place is still the same statement.
+  std::vector<std::size_t> removed;
+  std::vector<std::size_t> added;
+  const auto pairChanged = [&] {
+    if (removed.size() == added.size()) {
+      for (std::size_t i = 0; i < removed.size(); ++i) {
+        line[removed[i]] = static_cast<unsigned>(added[i] + 1);
+      }
+    }
+    removed.clear();
+    added.clear();
+  };
+  for (const AlignedPair &step : align(a, b)) {
+    if (step.side == Side::both) {
+      pairChanged();
+      line[step.first] = static_cast<unsigned>(step.second + 1);
+    } else {
+      (step.side == Side::first ? removed : added)
+          .push_back(step.side == Side::first ? step.first : step.second);
+    }
+  }
+  pairChanged();
+  return line;
+}
+
+Comparison compareRuns(const Model &first, const Model &second,
+                       const SourceLines &lines) {
+  const std::map<std::string, FileMatch> files = matchFiles(first, second, lines);
+  const auto secondKey = [](const std::string &path, unsigned line,
+                            const std::string &memberOf) {
+    return "s\t" + path + "\t" + std::to_string(line) + "\t" + memberOf;
+  };
+  const StatementKey firstKey = [&](const Statement &statement) {
+    const auto match = files.find(statement.path);
+    if (match != files.end()) {
+      const FileMatch &file = match->second;
+      const unsigned line =
+          file.identical ? statement.line
+          : statement.line >= 1 && statement.line <= file.line.size()
+              ? file.line[statement.line - 1]
+              : 0;
+      if (line != 0) {
+        return secondKey(file.second, line, statement.memberOf);
+      }
+    }
+    return "f\t" + statement.path + "\t" + std::to_string(statement.line) +
+           "\t" + statement.memberOf;
+  };
+  Keys keys;
+  const std::vector<RunBlock> a = blocksOf(first, firstKey, keys);
+  const std::vector<RunBlock> b = blocksOf(
+      second,
+      [&](const Statement &statement) {
+        return secondKey(statement.path, statement.line, statement.memberOf);
+      },
+      keys);
+  const auto keysOf = [](const std::vector<RunBlock> &blocks) {
+    std::vector<std::uint64_t> ids;
+    for (const RunBlock &block : blocks) {
+      ids.push_back(block.key);
+    }
+    return ids;
+  };
+  const std::vector<AlignedPair> steps = align(keysOf(a), keysOf(b));
+
+  Comparison comparison;
+  const auto placed = [](const RunBlock &block) { return block.statement != kNone; };
+  const bool firstPlaced = std::any_of(a.begin(), a.end(), placed);
+  const bool secondPlaced = std::any_of(b.begin(), b.end(), placed);
+  comparison.statements = firstPlaced || secondPlaced;
+  comparison.shareNoStatement =
+      firstPlaced && secondPlaced &&
+      std::none_of(steps.begin(), steps.end(), [&](const AlignedPair &step) {
+        return step.side == Side::both && placed(a[step.first]);
+      });
+  if (comparison.shareNoStatement) {
+    for (const RunBlock &block : a) {
+      comparison.blocks.push_back(oneSide(block, Side::first));
+    }
+    for (const RunBlock &block : b) {
+      comparison.blocks.push_back(oneSide(block, Side::second));
+    }
+  } else {
+    for (const AlignedPair &step : steps) {
+      if (step.side != Side::both) {
+        comparison.blocks.push_back(oneSide(
+            step.side == Side::first ? a[step.first] : b[step.second], step.side));
+        continue;
+      }
+      const RunBlock &blockA = a[step.first];
+      const RunBlock &blockB = b[step.second];
+      CompareBlock block;
+      block.output = blockA.output;
+      block.firstStatement = blockA.statement;
+      block.secondStatement = blockB.statement;
+      for (const AlignedPair &row : align(eventKeys(first, blockA.events, keys),
+                                          eventKeys(second, blockB.events, keys))) {
+        block.rows.push_back(
+            {row.side,
+             row.side == Side::second ? kNone : blockA.events[row.first],
+             row.side == Side::first ? kNone : blockB.events[row.second], false});
+      }
+      comparison.blocks.push_back(std::move(block));
+    }
+  }
+  markElsewhere(comparison, first, second);
+  countMembers(first, 0, comparison);
+  countMembers(second, 1, comparison);
+  comparison.outputSame = outputOf(first) == outputOf(second);
+  return comparison;
+}
+
+} // namespace viewer
