@@ -131,10 +131,33 @@ std::vector<RunBlock> blocksOf(const Model &model, const StatementKey &key,
   return blocks;
 }
 
+/// The member that built each String of a run, by its number.
+using BuiltBy = std::map<unsigned long long, Member>;
+
+bool builds(Member member) { return formatOf(member).self == Role::built; }
+
+BuiltBy builtByOf(const Model &model) {
+  BuiltBy built;
+  for (const Event &event : model.events) {
+    if (event.isTrace() && event.hasRecord() && builds(event.member)) {
+      built[event.self] = event.member;
+    }
+  }
+  return built;
+}
+
+/// How String \p number was built, as a part of a key.
+std::string builtKey(const BuiltBy &built, unsigned long long number) {
+  const auto found = built.find(number);
+  return found == built.end()
+             ? "?"
+             : std::to_string(static_cast<int>(found->second));
+}
+
 /// What an event must share with one of the other run to be the same:
-/// its kind, the roles of the Strings it involves, and what they hold;
-/// for a line of the program's own output, its text.
-std::string eventKey(const Event &event) {
+/// its kind, the roles of the Strings it involves, how they were built,
+/// and what they hold; for a line of the program's own output, its text.
+std::string eventKey(const Event &event, const BuiltBy &built) {
   if (!event.isTrace()) {
     return "o" + event.text;
   }
@@ -142,9 +165,10 @@ std::string eventKey(const Event &event) {
   if (event.processUnknown || !event.hasRecord()) {
     return key + "?";
   }
-  key += "\t" + std::to_string(event.after.count) + ":" + event.after.bytes;
+  key += "\t" + builtKey(built, event.self) + "\t" +
+         std::to_string(event.after.count) + ":" + event.after.bytes;
   if (event.other != 0) {
-    key += event.other == event.self ? "\tself" : "\tother";
+    key += event.other == event.self ? "\tself" : "\t" + builtKey(built, event.other);
     key += "\t" + std::to_string(event.otherChars.count) + ":" +
            event.otherChars.bytes;
   }
@@ -153,13 +177,13 @@ std::string eventKey(const Event &event) {
   return key;
 }
 
-std::vector<std::uint64_t> eventKeys(const Model &model,
+std::vector<std::uint64_t> eventKeys(const Model &model, const BuiltBy &built,
                                      const std::vector<std::size_t> &events,
                                      Keys &keys) {
   std::vector<std::uint64_t> ids;
   ids.reserve(events.size());
   for (const std::size_t index : events) {
-    ids.push_back(keys.of(eventKey(model.events[index])));
+    ids.push_back(keys.of(eventKey(model.events[index], built)));
   }
   return ids;
 }
@@ -177,10 +201,6 @@ CompareBlock oneSide(const RunBlock &block, Side side) {
     shown.rows.push_back(row);
   }
   return shown;
-}
-
-bool builds(Member member) {
-  return formatOf(member).self == Role::built;
 }
 
 /// Marks the destructions of a String that the other run destroys at
@@ -344,6 +364,8 @@ Comparison compareRuns(const Model &first, const Model &second,
       comparison.blocks.push_back(oneSide(block, Side::second));
     }
   } else {
+    const BuiltBy firstBuilt = builtByOf(first);
+    const BuiltBy secondBuilt = builtByOf(second);
     for (const AlignedPair &step : steps) {
       if (step.side != Side::both) {
         comparison.blocks.push_back(oneSide(
@@ -356,8 +378,9 @@ Comparison compareRuns(const Model &first, const Model &second,
       block.output = blockA.output;
       block.firstStatement = blockA.statement;
       block.secondStatement = blockB.statement;
-      for (const AlignedPair &row : align(eventKeys(first, blockA.events, keys),
-                                          eventKeys(second, blockB.events, keys))) {
+      for (const AlignedPair &row :
+           align(eventKeys(first, firstBuilt, blockA.events, keys),
+                 eventKeys(second, secondBuilt, blockB.events, keys))) {
         block.rows.push_back(
             {row.side,
              row.side == Side::second ? kNone : blockA.events[row.first],

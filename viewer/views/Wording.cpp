@@ -347,8 +347,8 @@ std::string runHeading(Side side, const std::string &title,
 }
 
 std::string_view noCommonStatementText() {
-  return "the two runs share no statement: the first run's lines (-) "
-         "come first, then the second's (+)";
+  return "the two runs share no statement: the first's lines (-), then the "
+         "second's (+)";
 }
 
 std::string_view elsewhereText() {
