@@ -2,19 +2,29 @@
 
 #include <dtl/dtl.hpp>
 
-#include <algorithm>
+#include <numeric>
 
 namespace viewer {
 
-std::vector<AlignedPair> align(const std::vector<std::uint64_t> &first,
-                               const std::vector<std::uint64_t> &second) {
-  // dtl finds the shortest edit (Myers' O(NP) algorithm), in time that
-  // grows with the sequences' length times the number of differences.
-  dtl::Diff<std::uint64_t, std::vector<std::uint64_t>> diff(first, second,
-                                                           true);
+namespace {
+
+/// Compares elements as dtl asks, through a function.
+class Alike : public dtl::Compare<std::size_t> {
+public:
+  explicit Alike(const std::function<bool(std::size_t, std::size_t)> *same)
+      : alike(same) {}
+  bool impl(const std::size_t &first, const std::size_t &second) const override {
+    return (*alike)(first, second);
+  }
+
+private:
+  const std::function<bool(std::size_t, std::size_t)> *alike;
+};
+
+/// The steps of \p diff, composed.
+template <typename Diff> std::vector<AlignedPair> stepsOf(Diff &diff) {
   diff.compose();
   std::vector<AlignedPair> steps;
-  steps.reserve(std::max(first.size(), second.size()));
   // dtl counts positions from 1.
   const auto index = [](long long position) {
     return static_cast<std::size_t>(position - 1);
@@ -37,6 +47,32 @@ std::vector<AlignedPair> align(const std::vector<std::uint64_t> &first,
     }
   }
   return steps;
+}
+
+std::vector<std::size_t> indices(std::size_t size) {
+  std::vector<std::size_t> all(size);
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  return all;
+}
+
+} // namespace
+
+// dtl finds the shortest edit (Myers' O(NP) algorithm), in time that grows
+// with the sequences' length times the number of differences.
+
+std::vector<AlignedPair> align(const std::vector<std::uint64_t> &first,
+                               const std::vector<std::uint64_t> &second) {
+  dtl::Diff<std::uint64_t, std::vector<std::uint64_t>> diff(first, second,
+                                                           true);
+  return stepsOf(diff);
+}
+
+std::vector<AlignedPair>
+align(std::size_t firstSize, std::size_t secondSize,
+      const std::function<bool(std::size_t, std::size_t)> &alike) {
+  dtl::Diff<std::size_t, std::vector<std::size_t>, Alike> diff(
+      indices(firstSize), indices(secondSize), true, Alike(&alike));
+  return stepsOf(diff);
 }
 
 } // namespace viewer

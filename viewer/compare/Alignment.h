@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace viewer {
@@ -24,6 +25,13 @@ struct AlignedPair {
 /// keys.
 std::vector<AlignedPair> align(const std::vector<std::uint64_t> &first,
                                const std::vector<std::uint64_t> &second);
+
+/// The same, for sequences of \p firstSize and \p secondSize elements that
+/// \p alike compares: alike(i, j) tells whether element i of the first is
+/// element j of the second.
+std::vector<AlignedPair>
+align(std::size_t firstSize, std::size_t secondSize,
+      const std::function<bool(std::size_t, std::size_t)> &alike);
 
 } // namespace viewer
 

@@ -131,62 +131,75 @@ std::vector<RunBlock> blocksOf(const Model &model, const StatementKey &key,
   return blocks;
 }
 
-/// The member that built each String of a run, by its number.
-using BuiltBy = std::map<unsigned long long, Member>;
-
 bool builds(Member member) { return formatOf(member).self == Role::built; }
 
-BuiltBy builtByOf(const Model &model) {
-  BuiltBy built;
-  for (const Event &event : model.events) {
-    if (event.isTrace() && event.hasRecord() && builds(event.member)) {
-      built[event.self] = event.member;
+/// Which String of the second run each String of the first is: those built
+/// by common rows, until one of them is destroyed by a row of its run
+/// alone (then the other may go on as another String of the first run: a
+/// copy that one build makes and the other elides).
+class SameStrings {
+public:
+  /// Whether \p a of the first run and \p b of the second are the same
+  /// event: of the same kind and member, on Strings that hold the same
+  /// characters and are the same, or are not paired with any other; for
+  /// lines of the program's own output, the same text.
+  bool alike(const Event &a, const Event &b) const {
+    if (a.isTrace() != b.isTrace()) {
+      return false;
+    }
+    if (!a.isTrace()) {
+      return a.text == b.text;
+    }
+    if (a.member != b.member || a.hasRecord() != b.hasRecord() ||
+        a.processUnknown != b.processUnknown) {
+      return false;
+    }
+    if (!a.hasRecord()) {
+      return true;
+    }
+    return a.after == b.after && a.subscripts == b.subscripts &&
+           a.constSubscripts == b.constSubscripts &&
+           (a.other == 0) == (b.other == 0) &&
+           (a.other == a.self) == (b.other == b.self) &&
+           a.otherChars == b.otherChars && same(a.self, b.self) &&
+           (a.other == 0 || same(a.other, b.other));
+  }
+
+  /// Takes in an aligned row: a String built by a common row is the same
+  /// in both runs until one run alone destroys it.
+  void follow(const CompareRow &row, const Model &first, const Model &second) {
+    const Event *a = row.side == Side::second ? nullptr : &first.events[row.first];
+    const Event *b = row.side == Side::first ? nullptr : &second.events[row.second];
+    if (a != nullptr && b != nullptr) {
+      if (a->isTrace() && a->hasRecord() && builds(a->member)) {
+        firstToSecond[a->self] = b->self;
+        secondToFirst[b->self] = a->self;
+      }
+      return;
+    }
+    const Event &event = a != nullptr ? *a : *b;
+    if (event.isTrace() && event.member == Member::destructor) {
+      auto &own = a != nullptr ? firstToSecond : secondToFirst;
+      auto &other = a != nullptr ? secondToFirst : firstToSecond;
+      if (const auto found = own.find(event.self); found != own.end()) {
+        other.erase(found->second);
+        own.erase(found);
+      }
     }
   }
-  return built;
-}
 
-/// How String \p number was built, as a part of a key.
-std::string builtKey(const BuiltBy &built, unsigned long long number) {
-  const auto found = built.find(number);
-  return found == built.end()
-             ? "?"
-             : std::to_string(static_cast<int>(found->second));
-}
+private:
+  bool same(unsigned long long a, unsigned long long b) const {
+    const auto pairedA = firstToSecond.find(a);
+    if (pairedA != firstToSecond.end()) {
+      return pairedA->second == b;
+    }
+    return secondToFirst.count(b) == 0;
+  }
 
-/// What an event must share with one of the other run to be the same:
-/// its kind, the roles of the Strings it involves, how they were built,
-/// and what they hold; for a line of the program's own output, its text.
-std::string eventKey(const Event &event, const BuiltBy &built) {
-  if (!event.isTrace()) {
-    return "o" + event.text;
-  }
-  std::string key = "t" + std::to_string(static_cast<int>(event.member));
-  if (event.processUnknown || !event.hasRecord()) {
-    return key + "?";
-  }
-  key += "\t" + builtKey(built, event.self) + "\t" +
-         std::to_string(event.after.count) + ":" + event.after.bytes;
-  if (event.other != 0) {
-    key += event.other == event.self ? "\tself" : "\t" + builtKey(built, event.other);
-    key += "\t" + std::to_string(event.otherChars.count) + ":" +
-           event.otherChars.bytes;
-  }
-  key += "\t" + std::to_string(event.subscripts) + "," +
-         std::to_string(event.constSubscripts);
-  return key;
-}
-
-std::vector<std::uint64_t> eventKeys(const Model &model, const BuiltBy &built,
-                                     const std::vector<std::size_t> &events,
-                                     Keys &keys) {
-  std::vector<std::uint64_t> ids;
-  ids.reserve(events.size());
-  for (const std::size_t index : events) {
-    ids.push_back(keys.of(eventKey(model.events[index], built)));
-  }
-  return ids;
-}
+  std::map<unsigned long long, unsigned long long> firstToSecond;
+  std::map<unsigned long long, unsigned long long> secondToFirst;
+};
 
 CompareBlock oneSide(const RunBlock &block, Side side) {
   CompareBlock shown;
@@ -364,12 +377,18 @@ Comparison compareRuns(const Model &first, const Model &second,
       comparison.blocks.push_back(oneSide(block, Side::second));
     }
   } else {
-    const BuiltBy firstBuilt = builtByOf(first);
-    const BuiltBy secondBuilt = builtByOf(second);
+    SameStrings strings;
+    const auto follow = [&](const CompareBlock &block) {
+      for (const CompareRow &row : block.rows) {
+        strings.follow(row, first, second);
+      }
+    };
     for (const AlignedPair &step : steps) {
       if (step.side != Side::both) {
-        comparison.blocks.push_back(oneSide(
-            step.side == Side::first ? a[step.first] : b[step.second], step.side));
+        CompareBlock block = oneSide(
+            step.side == Side::first ? a[step.first] : b[step.second], step.side);
+        follow(block);
+        comparison.blocks.push_back(std::move(block));
         continue;
       }
       const RunBlock &blockA = a[step.first];
@@ -379,13 +398,17 @@ Comparison compareRuns(const Model &first, const Model &second,
       block.firstStatement = blockA.statement;
       block.secondStatement = blockB.statement;
       for (const AlignedPair &row :
-           align(eventKeys(first, firstBuilt, blockA.events, keys),
-                 eventKeys(second, secondBuilt, blockB.events, keys))) {
+           align(blockA.events.size(), blockB.events.size(),
+                 [&](std::size_t i, std::size_t j) {
+                   return strings.alike(first.events[blockA.events[i]],
+                                        second.events[blockB.events[j]]);
+                 })) {
         block.rows.push_back(
             {row.side,
              row.side == Side::second ? kNone : blockA.events[row.first],
              row.side == Side::first ? kNone : blockB.events[row.second], false});
       }
+      follow(block);
       comparison.blocks.push_back(std::move(block));
     }
   }
