@@ -13,6 +13,7 @@ demo's page is taken anew (tools/page-screenshot.sh). The programs' own
 transcripts (the .gbk files) are fixed and never rewritten.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -49,6 +50,17 @@ def cases(build):
             lesson = source[:-4]
             program = os.path.join(build, "examples", lesson)
             yield f"examples/expected/{lesson}.chart.txt", ["--chart", "--no-subscripts", "--no-locations", program]
+    for name, first, second in compared_pairs():
+        programs = [os.path.relpath(os.path.join(build, "examples", program), ROOT) for program in (first, second)]
+        yield f"examples/expected/{name}.compare.txt", ["--compare"] + programs
+
+
+def compared_pairs():
+    """(name, first program, second program) of each pair that
+    examples/CMakeLists.txt lists in TRACED_STRING_COMPARED_PAIRS."""
+    text = open(os.path.join(ROOT, "examples", "CMakeLists.txt"), encoding="utf-8").read()
+    listed = re.search(r"TRACED_STRING_COMPARED_PAIRS\n(.*?)\)", text, re.S).group(1)
+    return re.findall(r'"(\w+) (\w+) (\w+)"', listed)
 
 
 def main():
