@@ -4,6 +4,8 @@
 #include "views/AnnotatedView.h"
 #include "views/Wording.h"
 
+#include <algorithm>
+
 namespace viewer {
 
 namespace {
@@ -51,6 +53,18 @@ std::string secondPlace(const Statement &first, const Statement &second) {
   return first.file.compare(0, folder, second.file, 0, folder) == 0
              ? place.substr(folder)
              : place;
+}
+
+/// A run's heading, its title cut at the start to keep it, with its
+/// ending, within kViewWidth columns.
+std::string headingOf(Side side, const RunTitle &title) {
+  std::string_view name = title.name;
+  std::string heading = runHeading(side, std::string(name), title.ending);
+  while (displayWidth(heading) > kViewWidth && !name.empty()) {
+    name.remove_prefix(std::max<std::size_t>(1, utf8SequenceAt(name, 0)));
+    heading = runHeading(side, "…" + std::string(name), title.ending);
+  }
+  return cutToWidth(heading, kViewWidth);
 }
 
 /// A block's heading: its statement, in both runs where their places
@@ -104,12 +118,8 @@ std::string lastLines(const std::string &text) {
 void printComparison(std::ostream &out, const Model &first,
                      const Model &second, const Comparison &comparison,
                      const RunTitle (&titles)[2], bool subscripts) {
-  out << cutToWidth(runHeading(Side::first, titles[0].name, titles[0].ending),
-                    kViewWidth)
-      << '\n'
-      << cutToWidth(runHeading(Side::second, titles[1].name, titles[1].ending),
-                    kViewWidth)
-      << '\n';
+  out << headingOf(Side::first, titles[0]) << '\n'
+      << headingOf(Side::second, titles[1]) << '\n';
   if (comparison.shareNoStatement) {
     out << "-- " << noCommonStatementText() << '\n';
   }
