@@ -73,14 +73,21 @@ def main():
         program = os.path.join(libcxx, "examples", "vector_growth")
         all_cases.append(("examples/expected/vector_growth.libcxx.chart.txt",
                           ["--chart", "--no-subscripts", "--no-locations", program]))
+        for name, first, second in compared_pairs():
+            expected = f"examples/expected/{name}.libcxx.compare.txt"
+            if os.path.exists(os.path.join(ROOT, expected)):
+                programs = [os.path.relpath(os.path.join(libcxx, "examples", program), ROOT) for program in (first, second)]
+                all_cases.append((expected, ["--compare"] + programs))
     else:
-        print("build/clang-libcxx is not built: examples/expected/vector_growth.libcxx.chart.txt is left as it is")
+        print("build/clang-libcxx is not built: examples/expected/*.libcxx.* are left as they are")
 
     replacements = []
     for expected, arguments in all_cases:
         path = os.path.join(ROOT, expected)
         old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        new = run(build, arguments)
+        # A compare names its programs; the expected files name them as
+        # the default build's, as the tests do.
+        new = run(build, arguments).replace("build/clang-libcxx/", "build/default/")
         if old != new:
             with open(path, "w", encoding="utf-8") as out:
                 out.write(new)
