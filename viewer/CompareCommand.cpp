@@ -4,7 +4,12 @@
 #include "RunReading.h"
 #include "compare/Comparison.h"
 #include "statements/Statements.h"
+#include "views/ComparePage.h"
 #include "views/CompareView.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include <iostream>
 #include <memory>
@@ -48,11 +53,21 @@ int compareCommand(const Options &options) {
   }
   const Model &first = runs[0]->model;
   const Model &second = runs[1]->model;
-  printComparison(std::cout, first, second,
-                  compareRuns(first, second, sourceFilesOnDisk()), titles,
+  const Comparison comparison =
+      compareRuns(first, second, sourceFilesOnDisk());
+  printComparison(std::cout, first, second, comparison, titles,
                   options.subscripts);
   std::cout.flush();
   int status = 0;
+  if (!options.htmlFile.empty()) {
+    std::ofstream page(options.htmlFile, std::ios::binary);
+    writeComparePage(page, first, second, comparison, titles);
+    page.close();
+    if (!page) {
+      say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+      status = kOwnFailure;
+    }
+  }
   for (const auto &run : runs) {
     for (const std::string &problem : run->model.problems) {
       say(problem);

@@ -165,16 +165,27 @@ public:
            (a.other == 0 || same(a.other, b.other));
   }
 
+  /// Takes in a common row: a String built by it is the same in both runs.
+  void learnBuilt(const CompareRow &row, const Model &first,
+                  const Model &second) {
+    if (row.side != Side::both) {
+      return;
+    }
+    const Event &a = first.events[row.first];
+    const Event &b = second.events[row.second];
+    if (a.isTrace() && a.hasRecord() && builds(a.member)) {
+      firstToSecond[a.self] = b.self;
+      secondToFirst[b.self] = a.self;
+    }
+  }
+
   /// Takes in an aligned row: a String built by a common row is the same
   /// in both runs until one run alone destroys it.
   void follow(const CompareRow &row, const Model &first, const Model &second) {
     const Event *a = row.side == Side::second ? nullptr : &first.events[row.first];
     const Event *b = row.side == Side::first ? nullptr : &second.events[row.second];
     if (a != nullptr && b != nullptr) {
-      if (a->isTrace() && a->hasRecord() && builds(a->member)) {
-        firstToSecond[a->self] = b->self;
-        secondToFirst[b->self] = a->self;
-      }
+      learnBuilt(row, first, second);
       return;
     }
     const Event &event = a != nullptr ? *a : *b;
@@ -397,17 +408,30 @@ Comparison compareRuns(const Model &first, const Model &second,
       block.output = blockA.output;
       block.firstStatement = blockA.statement;
       block.secondStatement = blockB.statement;
-      for (const AlignedPair &row :
-           align(blockA.events.size(), blockB.events.size(),
-                 [&](std::size_t i, std::size_t j) {
-                   return strings.alike(first.events[blockA.events[i]],
+      // Aligned twice: the second time knowing which Strings the block's
+      // own common constructions pair, so that a later line about one of
+      // them is matched with its counterpart's.
+      const auto rowsWith = [&](const SameStrings &known) {
+        std::vector<CompareRow> rows;
+        for (const AlignedPair &row :
+             align(blockA.events.size(), blockB.events.size(),
+                   [&](std::size_t i, std::size_t j) {
+                     return known.alike(first.events[blockA.events[i]],
                                         second.events[blockB.events[j]]);
-                 })) {
-        block.rows.push_back(
-            {row.side,
-             row.side == Side::second ? kNone : blockA.events[row.first],
-             row.side == Side::first ? kNone : blockB.events[row.second], false});
+                   })) {
+          rows.push_back(
+              {row.side,
+               row.side == Side::second ? kNone : blockA.events[row.first],
+               row.side == Side::first ? kNone : blockB.events[row.second],
+               false});
+        }
+        return rows;
+      };
+      SameStrings learnt = strings;
+      for (const CompareRow &row : rowsWith(strings)) {
+        learnt.learnBuilt(row, first, second);
       }
+      block.rows = rowsWith(learnt);
       follow(block);
       comparison.blocks.push_back(std::move(block));
     }

@@ -359,6 +359,14 @@ std::string_view noStatementText() {
   return "(no statement of the program's own code)";
 }
 
+const ComparePageWords &comparePageWords() {
+  static const ComparePageWords words{
+      "◀ previous", "next ▶", "the first run (-)", "the second run (+)",
+      "Row {row} of {rows}: the arrow keys or a click step through both runs "
+      "at once."};
+  return words;
+}
+
 std::string differencesText(const Comparison &comparison) {
   std::string counts;
   for (const auto &entry : comparison.counts) {

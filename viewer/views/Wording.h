@@ -188,6 +188,17 @@ std::string_view noStatementText();
 /// output the same", or "the same Strings and output".
 std::string differencesText(const Comparison &comparison);
 
+/// The compare page's own words: its buttons, the names of its columns,
+/// and its step line, a pattern with the slots {row} and {rows}.
+struct ComparePageWords {
+  std::string_view previous;
+  std::string_view next;
+  std::string_view firstColumn;
+  std::string_view secondColumn;
+  std::string_view step;
+};
+const ComparePageWords &comparePageWords();
+
 } // namespace viewer
 
 #endif // TRACED_STRING_VIEWER_WORDING_H
