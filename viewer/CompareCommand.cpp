@@ -13,6 +13,7 @@
 
 #include <iostream>
 #include <memory>
+#include <sys/stat.h>
 
 namespace viewer {
 
@@ -30,6 +31,19 @@ struct ComparedRun {
   RunRead read;
 };
 
+/// The fewest bytes of output a line of the view stands for, about: a
+/// trace line takes 12 to 40.
+constexpr off_t kBytesPerEvent = 16;
+
+/// Makes room in \p model for the events of the saved output \p file at
+/// once, rather than moving them each time the room runs out.
+void reserveFor(const std::string &file, Model &model) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    model.events.reserve(static_cast<std::size_t>(status.st_size / kBytesPerEvent));
+  }
+}
+
 } // namespace
 
 int compareCommand(const Options &options) {
@@ -42,6 +56,9 @@ int compareCommand(const Options &options) {
   for (std::size_t i = 0; i < 2; ++i) {
     runs[i] = std::make_unique<ComparedRun>(options.locations);
     ComparedRun &run = *runs[i];
+    if (saved) {
+      reserveFor(files[i][0], run.model);
+    }
     run.read = saved ? readSavedInto(files[i][0], files[i][1], run.builder)
                      : runInto({options.program[i]}, run.builder);
     if (run.read.stop) {

@@ -2,6 +2,7 @@
 
 #include <dtl/dtl.hpp>
 
+#include <algorithm>
 #include <numeric>
 
 namespace viewer {
@@ -57,22 +58,60 @@ std::vector<std::size_t> indices(std::size_t size) {
 
 } // namespace
 
-// dtl finds the shortest edit (Myers' O(NP) algorithm), in time that grows
-// with the sequences' length times the number of differences.
-
 std::vector<AlignedPair> align(const std::vector<std::uint64_t> &first,
                                const std::vector<std::uint64_t> &second) {
-  dtl::Diff<std::uint64_t, std::vector<std::uint64_t>> diff(first, second,
-                                                           true);
-  return stepsOf(diff);
+  return align(first.size(), second.size(), [&](std::size_t i, std::size_t j) {
+    return first[i] == second[j];
+  });
 }
 
 std::vector<AlignedPair>
 align(std::size_t firstSize, std::size_t secondSize,
       const std::function<bool(std::size_t, std::size_t)> &alike) {
-  dtl::Diff<std::size_t, std::vector<std::size_t>, Alike> diff(
-      indices(firstSize), indices(secondSize), true, Alike(&alike));
-  return stepsOf(diff);
+  // The common start and end are found first, so that two sequences alike
+  // but for a few elements, the usual case, cost little more than one
+  // pass; dtl finds the shortest edit of the rest (Myers' O(NP)
+  // algorithm), in time that grows with its length times the number of
+  // differences.
+  std::size_t start = 0;
+  while (start < firstSize && start < secondSize && alike(start, start)) {
+    ++start;
+  }
+  std::size_t end = 0;
+  while (end < firstSize - start && end < secondSize - start &&
+         alike(firstSize - 1 - end, secondSize - 1 - end)) {
+    ++end;
+  }
+  std::vector<AlignedPair> steps;
+  steps.reserve(std::max(firstSize, secondSize));
+  for (std::size_t i = 0; i < start; ++i) {
+    steps.push_back({AlignedPair::Side::both, i, i});
+  }
+  const std::size_t firstMiddle = firstSize - start - end;
+  const std::size_t secondMiddle = secondSize - start - end;
+  if (firstMiddle > 0 && secondMiddle > 0) {
+    const std::function<bool(std::size_t, std::size_t)> middle =
+        [&](std::size_t i, std::size_t j) { return alike(start + i, start + j); };
+    dtl::Diff<std::size_t, std::vector<std::size_t>, Alike> diff(
+        indices(firstMiddle), indices(secondMiddle), true, Alike(&middle));
+    for (AlignedPair step : stepsOf(diff)) {
+      step.first += start;
+      step.second += start;
+      steps.push_back(step);
+    }
+  } else {
+    for (std::size_t i = 0; i < firstMiddle; ++i) {
+      steps.push_back({AlignedPair::Side::first, start + i, 0});
+    }
+    for (std::size_t j = 0; j < secondMiddle; ++j) {
+      steps.push_back({AlignedPair::Side::second, 0, start + j});
+    }
+  }
+  for (std::size_t k = 0; k < end; ++k) {
+    steps.push_back({AlignedPair::Side::both, firstSize - end + k,
+                     secondSize - end + k});
+  }
+  return steps;
 }
 
 } // namespace viewer

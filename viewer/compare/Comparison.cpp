@@ -104,8 +104,8 @@ struct RunBlock {
   std::vector<std::size_t> events;
 };
 
-/// The key of the statement of \p event: its file and line as the second
-/// run names them, where the first run's line is in the second's file.
+/// The key of a statement: its file and line as the second run names them,
+/// where the first run's line is in the second's file.
 using StatementKey = std::function<std::string(const Statement &)>;
 
 std::vector<RunBlock> blocksOf(const Model &model, const StatementKey &key,
@@ -165,27 +165,48 @@ public:
            (a.other == 0 || same(a.other, b.other));
   }
 
-  /// Takes in a common row: a String built by it is the same in both runs.
-  void learnBuilt(const CompareRow &row, const Model &first,
-                  const Model &second) {
+  /// The Strings that a common row \p row builds, the first run's and the
+  /// second's; nothing for another row.
+  static std::optional<std::pair<unsigned long long, unsigned long long>>
+  builtBy(const CompareRow &row, const Model &first, const Model &second) {
     if (row.side != Side::both) {
-      return;
+      return std::nullopt;
     }
     const Event &a = first.events[row.first];
     const Event &b = second.events[row.second];
-    if (a.isTrace() && a.hasRecord() && builds(a.member)) {
-      firstToSecond[a.self] = b.self;
-      secondToFirst[b.self] = a.self;
+    if (!a.isTrace() || !a.hasRecord() || !builds(a.member)) {
+      return std::nullopt;
+    }
+    return std::make_pair(a.self, b.self);
+  }
+
+  /// Pairs String \p a of the first run with \p b of the second.
+  void pair(unsigned long long a, unsigned long long b) {
+    firstToSecond[a] = b;
+    secondToFirst[b] = a;
+  }
+
+  /// Forgets the pair of String \p a of the first run, if it has one.
+  void forget(unsigned long long a) {
+    if (const auto found = firstToSecond.find(a); found != firstToSecond.end()) {
+      secondToFirst.erase(found->second);
+      firstToSecond.erase(found);
     }
   }
 
   /// Takes in an aligned row: a String built by a common row is the same
-  /// in both runs until one run alone destroys it.
+  /// in both runs until one of them destroys it.
   void follow(const CompareRow &row, const Model &first, const Model &second) {
     const Event *a = row.side == Side::second ? nullptr : &first.events[row.first];
     const Event *b = row.side == Side::first ? nullptr : &second.events[row.second];
+    if (const auto built = builtBy(row, first, second)) {
+      pair(built->first, built->second);
+      return;
+    }
     if (a != nullptr && b != nullptr) {
-      learnBuilt(row, first, second);
+      if (a->isTrace() && a->member == Member::destructor) {
+        forget(a->self); // gone from both runs
+      }
       return;
     }
     const Event &event = a != nullptr ? *a : *b;
@@ -427,11 +448,20 @@ Comparison compareRuns(const Model &first, const Model &second,
         }
         return rows;
       };
-      SameStrings learnt = strings;
-      for (const CompareRow &row : rowsWith(strings)) {
-        learnt.learnBuilt(row, first, second);
+      std::vector<unsigned long long> learnt;
+      block.rows = rowsWith(strings);
+      for (const CompareRow &row : block.rows) {
+        if (const auto built = SameStrings::builtBy(row, first, second)) {
+          strings.pair(built->first, built->second);
+          learnt.push_back(built->first);
+        }
       }
-      block.rows = rowsWith(learnt);
+      if (!learnt.empty()) {
+        block.rows = rowsWith(strings);
+        for (const unsigned long long string : learnt) {
+          strings.forget(string);
+        }
+      }
       follow(block);
       comparison.blocks.push_back(std::move(block));
     }
