@@ -40,7 +40,8 @@ TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {
   const std::string records = directory + "/run.jsonl";
   std::ofstream(out) << "";
   std::ofstream(records) << "";
-  const std::string saved = "--stdout '" + out + "' --records '" + records + "'";
+  const std::string saved =
+      "--stdout '" + out + "' --records '" + records + "'";
   const struct {
     std::string arguments;
     int status;
@@ -87,8 +88,7 @@ TEST_F(ViewerCompareTest, ShowsASavedPairAsALiveOne) {
   const std::string files =
       "--stdout '" + saved.out + "' --records '" + saved.records + "'";
   const CommandResult pair = view("--compare " + files + " " + files);
-  const CommandResult live =
-      view("--compare " DEMO_PROGRAM " " DEMO_PROGRAM);
+  const CommandResult live = view("--compare " DEMO_PROGRAM " " DEMO_PROGRAM);
   EXPECT_EQ(pair.status, 0);
   EXPECT_EQ(live.status, 0);
   EXPECT_EQ(pair.err, "");
@@ -99,8 +99,7 @@ TEST_F(ViewerCompareTest, ShowsASavedPairAsALiveOne) {
   EXPECT_EQ(body(pair.out), body(live.out));
   EXPECT_EQ(pair.out.substr(0, 4), "--- ");
   EXPECT_EQ(pair.out.substr(pair.out.find('\n') - 8, 9), "/run.out\n");
-  EXPECT_EQ(live.out.substr(live.out.find('\n') - 15, 16),
-            ": exit status 0\n");
+  EXPECT_EQ(live.out.substr(live.out.find('\n') - 15, 16), ": exit status 0\n");
   const std::string last = "\n-- the same Strings and output\n";
   ASSERT_GT(live.out.size(), last.size());
   EXPECT_EQ(live.out.substr(live.out.size() - last.size()), last);

@@ -29,7 +29,9 @@ TEST(ViewerCompare, MatchesTheLinesOfTwoVersionsOfAFile) {
       {"a line inserted", {"a", "b", "c"}, {"a", "x", "b", "c"}, {1, 3, 4}},
       {"a line deleted", {"a", "b", "c"}, {"a", "c"}, {1, 0, 2}},
       {"a line changed in place", {"a", "b", "c"}, {"a", "B", "c"}, {1, 2, 3}},
-      {"two lines changed into one", {"a", "b", "b2", "c"}, {"a", "B", "c"},
+      {"two lines changed into one",
+       {"a", "b", "b2", "c"},
+       {"a", "B", "c"},
        {1, 0, 0, 3}},
       {"nothing in common", {"a", "b"}, {"x", "y", "z"}, {0, 0}},
   };
@@ -53,7 +55,9 @@ Step traced(Record record, const std::string &file, unsigned line) {
   return {std::move(record), statement, {}};
 }
 
-Step says(const std::string &text) { return {std::nullopt, std::nullopt, text}; }
+Step says(const std::string &text) {
+  return {std::nullopt, std::nullopt, text};
+}
 
 Model runOf(const std::vector<Step> &steps) {
   std::vector<Record> records;
@@ -73,8 +77,9 @@ Model runOf(const std::vector<Step> &steps) {
 
 /// The comparison of \p first and \p second as the terminal shows it,
 /// without the two headings; \p files holds the lines of the source files.
-std::string shown(const Model &first, const Model &second,
-                  const std::map<std::string, std::vector<std::string>> &files) {
+std::string
+shown(const Model &first, const Model &second,
+      const std::map<std::string, std::vector<std::string>> &files) {
   const SourceLines lines = [&](const std::string &file,
                                 unsigned line) -> std::optional<std::string> {
     const auto found = files.find(file);
@@ -85,8 +90,8 @@ std::string shown(const Model &first, const Model &second,
   };
   std::ostringstream out;
   const RunTitle titles[2] = {{"a", ""}, {"b", ""}};
-  printComparison(out, first, second, compareRuns(first, second, lines),
-                  titles, true);
+  printComparison(out, first, second, compareRuns(first, second, lines), titles,
+                  true);
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("--- a\n+++ b\n", 0), 0U) << text;
   return text.substr(std::string("--- a\n+++ b\n").size());
@@ -106,8 +111,8 @@ TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
       {"one file under two builds: a copy and a destruction only in the first",
        runOf({traced(kBuilt, "f.cpp", 3),
               traced(call(Member::copy_constructor, 2, "s", 1), "f.cpp", 4),
-              traced(call(Member::destructor, 1, "s"), "f.cpp", 5),
-              says("s"), traced(call(Member::destructor, 2, "s"), "f.cpp", 9)}),
+              traced(call(Member::destructor, 1, "s"), "f.cpp", 5), says("s"),
+              traced(call(Member::destructor, 2, "s"), "f.cpp", 9)}),
        runOf({traced(kBuilt, "f.cpp", 3), says("s"),
               traced(call(Member::destructor, 1, "s"), "f.cpp", 9)}),
        {},
@@ -122,13 +127,15 @@ TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
        "      #2 \"s\" destroyed\n"
        "-- copy constructor: 1 → 0, destructor: 2 → 1; output the same\n"},
       {"two versions of a file, a line inserted and one deleted",
-       runOf({traced(kBuilt, "before.cpp", 2),
-              traced(call(Member::copy_constructor, 2, "s", 1), "before.cpp", 3),
-              traced(call(Member::destructor, 2, "s"), "before.cpp", 4),
-              traced(call(Member::destructor, 1, "s"), "before.cpp", 4)}),
+       runOf(
+           {traced(kBuilt, "before.cpp", 2),
+            traced(call(Member::copy_constructor, 2, "s", 1), "before.cpp", 3),
+            traced(call(Member::destructor, 2, "s"), "before.cpp", 4),
+            traced(call(Member::destructor, 1, "s"), "before.cpp", 4)}),
        runOf({traced(kBuilt, "after.cpp", 3),
               traced(call(Member::destructor, 1, "s"), "after.cpp", 4)}),
-       {{"before.cpp", {"int main() {", "String s(\"s\");", "String t(s);", "}"}},
+       {{"before.cpp",
+         {"int main() {", "String s(\"s\");", "String t(s);", "}"}},
         {"after.cpp", {"int main() {", "// s alone", "String s(\"s\");", "}"}}},
        "    before.cpp:2 → after.cpp:3\n"
        "      #1 \"s\" built\n"
@@ -208,11 +215,10 @@ TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
 }
 
 TEST(ViewerCompare, AlignsRunsWithoutStatementsByTheirEventsAlone) {
-  const Model first = runOf({{kBuilt, std::nullopt, {}},
-                             {call(Member::copy_constructor, 2, "s", 1),
-                              std::nullopt,
-                              {}},
-                             says("x")});
+  const Model first =
+      runOf({{kBuilt, std::nullopt, {}},
+             {call(Member::copy_constructor, 2, "s", 1), std::nullopt, {}},
+             says("x")});
   const Model second = runOf({{kBuilt, std::nullopt, {}}, says("y")});
   EXPECT_EQ(shown(first, second, {}), "      #1 \"s\" built\n"
                                       "-     #2 \"s\" copied from #1\n"

@@ -23,7 +23,8 @@ namespace {
 struct ComparedRun {
   explicit ComparedRun(bool locations)
       : statements(currentDirectory()),
-        builder(model, {}, locations ? &statements : nullptr, Keep::chartRows) {}
+        builder(model, {}, locations ? &statements : nullptr, Keep::chartRows) {
+  }
 
   Model model;
   DebugInfoStatements statements;
@@ -40,7 +41,8 @@ constexpr off_t kBytesPerEvent = 16;
 void reserveFor(const std::string &file, Model &model) {
   struct stat status {};
   if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    model.events.reserve(static_cast<std::size_t>(status.st_size / kBytesPerEvent));
+    model.events.reserve(
+        static_cast<std::size_t>(status.st_size / kBytesPerEvent));
   }
 }
 
@@ -70,8 +72,7 @@ int compareCommand(const Options &options) {
   }
   const Model &first = runs[0]->model;
   const Model &second = runs[1]->model;
-  const Comparison comparison =
-      compareRuns(first, second, sourceFilesOnDisk());
+  const Comparison comparison = compareRuns(first, second, sourceFilesOnDisk());
   printComparison(std::cout, first, second, comparison, titles,
                   options.subscripts);
   std::cout.flush();

@@ -49,7 +49,8 @@ namespace {
 /// What is wrong with a command line of --compare, or nothing.
 std::variant<Options, std::string> compareErrors(const Options &options,
                                                  bool saved) {
-  if (saved && (options.secondStdout.empty() || options.secondRecords.empty())) {
+  if (saved &&
+      (options.secondStdout.empty() || options.secondRecords.empty())) {
     return "--compare needs --stdout and --records twice";
   }
   if (saved && !options.program.empty()) {

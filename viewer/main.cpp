@@ -1,7 +1,7 @@
 // traced-string-view: runs a program that uses String with run records on,
 // and shows which String each trace line is about. `--help` tells how.
-#include "Messages.h"
 #include "CompareCommand.h"
+#include "Messages.h"
 #include "Options.h"
 #include "RunReading.h"
 #include "model/RunBuilder.h"
@@ -93,7 +93,8 @@ public:
     std::cout << "-- " << countsText(model)
               << (ending ? "; " + endingText : std::string()) << '\n'
               << std::flush;
-    if (const auto missing = missingRecords(model); missing && failures.empty()) {
+    if (const auto missing = missingRecords(model);
+        missing && failures.empty()) {
       failures.push_back(*missing);
     }
     for (const std::string &failure : failures) {
@@ -135,8 +136,8 @@ int runAndShow(const Options &options) {
 
 int showSaved(const Options &options) {
   Showing showing(options);
-  return show(showing, readSavedInto(options.savedStdout,
-                                     options.savedRecords, showing.run()));
+  return show(showing, readSavedInto(options.savedStdout, options.savedRecords,
+                                     showing.run()));
 }
 
 } // namespace
@@ -154,7 +155,7 @@ int main(int argc, char **argv) try {
     return 0;
   }
   setProcessSignals();
-  const int status = options.compare          ? compareCommand(options)
+  const int status = options.compare           ? compareCommand(options)
                      : options.program.empty() ? showSaved(options)
                                                : runAndShow(options);
   // A failed write to a reader that left (`| head -1`) is told as a shell

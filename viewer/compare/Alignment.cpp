@@ -14,7 +14,8 @@ class Alike : public dtl::Compare<std::size_t> {
 public:
   explicit Alike(const std::function<bool(std::size_t, std::size_t)> *same)
       : alike(same) {}
-  bool impl(const std::size_t &first, const std::size_t &second) const override {
+  bool impl(const std::size_t &first,
+            const std::size_t &second) const override {
     return (*alike)(first, second);
   }
 
@@ -91,7 +92,9 @@ align(std::size_t firstSize, std::size_t secondSize,
   const std::size_t secondMiddle = secondSize - start - end;
   if (firstMiddle > 0 && secondMiddle > 0) {
     const std::function<bool(std::size_t, std::size_t)> middle =
-        [&](std::size_t i, std::size_t j) { return alike(start + i, start + j); };
+        [&](std::size_t i, std::size_t j) {
+          return alike(start + i, start + j);
+        };
     dtl::Diff<std::size_t, std::vector<std::size_t>, Alike> diff(
         indices(firstMiddle), indices(secondMiddle), true, Alike(&middle));
     for (AlignedPair step : stepsOf(diff)) {
@@ -108,8 +111,8 @@ align(std::size_t firstSize, std::size_t secondSize,
     }
   }
   for (std::size_t k = 0; k < end; ++k) {
-    steps.push_back({AlignedPair::Side::both, firstSize - end + k,
-                     secondSize - end + k});
+    steps.push_back(
+        {AlignedPair::Side::both, firstSize - end + k, secondSize - end + k});
   }
   return steps;
 }

@@ -58,9 +58,8 @@ std::set<std::string> pathsOf(const Model &model) {
 /// Pairs each source file of the first run with one of the second's: the
 /// same file, or else the one that has the most lines in common with it,
 /// at least half of the shorter file's.
-std::map<std::string, FileMatch> matchFiles(const Model &first,
-                                            const Model &second,
-                                            const SourceLines &lines) {
+std::map<std::string, FileMatch>
+matchFiles(const Model &first, const Model &second, const SourceLines &lines) {
   std::map<std::string, FileMatch> matches;
   std::set<std::string> secondOnly = pathsOf(second);
   std::vector<std::string> firstOnly;
@@ -83,7 +82,8 @@ std::map<std::string, FileMatch> matchFiles(const Model &first,
       const auto common = static_cast<std::size_t>(
           std::count_if(line.begin(), line.end(),
                         [](unsigned number) { return number != 0; }));
-      const std::size_t shorter = std::min(text.size(), candidate.second.size());
+      const std::size_t shorter =
+          std::min(text.size(), candidate.second.size());
       if (common > best && 2 * common >= shorter) {
         best = common;
         matches[path] = {candidate.first, false, std::move(line)};
@@ -117,14 +117,16 @@ std::vector<RunBlock> blocksOf(const Model &model, const StatementKey &key,
       continue;
     }
     const Statement *statement = model.statementOf(event);
-    const std::uint64_t id = keys.of(!event.isTrace()     ? std::string("\1")
+    const std::uint64_t id = keys.of(!event.isTrace()       ? std::string("\1")
                                      : statement == nullptr ? std::string("\2")
                                                             : key(*statement));
     // Each line of the program's own output is a block of its own, so that
     // the same line is matched wherever the trace lines around it differ.
     if (blocks.empty() || blocks.back().key != id || !event.isTrace()) {
-      blocks.push_back({id, event.isTrace() ? event.statement : kNone,
-                        !event.isTrace(), {}});
+      blocks.push_back({id,
+                        event.isTrace() ? event.statement : kNone,
+                        !event.isTrace(),
+                        {}});
     }
     blocks.back().events.push_back(i);
   }
@@ -188,7 +190,8 @@ public:
 
   /// Forgets the pair of String \p a of the first run, if it has one.
   void forget(unsigned long long a) {
-    if (const auto found = firstToSecond.find(a); found != firstToSecond.end()) {
+    if (const auto found = firstToSecond.find(a);
+        found != firstToSecond.end()) {
       secondToFirst.erase(found->second);
       firstToSecond.erase(found);
     }
@@ -197,8 +200,10 @@ public:
   /// Takes in an aligned row: a String built by a common row is the same
   /// in both runs until one of them destroys it.
   void follow(const CompareRow &row, const Model &first, const Model &second) {
-    const Event *a = row.side == Side::second ? nullptr : &first.events[row.first];
-    const Event *b = row.side == Side::first ? nullptr : &second.events[row.second];
+    const Event *a =
+        row.side == Side::second ? nullptr : &first.events[row.first];
+    const Event *b =
+        row.side == Side::first ? nullptr : &second.events[row.second];
     if (const auto built = builtBy(row, first, second)) {
       pair(built->first, built->second);
       return;
@@ -258,13 +263,17 @@ void markElsewhere(Comparison &comparison, const Model &first,
   std::map<unsigned long long, CompareRow *> secondOnly;
   for (CompareBlock &block : comparison.blocks) {
     for (CompareRow &row : block.rows) {
-      const Event *a = row.side == Side::second ? nullptr : &first.events[row.first];
-      const Event *b = row.side == Side::first ? nullptr : &second.events[row.second];
+      const Event *a =
+          row.side == Side::second ? nullptr : &first.events[row.first];
+      const Event *b =
+          row.side == Side::first ? nullptr : &second.events[row.second];
       if (a != nullptr && b != nullptr && a->isTrace() && builds(a->member)) {
         sameString[a->self] = b->self;
-      } else if (a != nullptr && a->isTrace() && a->member == Member::destructor) {
+      } else if (a != nullptr && a->isTrace() &&
+                 a->member == Member::destructor) {
         firstOnly[a->self] = &row;
-      } else if (b != nullptr && b->isTrace() && b->member == Member::destructor) {
+      } else if (b != nullptr && b->isTrace() &&
+                 b->member == Member::destructor) {
         secondOnly[b->self] = &row;
       }
     }
@@ -306,11 +315,14 @@ void countMembers(const Model &model, std::size_t run, Comparison &comparison) {
 } // namespace
 
 bool Comparison::same() const {
-  return std::all_of(blocks.begin(), blocks.end(), [](const CompareBlock &block) {
-    return block.side == Side::both &&
-           std::all_of(block.rows.begin(), block.rows.end(),
-                       [](const CompareRow &row) { return row.side == Side::both; });
-  });
+  return std::all_of(blocks.begin(), blocks.end(),
+                     [](const CompareBlock &block) {
+                       return block.side == Side::both &&
+                              std::all_of(block.rows.begin(), block.rows.end(),
+                                          [](const CompareRow &row) {
+                                            return row.side == Side::both;
+                                          });
+                     });
 }
 
 std::vector<unsigned> matchLines(const std::vector<std::string> &first,
@@ -353,7 +365,8 @@ std::vector<unsigned> matchLines(const std::vector<std::string> &first,
 
 Comparison compareRuns(const Model &first, const Model &second,
                        const SourceLines &lines) {
-  const std::map<std::string, FileMatch> files = matchFiles(first, second, lines);
+  const std::map<std::string, FileMatch> files =
+      matchFiles(first, second, lines);
   const auto secondKey = [](const std::string &path, unsigned line,
                             const std::string &memberOf) {
     return "s\t" + path + "\t" + std::to_string(line) + "\t" + memberOf;
@@ -392,7 +405,9 @@ Comparison compareRuns(const Model &first, const Model &second,
   const std::vector<AlignedPair> steps = align(keysOf(a), keysOf(b));
 
   Comparison comparison;
-  const auto placed = [](const RunBlock &block) { return block.statement != kNone; };
+  const auto placed = [](const RunBlock &block) {
+    return block.statement != kNone;
+  };
   const bool firstPlaced = std::any_of(a.begin(), a.end(), placed);
   const bool secondPlaced = std::any_of(b.begin(), b.end(), placed);
   comparison.statements = firstPlaced || secondPlaced;
@@ -417,8 +432,9 @@ Comparison compareRuns(const Model &first, const Model &second,
     };
     for (const AlignedPair &step : steps) {
       if (step.side != Side::both) {
-        CompareBlock block = oneSide(
-            step.side == Side::first ? a[step.first] : b[step.second], step.side);
+        CompareBlock block =
+            oneSide(step.side == Side::first ? a[step.first] : b[step.second],
+                    step.side);
         follow(block);
         comparison.blocks.push_back(std::move(block));
         continue;
@@ -456,7 +472,11 @@ Comparison compareRuns(const Model &first, const Model &second,
           learnt.push_back(built->first);
         }
       }
-      if (!learnt.empty()) {
+      // Where every row is common, knowing more cannot match more.
+      const bool allCommon =
+          std::all_of(block.rows.begin(), block.rows.end(),
+                      [](const CompareRow &row) { return row.side == Side::both; });
+      if (!learnt.empty() && !allCommon) {
         block.rows = rowsWith(strings);
         for (const unsigned long long string : learnt) {
           strings.forget(string);

@@ -26,10 +26,12 @@ std::string markOf(Side side) {
 }
 
 /// A row: its mark, and what its event does as the chart says it.
-std::string rowLine(const Model &model, const Event &event, const CompareRow &row) {
+std::string rowLine(const Model &model, const Event &event,
+                    const CompareRow &row) {
   const std::string start = markOf(row.side) + "    ";
-  const std::string pattern = rowPattern(model, event) +
-                              (row.elsewhere ? std::string(elsewhereText()) : "");
+  const std::string pattern =
+      rowPattern(model, event) +
+      (row.elsewhere ? std::string(elsewhereText()) : "");
   std::string line;
   for (const std::size_t shown : kShownSteps) {
     line = start + fill(pattern, [&](std::string_view name) {
@@ -100,7 +102,8 @@ std::string lastLines(const std::string &text) {
   bool begun = false; // whether the line holds a piece of the text
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t comma = text.find(", ", start);
-    const std::size_t end = comma == std::string::npos ? text.size() : comma + 1;
+    const std::size_t end =
+        comma == std::string::npos ? text.size() : comma + 1;
     const std::string piece = text.substr(start, end - start);
     if (begun && displayWidth(line + " " + piece) > kViewWidth) {
       lines += line + '\n';
@@ -115,9 +118,9 @@ std::string lastLines(const std::string &text) {
 
 } // namespace
 
-void printComparison(std::ostream &out, const Model &first,
-                     const Model &second, const Comparison &comparison,
-                     const RunTitle (&titles)[2], bool subscripts) {
+void printComparison(std::ostream &out, const Model &first, const Model &second,
+                     const Comparison &comparison, const RunTitle (&titles)[2],
+                     bool subscripts) {
   out << headingOf(Side::first, titles[0]) << '\n'
       << headingOf(Side::second, titles[1]) << '\n';
   if (comparison.shareNoStatement) {

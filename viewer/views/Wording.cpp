@@ -339,7 +339,6 @@ const std::vector<PageWord> &pageWords() {
   return words;
 }
 
-
 std::string runHeading(Side side, const std::string &title,
                        const std::string &ending) {
   return (side == Side::first ? "--- " : "+++ ") + title +
@@ -371,8 +370,9 @@ std::string differencesText(const Comparison &comparison) {
   std::string counts;
   for (const auto &entry : comparison.counts) {
     if (entry.second[0] != entry.second[1]) {
-      counts += (counts.empty() ? "" : ", ") + std::string(glossOf(entry.first)) +
-                ": " + std::to_string(entry.second[0]) + " → " +
+      counts += (counts.empty() ? "" : ", ") +
+                std::string(glossOf(entry.first)) + ": " +
+                std::to_string(entry.second[0]) + " → " +
                 std::to_string(entry.second[1]);
     }
   }
