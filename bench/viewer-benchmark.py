@@ -159,7 +159,8 @@ def benchmark(arguments, viewer, copy_loop, size):
         wall, processor, memory = median_of(command, arguments.repeat)
         print(f"  {name:<24} {wall:8.2f} s wall {processor:8.2f} s cpu "
               f"{memory / 1024:8.0f} MiB peak; "
-              f"{processor / one[1]:.2f} times the one run's processor time",
+              f"{wall / one[0]:.2f} and {processor / one[1]:.2f} times the "
+              "one run's wall-clock and processor time",
               flush=True)
     print(f"  page: {page.stat().st_size:,} bytes", flush=True)
     if not arguments.no_browser:
