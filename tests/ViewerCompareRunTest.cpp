@@ -24,7 +24,7 @@ protected:
   /// A script in the test's folder that runs \p command: a program that
   /// --compare can run without arguments.
   std::string script(const std::string &name, const std::string &command) {
-    const std::string path = directory + "/" + name;
+    std::string path = directory + "/" + name;
     std::ofstream(path) << "#!/bin/sh\nexec " << command << "\n";
     chmod(path.c_str(), 0755);
     return path;

@@ -328,14 +328,16 @@ bool Comparison::same() const {
 std::vector<unsigned> matchLines(const std::vector<std::string> &first,
                                  const std::vector<std::string> &second) {
   Keys keys;
-  std::vector<std::uint64_t> a;
-  std::vector<std::uint64_t> b;
-  for (const std::string &line : first) {
-    a.push_back(keys.of(line));
-  }
-  for (const std::string &line : second) {
-    b.push_back(keys.of(line));
-  }
+  const auto numbered = [&keys](const std::vector<std::string> &lines) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(lines.size());
+    for (const std::string &line : lines) {
+      ids.push_back(keys.of(line));
+    }
+    return ids;
+  };
+  const std::vector<std::uint64_t> a = numbered(first);
+  const std::vector<std::uint64_t> b = numbered(second);
   std::vector<unsigned> line(first.size(), 0);
   // A stretch of changed lines, as many in each file, is paired line by
   // line: a statement edited in place is still the same statement.
@@ -397,6 +399,7 @@ Comparison compareRuns(const Model &first, const Model &second,
       keys);
   const auto keysOf = [](const std::vector<RunBlock> &blocks) {
     std::vector<std::uint64_t> ids;
+    ids.reserve(blocks.size());
     for (const RunBlock &block : blocks) {
       ids.push_back(block.key);
     }
@@ -473,9 +476,9 @@ Comparison compareRuns(const Model &first, const Model &second,
         }
       }
       // Where every row is common, knowing more cannot match more.
-      const bool allCommon =
-          std::all_of(block.rows.begin(), block.rows.end(),
-                      [](const CompareRow &row) { return row.side == Side::both; });
+      const bool allCommon = std::all_of(
+          block.rows.begin(), block.rows.end(),
+          [](const CompareRow &row) { return row.side == Side::both; });
       if (!learnt.empty() && !allCommon) {
         block.rows = rowsWith(strings);
         for (const unsigned long long string : learnt) {

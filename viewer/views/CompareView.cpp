@@ -105,7 +105,7 @@ std::string lastLines(const std::string &text) {
     const std::size_t end =
         comma == std::string::npos ? text.size() : comma + 1;
     const std::string piece = text.substr(start, end - start);
-    if (begun && displayWidth(line + " " + piece) > kViewWidth) {
+    if (begun && displayWidth(line) + 1 + displayWidth(piece) > kViewWidth) {
       lines += line + '\n';
       line = "  ";
     }
