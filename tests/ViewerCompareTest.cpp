@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -229,13 +230,15 @@ TEST(ViewerCompare, AlignsRunsWithoutStatementsByTheirEventsAlone) {
 }
 
 TEST(ViewerCompare, BreaksTheLastLineAtACommaToKeepItWithin80Columns) {
-  std::vector<Step> many;
-  for (const Member member :
-       {Member::constructor, Member::default_constructor,
-        Member::length_constructor, Member::copy_constructor,
-        Member::destructor, Member::assignment}) {
-    many.push_back(traced(call(member, 1, "s", 1), "m.cpp", 2));
-  }
+  const std::vector<Member> members = {
+      Member::constructor,        Member::default_constructor,
+      Member::length_constructor, Member::copy_constructor,
+      Member::destructor,         Member::assignment};
+  std::vector<Step> many(members.size());
+  std::transform(members.begin(), members.end(), many.begin(),
+                 [](Member member) {
+                   return traced(call(member, 1, "s", 1), "m.cpp", 2);
+                 });
   const std::string text = shown(runOf(many), runOf({}), {});
   const std::string last = text.substr(text.rfind("\n--") + 1);
   EXPECT_EQ(last, "-- constructor: 1 → 0, default constructor: 1 → 0, length "

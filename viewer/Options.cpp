@@ -35,7 +35,7 @@ options:
   --help            show this text
 
 Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
-saved run; 2 for a wrong command line; 125 if the viewer itself failed (a
+saved run, and for two runs compared; 2 for a wrong command line; 125 if the viewer itself failed (a
 page it cannot write, say); 126 if PROGRAM was found but cannot be run
 (permission denied, say); 127 if there is no such PROGRAM. SIGINT,
 SIGTERM, SIGHUP and SIGQUIT sent to the viewer go to PROGRAM's process

@@ -215,13 +215,14 @@ public:
       return;
     }
     const Event &event = a != nullptr ? *a : *b;
-    if (event.isTrace() && event.member == Member::destructor) {
-      auto &own = a != nullptr ? firstToSecond : secondToFirst;
-      auto &other = a != nullptr ? secondToFirst : firstToSecond;
-      if (const auto found = own.find(event.self); found != own.end()) {
-        other.erase(found->second);
-        own.erase(found);
-      }
+    if (!event.isTrace() || event.member != Member::destructor) {
+      return;
+    }
+    if (a != nullptr) {
+      forget(a->self);
+    } else if (const auto found = secondToFirst.find(b->self);
+               found != secondToFirst.end()) {
+      forget(found->second);
     }
   }
 
@@ -258,11 +259,15 @@ CompareBlock oneSide(const RunBlock &block, Side side) {
 /// constructions are common rows.
 void markElsewhere(Comparison &comparison, const Model &first,
                    const Model &second) {
+  // Rows by their block and their place in it.
+  using Place = std::pair<std::size_t, std::size_t>;
   std::map<unsigned long long, unsigned long long> sameString;
-  std::map<unsigned long long, CompareRow *> firstOnly;
-  std::map<unsigned long long, CompareRow *> secondOnly;
-  for (CompareBlock &block : comparison.blocks) {
-    for (CompareRow &row : block.rows) {
+  std::map<unsigned long long, Place> firstOnly;
+  std::map<unsigned long long, Place> secondOnly;
+  for (std::size_t i = 0; i < comparison.blocks.size(); ++i) {
+    const std::vector<CompareRow> &rows = comparison.blocks[i].rows;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      const CompareRow &row = rows[j];
       const Event *a =
           row.side == Side::second ? nullptr : &first.events[row.first];
       const Event *b =
@@ -271,13 +276,16 @@ void markElsewhere(Comparison &comparison, const Model &first,
         sameString[a->self] = b->self;
       } else if (a != nullptr && a->isTrace() &&
                  a->member == Member::destructor) {
-        firstOnly[a->self] = &row;
+        firstOnly[a->self] = {i, j};
       } else if (b != nullptr && b->isTrace() &&
                  b->member == Member::destructor) {
-        secondOnly[b->self] = &row;
+        secondOnly[b->self] = {i, j};
       }
     }
   }
+  const auto mark = [&comparison](const Place &place) {
+    comparison.blocks[place.first].rows[place.second].elsewhere = true;
+  };
   for (const auto &entry : firstOnly) {
     const auto same = sameString.find(entry.first);
     if (same == sameString.end() || same->second == 0) {
@@ -285,8 +293,8 @@ void markElsewhere(Comparison &comparison, const Model &first,
     }
     if (const auto other = secondOnly.find(same->second);
         other != secondOnly.end()) {
-      entry.second->elsewhere = true;
-      other->second->elsewhere = true;
+      mark(entry.second);
+      mark(other->second);
     }
   }
 }
@@ -329,11 +337,9 @@ std::vector<unsigned> matchLines(const std::vector<std::string> &first,
                                  const std::vector<std::string> &second) {
   Keys keys;
   const auto numbered = [&keys](const std::vector<std::string> &lines) {
-    std::vector<std::uint64_t> ids;
-    ids.reserve(lines.size());
-    for (const std::string &line : lines) {
-      ids.push_back(keys.of(line));
-    }
+    std::vector<std::uint64_t> ids(lines.size());
+    std::transform(lines.begin(), lines.end(), ids.begin(),
+                   [&keys](const std::string &line) { return keys.of(line); });
     return ids;
   };
   const std::vector<std::uint64_t> a = numbered(first);
@@ -398,11 +404,9 @@ Comparison compareRuns(const Model &first, const Model &second,
       },
       keys);
   const auto keysOf = [](const std::vector<RunBlock> &blocks) {
-    std::vector<std::uint64_t> ids;
-    ids.reserve(blocks.size());
-    for (const RunBlock &block : blocks) {
-      ids.push_back(block.key);
-    }
+    std::vector<std::uint64_t> ids(blocks.size());
+    std::transform(blocks.begin(), blocks.end(), ids.begin(),
+                   [](const RunBlock &block) { return block.key; });
     return ids;
   };
   const std::vector<AlignedPair> steps = align(keysOf(a), keysOf(b));
@@ -452,19 +456,22 @@ Comparison compareRuns(const Model &first, const Model &second,
       // own common constructions pair, so that a later line about one of
       // them is matched with its counterpart's.
       const auto rowsWith = [&](const SameStrings &known) {
-        std::vector<CompareRow> rows;
-        for (const AlignedPair &row :
-             align(blockA.events.size(), blockB.events.size(),
-                   [&](std::size_t i, std::size_t j) {
-                     return known.alike(first.events[blockA.events[i]],
-                                        second.events[blockB.events[j]]);
-                   })) {
-          rows.push_back(
-              {row.side,
-               row.side == Side::second ? kNone : blockA.events[row.first],
-               row.side == Side::first ? kNone : blockB.events[row.second],
-               false});
-        }
+        const std::vector<AlignedPair> aligned =
+            align(blockA.events.size(), blockB.events.size(),
+                  [&](std::size_t i, std::size_t j) {
+                    return known.alike(first.events[blockA.events[i]],
+                                       second.events[blockB.events[j]]);
+                  });
+        std::vector<CompareRow> rows(aligned.size());
+        std::transform(
+            aligned.begin(), aligned.end(), rows.begin(),
+            [&](const AlignedPair &row) {
+              return CompareRow{
+                  row.side,
+                  row.side == Side::second ? kNone : blockA.events[row.first],
+                  row.side == Side::first ? kNone : blockB.events[row.second],
+                  false};
+            });
         return rows;
       };
       std::vector<unsigned long long> learnt;
