@@ -6,9 +6,12 @@ once with copy_loop, in BUILD/bench-runs/N/, then runs the viewer on it in
 four ways, each --repeat times, and reports the median wall-clock time,
 processor time (user + system) and peak resident memory of each: plain
 without statements, plain with them, with the text chart, and writing the
-page. Beside them, as the yardstick, a Python loop that does nothing but
-parse each line of the records file with json.loads, and how many times its
-processor time the view with statements takes. Last, the page's size
+page. Then --compare, on that run and a second one like it (in
+BUILD/bench-runs/N/second/), with the statements and without, and the
+ratio of each to viewing the one run the same way. Beside them, as the
+yardstick, a Python loop that does nothing but parse each line of the
+records file with json.loads, and how many times its processor time the
+view with statements takes. Last, the page's size
 and the time headless Chromium takes to load it (once, bounded by 300 s).
 
     bench/viewer-benchmark.py [--large] [--repeat N] [--no-browser] [--build DIR]
@@ -141,16 +144,30 @@ def benchmark(arguments, viewer, copy_loop, size):
     ]
     print(f"{count} records ({records.stat().st_size:,} bytes), "
           f"median of {arguments.repeat}:", flush=True)
-    processor_times = {}
+    medians = {}
     for name, command in ways:
         wall, processor, memory = median_of(command, arguments.repeat)
-        processor_times[name] = processor
+        medians[name] = (wall, processor, memory)
         print(f"  {name:<24} {wall:8.2f} s wall {processor:8.2f} s cpu "
               f"{memory / 1024:8.0f} MiB peak", flush=True)
-    ratio = (processor_times["view (statements)"] /
-             processor_times["json.loads each record"])
+    ratio = (medians["view (statements)"][1] /
+             medians["json.loads each record"][1])
     print(f"  the view with statements takes {ratio:.2f} times the processor "
           "time of json.loads", flush=True)
+    second_out, second_records, _ = make_run(copy_loop, folder / "second", size)
+    pair = ["--compare"] + saved + ["--stdout", str(second_out),
+                                    "--records", str(second_records)]
+    for name, command, one in [
+            ("compare --no-locations", [viewer, "--no-locations"] + pair,
+             medians["view --no-locations"]),
+            ("compare (statements)", [viewer] + pair,
+             medians["view (statements)"])]:
+        wall, processor, memory = median_of(command, arguments.repeat)
+        print(f"  {name:<24} {wall:8.2f} s wall {processor:8.2f} s cpu "
+              f"{memory / 1024:8.0f} MiB peak; "
+              f"{wall / one[0]:.2f} and {processor / one[1]:.2f} times the "
+              "one run's wall-clock and processor time",
+              flush=True)
     print(f"  page: {page.stat().st_size:,} bytes", flush=True)
     if not arguments.no_browser:
         print(f"  headless Chromium loads it: {browser_load(page)}",

@@ -1,8 +1,10 @@
 # Fails unless the Markdown files show what the files they quote hold:
-# - examples/README.md: each lesson's transcript in UTF-8 and its chart, and
-#   every C++ excerpt as it stands in a lesson's source;
+# - examples/README.md: each lesson's transcript in UTF-8 and its chart,
+#   each pair's comparison, and every C++ excerpt as it stands in a
+#   lesson's source;
 # - README.md: the demo's view with its statements, and its lifetimes chart;
-# - docs/viewer.md: the viewer's output for the mixed-output program;
+# - docs/viewer.md: the viewer's output for the mixed-output program, and
+#   its comparison of the elision pair;
 # - docs/using-the-library.md: each consumer project's CMakeLists.txt;
 # and unless every relative link in every Markdown file resolves. Reports
 # itself skipped without iconv.
@@ -55,6 +57,14 @@ foreach(program IN LISTS lessons)
   endforeach()
 endforeach()
 
+# Each pair of examples/compare/ side by side, as its test expects it.
+file(GLOB comparisons "${SOURCE_DIR}/examples/expected/*.compare.txt")
+list(FILTER comparisons EXCLUDE REGEX "\\.libcxx\\.")
+foreach(comparison IN LISTS comparisons)
+  file(READ "${comparison}" shown)
+  expect_shown(${lessons_page} "${comparison}" "```\n${shown}```")
+endforeach()
+
 # Each C++ excerpt is a piece of a lesson's source. (Semicolons would split
 # CMake's lists, so they are spelled out first.)
 file(READ "${SOURCE_DIR}/${lessons_page}" page)
@@ -74,6 +84,8 @@ file(READ "${SOURCE_DIR}/tests/expected/viewer_demo_statements.txt" statements)
 expect_shown(README.md "the demo's view with its statements" "```\n${statements}```")
 chart_of(chart "${SOURCE_DIR}/tests/expected/viewer_demo_chart.txt")
 expect_shown(README.md "the demo's lifetimes" "```\n${chart}```")
+file(READ "${SOURCE_DIR}/examples/expected/elision.compare.txt" elision)
+expect_shown(docs/viewer.md "the comparison of the elision pair" "```\n${elision}```")
 file(READ "${SOURCE_DIR}/tests/expected/viewer_mixed_output.txt" mixed)
 expect_shown(docs/viewer.md "the mixed-output program's view" "```\n${mixed}```")
 

@@ -9,33 +9,139 @@
 #   tools/demo.sh --view [OPTION...] [LESSON | FILE.cpp]
 #                                           through traced-string-view, with
 #                                           the lifetimes; OPTIONs go to it
+#   tools/demo.sh --compare [OPTION...] BEFORE.cpp AFTER.cpp
+#                                           two versions of a program, side
+#                                           by side (traced-string-view
+#                                           --compare; OPTIONs go to it)
+#   tools/demo.sh --compare [OPTION...] FILE.cpp 'BUILD' 'BUILD'
+#                                           one program built two ways, side
+#                                           by side; each BUILD is flags, after
+#                                           a compiler if it starts with one:
+#                                           '-O0 -fno-elide-constructors' '-O2',
+#                                           'g++ -O2' 'clang++ -O2'
 #
 # LESSON is the name of a program in examples/, such as pass_by_value.
 # FILE.cpp is a program of your own: it is compiled with g++ -g against the
-# library into the same path without .cpp, then shown.
+# library into the same path without .cpp, then shown. Compared programs
+# are compiled into build/compare/, named after their file and build.
 #
 # CXX and CXXFLAGS, when set, build the program another way, with the
 # library built the same way in a folder of its own: CXX=clang++, or
-# CXXFLAGS=-O2 or "-O0 -fno-elide-constructors". -g is always added, so
-# that the viewer can name your lines.
+# CXXFLAGS=-O2 or "-O0 -fno-elide-constructors". So does each BUILD of the
+# compare form. -g is always added, so that the viewer can name your lines;
+# the viewer itself is always the default preset's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
   echo "usage: tools/demo.sh [--raw | --view [OPTION...]] [LESSON | FILE.cpp]" >&2
+  echo "       tools/demo.sh --compare [OPTION...] BEFORE.cpp AFTER.cpp" >&2
+  echo "       tools/demo.sh --compare [OPTION...] FILE.cpp 'BUILD' 'BUILD'" >&2
   exit 2
+}
+
+mkdir -p build
+log=build/demo-build.log
+# What is being built, for the line that says so.
+what=
+
+# folder_of COMPILER FLAGS: the build folder of the library built with
+# COMPILER and FLAGS: the default preset's for g++ without flags, else one
+# of its own, named after them.
+folder_of() {
+  if [ "$1" = g++ ] && [ -z "$2" ]; then
+    echo build/default
+  else
+    echo "build/demo-$(printf '%s' "$(basename "$1")$2" | tr -c 'A-Za-z0-9+=.,_-' '_')"
+  fi
+}
+
+# build COMPILER FLAGS TARGET...: builds the targets in the folder of
+# COMPILER and FLAGS. The first build takes a minute, so it says what it
+# builds, unless all is built already; the build's output shows only if it
+# fails.
+build() {
+  local compiler=$1 flags=$2 folder
+  shift 2
+  folder=$(folder_of "$compiler" "$flags")
+  cmake --build "$folder" --target "$@" -- -n 2>/dev/null | grep -q '^ninja: no work to do' ||
+    echo "tools/demo.sh: building $what in $folder ..." >&2
+  if ! if [ "$folder" = build/default ]; then
+    cmake --preset default && cmake --build --preset default --target "$@"
+  else
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
+      -DCMAKE_CXX_FLAGS="-g $flags" -DBUILD_TESTING=OFF \
+      -DTRACED_STRING_BUILD_DEMO=ON -DTRACED_STRING_BUILD_EXAMPLES=ON \
+      -DTRACED_STRING_BUILD_VIEWER=OFF && cmake --build "$folder" --target "$@"
+  fi >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "tools/demo.sh: the build failed; its output is above and in $log" >&2
+    exit 1
+  fi
+}
+
+# compile_own FILE PROGRAM COMPILER FLAGS: compiles your FILE with -g
+# against the library built the same way, into PROGRAM. Your compiler's
+# messages show as they are: they are about your code.
+compile_own() {
+  local file=$1 program=$2 compiler=$3 flags=$4 folder
+  folder=$(folder_of "$compiler" "$flags")
+  what="the library for $file"
+  build "$compiler" "$flags" traced_string
+  # shellcheck disable=SC2086 # FLAGS holds several flags
+  "$compiler" -std=c++17 -g $flags -Wall -Istring/include -I"$folder/string/include" \
+    "$file" "$folder/string/libtraced_string.a" -lpthread -o "$program"
+}
+
+# need_file FILE: fails unless FILE is there.
+need_file() {
+  [ -f "$1" ] || {
+    echo "tools/demo.sh: no file $1" >&2
+    exit 2
+  }
+}
+
+# compare FILE FILE | FILE BUILD BUILD: the compare form, which ends here.
+compare() {
+  [ $# -eq 2 ] || [ $# -eq 3 ] || usage
+  [[ "$1" == *.cpp ]] || usage
+  need_file "$1"
+  if [ $# -eq 2 ]; then
+    [[ "$2" == *.cpp ]] || usage
+    need_file "$2"
+  fi
+  mkdir -p build/compare
+  local name programs=() way words
+  name=$(basename "${1%.cpp}")
+  if [ $# -eq 2 ]; then
+    programs=(build/compare/"$name" build/compare/"$(basename "${2%.cpp}")")
+    [ "${programs[0]}" != "${programs[1]}" ] || programs[1]+=.2
+    compile_own "$1" "${programs[0]}" "$compiler" "$flags"
+    compile_own "$2" "${programs[1]}" "$compiler" "$flags"
+  else
+    for way in "$2" "$3"; do
+      read -r -a words <<<"$way"
+      [[ "${words[0]:-}" == -* ]] && words=(g++ "${words[@]}")
+      programs+=("build/compare/$name.$(printf '%s' "${words[*]}" | tr -c 'A-Za-z0-9+=.,_-' '_')")
+      compile_own "$1" "${programs[-1]}" "${words[0]}" "${words[*]:1}"
+    done
+    [ "${programs[0]}" != "${programs[1]}" ] || usage
+  fi
+  what="the viewer"
+  build g++ "" traced_string_view
+  exec build/default/viewer/traced-string-view "${viewer_options[@]}" --compare "${programs[@]}"
 }
 
 mode=text
 case "${1:-}" in
-  --raw | --view)
+  --raw | --view | --compare)
     mode=${1#--}
     shift
     ;;
   -*) usage ;;
 esac
 viewer_options=()
-if [ "$mode" = view ]; then
+if [ "$mode" = view ] || [ "$mode" = compare ]; then
   while [ $# -gt 0 ] && [[ "$1" == -* ]]; do
     viewer_options+=("$1")
     # The viewer's options that take a value.
@@ -49,86 +155,50 @@ if [ "$mode" = view ]; then
     shift
   done
 fi
-[ $# -le 1 ] || usage
-
-# The build: the default preset's, or one of its own for CXX and CXXFLAGS,
-# named after them. The viewer always comes from the default preset.
 compiler=${CXX:-g++}
 flags=${CXXFLAGS:-}
-build=build/default
-if [ -n "${CXX:-}${CXXFLAGS:-}" ]; then
-  build=build/demo-$(printf '%s' "$(basename "$compiler")$flags" | tr -c 'A-Za-z0-9+=._-' '_')
+if [ "$mode" = compare ]; then
+  compare "$@"
 fi
+[ $# -le 1 ] || usage
+
+folder=$(folder_of "$compiler" "$flags")
 target=string_demo
-program=$build/demo/string_demo
+program=$folder/demo/string_demo
 what="the demonstration"
 own=
 if [ $# -eq 1 ] && [[ "$1" == *.cpp ]]; then
-  [ -f "$1" ] || {
-    echo "tools/demo.sh: no file $1" >&2
-    exit 2
-  }
+  need_file "$1"
   own=$1
   target=traced_string
   program=${1%.cpp}
-  what="the library for $1"
 elif [ $# -eq 1 ]; then
   [ -f "examples/$1.cpp" ] || {
     echo "tools/demo.sh: no lesson $1; the lessons are:" $(cd examples && ls *.cpp | sed 's/\.cpp$//') >&2
     exit 2
   }
   target=$1
-  program=$build/examples/$1
+  program=$folder/examples/$1
   what="the lesson $1"
 fi
 
-mkdir -p build
-log=build/demo-build.log
-# The first build takes a minute: say what is being built, unless it is all
-# built already.
-up_to_date() {
-  cmake --build "$1" --target "${@:2}" -- -n 2>/dev/null | grep -q '^ninja: no work to do'
-}
-announce() {
-  up_to_date "$@" || echo "tools/demo.sh: building $what in $1 ..." >&2
-}
-# Builds the targets in the default preset's folder, or configures the
-# folder of its own for CXX and CXXFLAGS and builds them there.
-build_targets() {
-  if [ "$1" = build/default ]; then
-    cmake --preset default && cmake --build --preset default --target "${@:2}"
-  else
-    cmake -S . -B "$1" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
-      -DCMAKE_CXX_FLAGS="-g $flags" -DBUILD_TESTING=OFF \
-      -DTRACED_STRING_BUILD_DEMO=ON -DTRACED_STRING_BUILD_EXAMPLES=ON \
-      -DTRACED_STRING_BUILD_VIEWER=OFF &&
-      cmake --build "$1" --target "${@:2}"
-  fi
-}
-# Builds the targets in that folder, or shows the build's output and fails.
-build_in() {
-  announce "$@"
-  if ! build_targets "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "tools/demo.sh: the build failed; its output is above and in $log" >&2
-    exit 1
-  fi
-}
-if [ "$mode" = view ] && [ "$build" = build/default ]; then
+# The viewer is built with the program when both are the default preset's.
+viewer_too=
+[ "$mode" = view ] && viewer_too=traced_string_view
+if [ -n "$own" ]; then
+  compile_own "$own" "$program" "$compiler" "$flags"
+elif [ "$folder" = build/default ] && [ -n "$viewer_too" ]; then
   what="$what and the viewer"
-  build_in "$build" "$target" traced_string_view
+  build "$compiler" "$flags" "$target" traced_string_view
+  viewer_too=
 else
-  build_in "$build" "$target"
-  if [ "$mode" = view ]; then
-    what="the viewer"
-    build_in build/default traced_string_view
-  fi
+  build "$compiler" "$flags" "$target"
+fi
+if [ -n "$viewer_too" ]; then
+  what="the viewer"
+  build g++ "" traced_string_view
 fi
 if [ -n "$own" ]; then
-  # Your compiler's messages show as they are: they are about your code.
-  # shellcheck disable=SC2086 # CXXFLAGS holds several flags
-  "$compiler" -std=c++17 -g $flags -Wall -Istring/include -I"$build/string/include" \
-    "$own" "$build/string/libtraced_string.a" -lpthread -o "$program"
   case "$program" in /*) ;; *) program=./$program ;; esac
 fi
 

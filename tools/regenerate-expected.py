@@ -13,6 +13,7 @@ demo's page is taken anew (tools/page-screenshot.sh). The programs' own
 transcripts (the .gbk files) are fixed and never rewritten.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -49,6 +50,17 @@ def cases(build):
             lesson = source[:-4]
             program = os.path.join(build, "examples", lesson)
             yield f"examples/expected/{lesson}.chart.txt", ["--chart", "--no-subscripts", "--no-locations", program]
+    for name, first, second in compared_pairs():
+        programs = [os.path.relpath(os.path.join(build, "examples", program), ROOT) for program in (first, second)]
+        yield f"examples/expected/{name}.compare.txt", ["--compare"] + programs
+
+
+def compared_pairs():
+    """(name, first program, second program) of each pair that
+    examples/CMakeLists.txt lists in TRACED_STRING_COMPARED_PAIRS."""
+    text = open(os.path.join(ROOT, "examples", "CMakeLists.txt"), encoding="utf-8").read()
+    listed = re.search(r"TRACED_STRING_COMPARED_PAIRS\n(.*?)\)", text, re.S).group(1)
+    return re.findall(r'"(\w+) (\w+) (\w+)"', listed)
 
 
 def main():
@@ -61,14 +73,21 @@ def main():
         program = os.path.join(libcxx, "examples", "vector_growth")
         all_cases.append(("examples/expected/vector_growth.libcxx.chart.txt",
                           ["--chart", "--no-subscripts", "--no-locations", program]))
+        for name, first, second in compared_pairs():
+            expected = f"examples/expected/{name}.libcxx.compare.txt"
+            if os.path.exists(os.path.join(ROOT, expected)):
+                programs = [os.path.relpath(os.path.join(libcxx, "examples", program), ROOT) for program in (first, second)]
+                all_cases.append((expected, ["--compare"] + programs))
     else:
-        print("build/clang-libcxx is not built: examples/expected/vector_growth.libcxx.chart.txt is left as it is")
+        print("build/clang-libcxx is not built: examples/expected/*.libcxx.* are left as they are")
 
     replacements = []
     for expected, arguments in all_cases:
         path = os.path.join(ROOT, expected)
         old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        new = run(build, arguments)
+        # A compare names its programs; the expected files name them as
+        # the default build's, as the tests do.
+        new = run(build, arguments).replace("build/clang-libcxx/", "build/default/")
         if old != new:
             with open(path, "w", encoding="utf-8") as out:
                 out.write(new)

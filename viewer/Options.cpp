@@ -5,6 +5,9 @@ namespace viewer {
 const char *const kUsage =
     R"(usage: traced-string-view [options] PROGRAM [ARGS...]
        traced-string-view [options] --stdout FILE --records FILE
+       traced-string-view [options] --compare PROGRAM_A PROGRAM_B
+       traced-string-view [options] --compare --stdout FILE --records FILE
+                                              --stdout FILE --records FILE
 
 Runs PROGRAM with String's run records on and shows its output as it
 comes: the program's own text as UTF-8, and each trace line on a line of
@@ -25,10 +28,14 @@ options:
   --html FILE       also write the lifetimes as a web page to FILE
   --stdout FILE     show a saved run instead: its standard output
   --records FILE      and the records it wrote to TRACED_STRING_EVENTS
+  --compare         run two programs (or read two saved runs: --stdout and
+                    --records twice) and show their Strings side by side,
+                    statement by statement: - the first's alone, + the
+                    second's
   --help            show this text
 
 Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
-saved run; 2 for a wrong command line; 125 if the viewer itself failed (a
+saved run, and for two runs compared; 2 for a wrong command line; 125 if the viewer itself failed (a
 page it cannot write, say); 126 if PROGRAM was found but cannot be run
 (permission denied, say); 127 if there is no such PROGRAM. SIGINT,
 SIGTERM, SIGHUP and SIGQUIT sent to the viewer go to PROGRAM's process
@@ -36,6 +43,26 @@ group; the viewer waits for it to end, removes its files and exits 128 + N.
 If the viewer's output is a pipe that closes, PROGRAM gets SIGHUP and the
 viewer exits 141 (128 + SIGPIPE).
 )";
+
+namespace {
+
+/// What is wrong with a command line of --compare, or nothing.
+std::variant<Options, std::string> compareErrors(const Options &options,
+                                                 bool saved) {
+  if (saved &&
+      (options.secondStdout.empty() || options.secondRecords.empty())) {
+    return "--compare needs --stdout and --records twice";
+  }
+  if (saved && !options.program.empty()) {
+    return "give either two programs or two saved runs, not both";
+  }
+  if (!saved && options.program.size() != 2) {
+    return "--compare needs two programs";
+  }
+  return options;
+}
+
+} // namespace
 
 std::variant<Options, std::string>
 parseOptions(const std::vector<std::string> &arguments) {
@@ -66,11 +93,20 @@ parseOptions(const std::vector<std::string> &arguments) {
       options.locations = false;
     } else if (argument == "--chart") {
       options.chart = true;
+    } else if (argument == "--compare") {
+      options.compare = true;
     } else if (argument == "--html" || argument == "--stdout" ||
                argument == "--records") {
-      std::string &value = argument == "--html"     ? options.htmlFile
-                           : argument == "--stdout" ? options.savedStdout
-                                                    : options.savedRecords;
+      std::string &value =
+          argument == "--html" ? options.htmlFile
+          : argument == "--stdout"
+              ? (options.savedStdout.empty() ? options.savedStdout
+                                             : options.secondStdout)
+          : options.savedRecords.empty() ? options.savedRecords
+                                         : options.secondRecords;
+      if (argument != "--html" && !value.empty()) {
+        return argument + " is given too often";
+      }
       if (!valueOf(value) || value.empty()) {
         return argument + " needs a file name";
       }
@@ -87,6 +123,12 @@ parseOptions(const std::vector<std::string> &arguments) {
       !options.savedStdout.empty() || !options.savedRecords.empty();
   if (saved && (options.savedStdout.empty() || options.savedRecords.empty())) {
     return "a saved run needs both --stdout and --records";
+  }
+  if (options.compare) {
+    return compareErrors(options, saved);
+  }
+  if (!options.secondStdout.empty() || !options.secondRecords.empty()) {
+    return "a second saved run needs --compare";
   }
   if (saved && !options.program.empty()) {
     return "give either PROGRAM or a saved run, not both";

@@ -17,6 +17,11 @@ struct Options {
   std::string savedStdout;          ///< a saved run's standard output ...
   std::string savedRecords;         ///< ... and its records
   std::vector<std::string> program; ///< PROGRAM and its arguments
+  /// --compare: two runs side by side, the two programs in program, or
+  /// two saved runs, the second's files here.
+  bool compare = false;
+  std::string secondStdout;
+  std::string secondRecords;
 };
 
 /// The usage text that --help prints.

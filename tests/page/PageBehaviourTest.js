@@ -42,15 +42,21 @@ const TRACE = {
 // Writes the page of a saved run of `calls`, each [member, object, chars,
 // other], and returns its file; `environment` is added to the viewer's.
 function savedPage(name, calls, environment) {
+  const page = path.join(workDir, name + '.html');
+  view(['--no-locations', ...savedRun(name, calls), '--html', page], environment);
+  return page;
+}
+
+// Writes a saved run of `calls`, as savedPage takes them, and returns the
+// viewer's options that read it.
+function savedRun(name, calls) {
   const out = path.join(workDir, name + '.out');
   const records = path.join(workDir, name + '.jsonl');
-  const page = path.join(workDir, name + '.html');
   fs.writeFileSync(out, Buffer.concat(calls.map((call) => TRACE[call[0]])));
   fs.writeFileSync(records, calls.map((call, k) => JSON.stringify(Object.assign(
     { seq: k + 1, pid: 7, member: call[0], object: call[1], count: call[2].length, chars: call[2] },
     call[3] ? { other: call[3] } : {}, call[0] === 'subscript' ? { offset: 0 } : {}))).join('\n') + '\n');
-  view(['--no-locations', '--stdout', out, '--records', records, '--html', page], environment);
-  return page;
+  return ['--stdout', out, '--records', records];
 }
 
 function view(args, environment) {
@@ -184,4 +190,26 @@ test('the source panel shows each statement with a line of context, and gaps', {
     return number + (e.classList.contains('context') ? 'c' : '') + (e.classList.contains('current') ? '*' : '');
   });
   assert.deepEqual(lines.slice(0, 11), ['', '7c', '8', '9', '10', '11c', '⋮', '15c', '16*', '17c', '⋮']);
+});
+
+test('the compare page marks each run\'s own rows and steps through both at once', () => {
+  const page = path.join(workDir, 'compare.html');
+  view(['--no-locations', '--compare', '--html', page,
+    ...savedRun('compare-first', [['constructor', 1, 'a'], ['copy_constructor', 2, 'a', 1],
+      ['destructor', 2, 'a'], ['destructor', 1, 'a']]),
+    ...savedRun('compare-second', [['constructor', 1, 'a'], ['destructor', 1, 'a']])]);
+  const document = load(page);
+  const rows = Array.from(document.querySelectorAll('tr.event'));
+  assert.deepEqual(rows.map((row) => row.className.replace(' current', '')),
+    ['event both', 'event first', 'event first', 'event both']);
+  assert.deepEqual(rows[1].textContent, '#2 "a" copied from #1');
+  assert.ok(rows[0].classList.contains('current'));
+  document.getElementById('next').click();
+  document.dispatchEvent(new document.defaultView.KeyboardEvent('keydown', { key: 'ArrowDown' }));
+  assert.ok(rows[2].classList.contains('current'));
+  assert.equal(document.querySelectorAll('tr.current').length, 1);
+  assert.match(document.getElementById('now-text').textContent, /^Row 3 of 4/);
+  rows[3].click();
+  assert.equal(rows[3].cells[1].textContent, '#1 "a" destroyed');
+  assert.ok(rows[3].classList.contains('current'));
 });

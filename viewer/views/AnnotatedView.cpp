@@ -16,9 +16,6 @@ namespace {
 constexpr std::size_t kTraceColumns = 19;
 constexpr std::size_t kGlossColumns = 19;
 
-/// The characters a description shows, fewer each time a line is too wide.
-constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
-
 /// A member's trace text and gloss, each padded to its column, as every
 /// trace line of that member starts after its number; and their columns.
 struct MemberColumns {

@@ -339,4 +339,55 @@ const std::vector<PageWord> &pageWords() {
   return words;
 }
 
+std::string runHeading(Side side, const std::string &title,
+                       const std::string &ending) {
+  return (side == Side::first ? "--- " : "+++ ") + title +
+         (ending.empty() ? "" : ": " + ending);
+}
+
+std::string_view noCommonStatementText() {
+  return "the two runs share no statement: the first's lines (-), then the "
+         "second's (+)";
+}
+
+std::string_view elsewhereText() {
+  return " (at another statement in the other run)";
+}
+
+std::string_view noStatementText() {
+  return "(no statement of the program's own code)";
+}
+
+const ComparePageWords &comparePageWords() {
+  static const ComparePageWords words{
+      "◀ previous", "next ▶", "the first run (-)", "the second run (+)",
+      "Row {row} of {rows}: the arrow keys or a click step through both runs "
+      "at once."};
+  return words;
+}
+
+std::string differencesText(const Comparison &comparison) {
+  std::string counts;
+  for (const auto &entry : comparison.counts) {
+    if (entry.second[0] != entry.second[1]) {
+      counts += (counts.empty() ? "" : ", ") +
+                std::string(glossOf(entry.first)) + ": " +
+                std::to_string(entry.second[0]) + " → " +
+                std::to_string(entry.second[1]);
+    }
+  }
+  const char *output =
+      comparison.outputSame ? "output the same" : "output differs";
+  if (!counts.empty()) {
+    return counts + "; " + output;
+  }
+  if (!comparison.same()) {
+    return std::string("the same calls, at other statements or in another "
+                       "order; ") +
+           output;
+  }
+  return comparison.outputSame ? "the same Strings and output"
+                               : "the same Strings; output differs";
+}
+
 } // namespace viewer

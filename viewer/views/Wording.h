@@ -10,6 +10,7 @@
 #ifndef TRACED_STRING_VIEWER_WORDING_H
 #define TRACED_STRING_VIEWER_WORDING_H
 
+#include "compare/Comparison.h"
 #include "model/Model.h"
 #include "views/Marks.h"
 
@@ -22,6 +23,8 @@ namespace viewer {
 
 /// How many of a String's characters a description shows at most.
 constexpr std::size_t kCharsShown = 24;
+/// The characters a line that is too wide shows instead, fewer each time.
+constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 
 /// The slots of an event's patterns, and what fills each:
 ///   {self} {other}   the numbers of the Strings involved (the pattern
@@ -165,6 +168,38 @@ struct PageWord {
 
 /// Every such sentence: the step panel's, the key's, the chart's last row.
 const std::vector<PageWord> &pageWords();
+
+// Two runs side by side (see compare/Comparison.h).
+
+/// A run's heading: "--- {title}: {ending}" for the first, "+++ ..." for
+/// the second; without an ending for a saved run.
+std::string runHeading(Side side, const std::string &title,
+                       const std::string &ending);
+
+/// Said first when two runs have no statement in common.
+std::string_view noCommonStatementText();
+
+/// Said after a destruction that the other run makes at another statement.
+std::string_view elsewhereText();
+
+/// Said over trace lines that no statement of the program's own code
+/// caused.
+std::string_view noStatementText();
+
+/// The last line's text: "copy constructor: 4 → 2, destructor: 7 → 5;
+/// output the same", or "the same Strings and output".
+std::string differencesText(const Comparison &comparison);
+
+/// The compare page's own words: its buttons, the names of its columns,
+/// and its step line, a pattern with the slots {row} and {rows}.
+struct ComparePageWords {
+  std::string_view previous;
+  std::string_view next;
+  std::string_view firstColumn;
+  std::string_view secondColumn;
+  std::string_view step;
+};
+const ComparePageWords &comparePageWords();
 
 } // namespace viewer
 

@@ -1,0 +1,128 @@
+// traced-string-view --compare as a user meets it: two runs, live or
+// saved, side by side; its refusals and exit statuses.
+#include "RunCommand.h"
+#include "TestPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string kViewer = VIEWER_PROGRAM;
+
+class ViewerCompareTest : public ::testing::Test {
+protected:
+  void SetUp() override { directory = freshDirectory("viewer_compare_"); }
+
+  CommandResult view(const std::string &arguments) {
+    return runCommand(kViewer + " " + arguments, directory);
+  }
+
+  /// A script in the test's folder that runs \p command: a program that
+  /// --compare can run without arguments.
+  std::string script(const std::string &name, const std::string &command) {
+    std::string path = directory + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\nexec " << command << "\n";
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  std::string directory;
+};
+
+TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {
+  const std::string notExecutable = directory + "/not-executable";
+  std::ofstream(notExecutable) << "echo never\n";
+  const std::string out = directory + "/run.out";
+  const std::string records = directory + "/run.jsonl";
+  std::ofstream(out) << "";
+  std::ofstream(records) << "";
+  const std::string saved =
+      "--stdout '" + out + "' --records '" + records + "'";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--compare", 2,
+       "traced-string-view: --compare needs two programs (see --help)\n"},
+      {"--compare " DEMO_PROGRAM, 2,
+       "traced-string-view: --compare needs two programs (see --help)\n"},
+      {saved + " " + saved, 2,
+       "traced-string-view: a second saved run needs --compare (see --help)\n"},
+      {"--compare " + saved, 2,
+       "traced-string-view: --compare needs --stdout and --records twice (see "
+       "--help)\n"},
+      {"--compare " + saved + " " + saved + " --stdout x", 2,
+       "traced-string-view: --stdout is given too often (see --help)\n"},
+      {"--compare " + saved + " " + saved + " " DEMO_PROGRAM, 2,
+       "traced-string-view: give either two programs or two saved runs, not "
+       "both (see --help)\n"},
+      {"--compare ./no-such-program " DEMO_PROGRAM, 127,
+       "traced-string-view: cannot run ./no-such-program: No such file or "
+       "directory\n"},
+      {"--compare " DEMO_PROGRAM " " + notExecutable, 126,
+       "traced-string-view: cannot run " + notExecutable +
+           ": Permission denied\n"},
+      {"--compare " + saved + " --stdout x --records y", 125,
+       "traced-string-view: cannot read x: No such file or directory\n"},
+      {"--compare --stdout . --records y " + saved, 125,
+       "traced-string-view: cannot read .: Is a directory\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult run = view(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// A saved pair is shown as the live pair is, but for the runs' names and
+// endings; the same program twice is the same.
+TEST_F(ViewerCompareTest, ShowsASavedPairAsALiveOne) {
+  const SavedRun saved = saveRun(DEMO_PROGRAM, directory);
+  const std::string files =
+      "--stdout '" + saved.out + "' --records '" + saved.records + "'";
+  const CommandResult pair = view("--compare " + files + " " + files);
+  const CommandResult live = view("--compare " DEMO_PROGRAM " " DEMO_PROGRAM);
+  EXPECT_EQ(pair.status, 0);
+  EXPECT_EQ(live.status, 0);
+  EXPECT_EQ(pair.err, "");
+  const auto body = [](const std::string &shown) {
+    const std::size_t second = shown.find('\n', shown.find('\n') + 1);
+    return shown.substr(second + 1);
+  };
+  EXPECT_EQ(body(pair.out), body(live.out));
+  EXPECT_EQ(pair.out.substr(0, 4), "--- ");
+  EXPECT_EQ(pair.out.substr(pair.out.find('\n') - 8, 9), "/run.out\n");
+  EXPECT_EQ(live.out.substr(live.out.find('\n') - 15, 16), ": exit status 0\n");
+  const std::string last = "\n-- the same Strings and output\n";
+  ASSERT_GT(live.out.size(), last.size());
+  EXPECT_EQ(live.out.substr(live.out.size() - last.size()), last);
+}
+
+// A run that crashed is matched as far as it went; the rest is the other
+// run's alone, and the viewer exits 0, whatever the programs' statuses.
+TEST_F(ViewerCompareTest, MatchesACrashedRunAsFarAsItWent) {
+  const std::string crashing = script("crashing", THREE_THEN_PROGRAM " abort");
+  const CommandResult run =
+      view("--no-locations --compare " THREE_THEN_PROGRAM " " + crashing);
+  EXPECT_EQ(run.status, 0);
+  const std::string killed = "/crashing: killed by signal 6 (Aborted)\n";
+  const std::size_t body = run.out.find(killed);
+  ASSERT_NE(body, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(body + killed.size()),
+            "      #1 \"first\" built\n"
+            "      #2 \"\" built by the default constructor\n"
+            "      #3 \"third\" built\n"
+            "-     #3 \"third\" destroyed\n"
+            "-     #2 \"\" destroyed\n"
+            "-     #1 \"first\" destroyed\n"
+            "-- destructor: 3 → 0; output the same\n");
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// Two runs side by side, in-process, on hand-built runs: which lines of two
+// source files match, and how the events of two runs are aligned and shown
+// in the terminal.
+#include "HandBuiltRuns.h"
+#include "compare/Comparison.h"
+#include "views/CompareView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace viewer;
+using namespace viewer::handbuilt;
+
+TEST(ViewerCompare, MatchesTheLinesOfTwoVersionsOfAFile) {
+  struct Case {
+    const char *what;
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    std::vector<unsigned> expected;
+  };
+  const Case cases[] = {
+      {"the same lines", {"a", "b", "c"}, {"a", "b", "c"}, {1, 2, 3}},
+      {"a line inserted", {"a", "b", "c"}, {"a", "x", "b", "c"}, {1, 3, 4}},
+      {"a line deleted", {"a", "b", "c"}, {"a", "c"}, {1, 0, 2}},
+      {"a line changed in place", {"a", "b", "c"}, {"a", "B", "c"}, {1, 2, 3}},
+      {"two lines changed into one",
+       {"a", "b", "b2", "c"},
+       {"a", "B", "c"},
+       {1, 0, 0, 3}},
+      {"nothing in common", {"a", "b"}, {"x", "y", "z"}, {0, 0}},
+  };
+  for (const Case &test : cases) {
+    EXPECT_EQ(matchLines(test.first, test.second), test.expected) << test.what;
+  }
+}
+
+/// One line of a hand-built run: a traced call at a statement, or a line
+/// of the program's own output.
+struct Step {
+  std::optional<Record> record;
+  std::optional<Statement> statement;
+  std::string output;
+};
+
+Step traced(Record record, const std::string &file, unsigned line) {
+  Statement statement;
+  statement.path = statement.file = file;
+  statement.line = line;
+  return {std::move(record), statement, {}};
+}
+
+Step says(const std::string &text) {
+  return {std::nullopt, std::nullopt, text};
+}
+
+Model runOf(const std::vector<Step> &steps) {
+  std::vector<Record> records;
+  std::vector<std::optional<Statement>> statements;
+  std::string output;
+  for (const Step &step : steps) {
+    if (step.record) {
+      records.push_back(*step.record);
+      statements.push_back(step.statement);
+      output += std::string(formatOf(step.record->member).traceLine);
+    } else {
+      output += step.output + "\n";
+    }
+  }
+  return modelOf(records, output, statements);
+}
+
+/// The comparison of \p first and \p second as the terminal shows it,
+/// without the two headings; \p files holds the lines of the source files.
+std::string
+shown(const Model &first, const Model &second,
+      const std::map<std::string, std::vector<std::string>> &files) {
+  const SourceLines lines = [&](const std::string &file,
+                                unsigned line) -> std::optional<std::string> {
+    const auto found = files.find(file);
+    if (found == files.end() || line == 0 || line > found->second.size()) {
+      return std::nullopt;
+    }
+    return found->second[line - 1];
+  };
+  std::ostringstream out;
+  const RunTitle titles[2] = {{"a", ""}, {"b", ""}};
+  printComparison(out, first, second, compareRuns(first, second, lines), titles,
+                  true);
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("--- a\n+++ b\n", 0), 0U) << text;
+  return text.substr(std::string("--- a\n+++ b\n").size());
+}
+
+const Record kBuilt = call(Member::constructor, 1, "s");
+
+TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
+  struct Case {
+    const char *what;
+    Model first;
+    Model second;
+    std::map<std::string, std::vector<std::string>> files;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"one file under two builds: a copy and a destruction only in the first",
+       runOf({traced(kBuilt, "f.cpp", 3),
+              traced(call(Member::copy_constructor, 2, "s", 1), "f.cpp", 4),
+              traced(call(Member::destructor, 1, "s"), "f.cpp", 5), says("s"),
+              traced(call(Member::destructor, 2, "s"), "f.cpp", 9)}),
+       runOf({traced(kBuilt, "f.cpp", 3), says("s"),
+              traced(call(Member::destructor, 1, "s"), "f.cpp", 9)}),
+       {},
+       "    f.cpp:3\n"
+       "      #1 \"s\" built\n"
+       "-   f.cpp:4\n"
+       "-     #2 \"s\" copied from #1\n"
+       "-   f.cpp:5\n"
+       "-     #1 \"s\" destroyed\n"
+       "      | s\n"
+       "    f.cpp:9\n"
+       "      #2 \"s\" destroyed\n"
+       "-- copy constructor: 1 → 0, destructor: 2 → 1; output the same\n"},
+      {"two versions of a file, a line inserted and one deleted",
+       runOf(
+           {traced(kBuilt, "before.cpp", 2),
+            traced(call(Member::copy_constructor, 2, "s", 1), "before.cpp", 3),
+            traced(call(Member::destructor, 2, "s"), "before.cpp", 4),
+            traced(call(Member::destructor, 1, "s"), "before.cpp", 4)}),
+       runOf({traced(kBuilt, "after.cpp", 3),
+              traced(call(Member::destructor, 1, "s"), "after.cpp", 4)}),
+       {{"before.cpp",
+         {"int main() {", "String s(\"s\");", "String t(s);", "}"}},
+        {"after.cpp", {"int main() {", "// s alone", "String s(\"s\");", "}"}}},
+       "    before.cpp:2 → after.cpp:3\n"
+       "      #1 \"s\" built\n"
+       "-   before.cpp:3\n"
+       "-     #2 \"s\" copied from #1\n"
+       "    before.cpp:4 → after.cpp:4\n"
+       "-     #2 \"s\" destroyed\n"
+       "      #1 \"s\" destroyed\n"
+       "-- copy constructor: 1 → 0, destructor: 2 → 1; output the same\n"},
+      {"two programs that share no statement",
+       runOf({traced(kBuilt, "p.cpp", 1), says("p"),
+              traced(call(Member::destructor, 1, "s"), "p.cpp", 2)}),
+       runOf({traced(call(Member::default_constructor, 1, ""), "q.cpp", 1),
+              says("p")}),
+       {{"p.cpp", {"String s(\"s\");", "}"}}, {"q.cpp", {"String q;"}}},
+       "-- the two runs share no statement: the first's lines (-), then the "
+       "second's (+)\n"
+       "-   p.cpp:1\n"
+       "-     #1 \"s\" built\n"
+       "-     | p\n"
+       "-   p.cpp:2\n"
+       "-     #1 \"s\" destroyed\n"
+       "+   q.cpp:1\n"
+       "+     #1 \"\" built by the default constructor\n"
+       "+     | p\n"
+       "-- constructor: 1 → 0, default constructor: 0 → 1,\n"
+       "   destructor: 1 → 0; output the same\n"},
+      {"a run that crashed: the rest is the first run's alone",
+       runOf({traced(kBuilt, "m.cpp", 2),
+              traced(call(Member::constructor, 2, "t"), "m.cpp", 3), says("x"),
+              traced(call(Member::destructor, 2, "t"), "m.cpp", 4),
+              traced(call(Member::destructor, 1, "s"), "m.cpp", 4)}),
+       runOf({traced(kBuilt, "m.cpp", 2),
+              traced(call(Member::constructor, 2, "t"), "m.cpp", 3)}),
+       {},
+       "    m.cpp:2\n"
+       "      #1 \"s\" built\n"
+       "    m.cpp:3\n"
+       "      #2 \"t\" built\n"
+       "-     | x\n"
+       "-   m.cpp:4\n"
+       "-     #2 \"t\" destroyed\n"
+       "-     #1 \"s\" destroyed\n"
+       "-- destructor: 2 → 0; output differs\n"},
+      {"a String destroyed at another statement",
+       runOf({traced(kBuilt, "m.cpp", 2),
+              traced(call(Member::destructor, 1, "s"), "m.cpp", 3), says("x")}),
+       runOf({traced(kBuilt, "m.cpp", 2), says("x"),
+              traced(call(Member::destructor, 1, "s"), "m.cpp", 4)}),
+       {},
+       "    m.cpp:2\n"
+       "      #1 \"s\" built\n"
+       "-   m.cpp:3\n"
+       "-     #1 \"s\" destroyed (at another statement in the other run)\n"
+       "      | x\n"
+       "+   m.cpp:4\n"
+       "+     #1 \"s\" destroyed (at another statement in the other run)\n"
+       "-- the same calls, at other statements or in another order; output "
+       "the same\n"},
+      {"the same run twice",
+       runOf({traced(kBuilt, "m.cpp", 2), says("x"),
+              traced(call(Member::destructor, 1, "s"), "m.cpp", 3)}),
+       runOf({traced(kBuilt, "m.cpp", 2), says("x"),
+              traced(call(Member::destructor, 1, "s"), "m.cpp", 3)}),
+       {},
+       "    m.cpp:2\n"
+       "      #1 \"s\" built\n"
+       "      | x\n"
+       "    m.cpp:3\n"
+       "      #1 \"s\" destroyed\n"
+       "-- the same Strings and output\n"},
+  };
+  for (const Case &test : cases) {
+    EXPECT_EQ(shown(test.first, test.second, test.files), test.expected)
+        << test.what;
+  }
+}
+
+TEST(ViewerCompare, AlignsRunsWithoutStatementsByTheirEventsAlone) {
+  const Model first =
+      runOf({{kBuilt, std::nullopt, {}},
+             {call(Member::copy_constructor, 2, "s", 1), std::nullopt, {}},
+             says("x")});
+  const Model second = runOf({{kBuilt, std::nullopt, {}}, says("y")});
+  EXPECT_EQ(shown(first, second, {}), "      #1 \"s\" built\n"
+                                      "-     #2 \"s\" copied from #1\n"
+                                      "-     | x\n"
+                                      "+     | y\n"
+                                      "-- copy constructor: 1 → 0; output "
+                                      "differs\n");
+}
+
+TEST(ViewerCompare, BreaksTheLastLineAtACommaToKeepItWithin80Columns) {
+  const std::vector<Member> members = {
+      Member::constructor,        Member::default_constructor,
+      Member::length_constructor, Member::copy_constructor,
+      Member::destructor,         Member::assignment};
+  std::vector<Step> many(members.size());
+  std::transform(members.begin(), members.end(), many.begin(),
+                 [](Member member) {
+                   return traced(call(member, 1, "s", 1), "m.cpp", 2);
+                 });
+  const std::string text = shown(runOf(many), runOf({}), {});
+  const std::string last = text.substr(text.rfind("\n--") + 1);
+  EXPECT_EQ(last, "-- constructor: 1 → 0, default constructor: 1 → 0, length "
+                  "constructor: 1 → 0,\n"
+                  "   copy constructor: 1 → 0, destructor: 1 → 0, operator=: "
+                  "1 → 0; output the same\n");
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "RunReading.h"
+
+#include "FilePieces.h"
+#include "Messages.h"
+#include "run/Process.h"
+#include "run/Signals.h"
+#include "records/MappedPieces.h"
+#include "run/TemporaryDirectory.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+namespace viewer {
+
+namespace {
+
+/// The most records read ahead of the output that shows them: the rest
+/// wait in the file until a trace line or the run's end needs them.
+constexpr std::size_t kRecordsAhead = 65536;
+
+/// Makes \p file the source of \p builder's records.
+template <typename Pieces>
+void readRecordsFrom(Pieces &file, RunBuilder &builder) {
+  builder.setRecordSource([&file, &builder] {
+    const std::string_view piece = file.next();
+    builder.addRecords(piece);
+    return !piece.empty();
+  });
+}
+
+/// Reads records from \p file while fewer than kRecordsAhead wait.
+template <typename Pieces> void readAhead(Pieces &file, RunBuilder &builder) {
+  while (builder.recordsHeld() < kRecordsAhead) {
+    const std::string_view piece = file.next();
+    if (piece.empty()) {
+      return;
+    }
+    builder.addRecords(piece);
+  }
+}
+
+RunRead stopWith(int status) {
+  RunRead read;
+  read.stop = status;
+  return read;
+}
+
+} // namespace
+
+std::string currentDirectory() {
+  std::string buffer(4096, '\0');
+  return getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.c_str()
+                                                         : std::string();
+}
+
+RunRead runInto(const std::vector<std::string> &program, RunBuilder &builder) {
+  RunRead read;
+  // From here until the folder is gone, the ending signals go to the
+  // program, and end the viewer only once the folder is removed.
+  const CaughtSignals signals;
+  const TemporaryDirectory directory;
+  if (!directory.made()) {
+    say(std::string("cannot make a temporary directory: ") +
+        std::strerror(errno));
+    return stopWith(kOwnFailure);
+  }
+  const std::string recordsFile = directory.file("records.jsonl");
+  MappedPieces records(recordsFile);
+  readRecordsFrom(records, builder);
+  // Each piece of output is shown as it comes, with the records written
+  // before it: a record always precedes its trace line.
+  const Started started =
+      runProgram(program, {{"TRACED_STRING_EVENTS", recordsFile}},
+                 [&](std::string_view piece) {
+                   readAhead(records, builder);
+                   builder.addOutput(piece);
+                   if (piece.empty()) {
+                     std::cout.flush(); // the program paused: show what came
+                   }
+                 });
+  if (!started.ran) {
+    say("cannot run " + program.front() + ": " + std::strerror(started.error));
+    return stopWith(started.error == ENOENT ? kNotFound : kCannotRun);
+  }
+  if (const int signal = CaughtSignals::firstEnding(); signal != 0) {
+    return stopWith(kSignalled + signal);
+  }
+  if (started.interruption != 0) {
+    return stopWith(kSignalled + started.interruption);
+  }
+  if (!started.ending) {
+    say("cannot wait for " + program.front() + ": " +
+        std::strerror(started.error));
+    return stopWith(kOwnFailure);
+  }
+  read.ending = started.ending;
+  // The rest of the records are read before the folder goes.
+  records.ended();
+  builder.finish();
+  if (records.error() != 0) {
+    read.failures.push_back("cannot read the run records: " +
+                            std::string(std::strerror(records.error())));
+  }
+  return read;
+}
+
+RunRead readSavedInto(const std::string &outputFile,
+                      const std::string &recordsFile, RunBuilder &builder) {
+  FilePieces output(outputFile, false);
+  FilePieces records(recordsFile, false);
+  const std::array<FilePieces *, 2> files = {&output, &records};
+  const auto *unreadable =
+      std::find_if(files.begin(), files.end(),
+                   [](FilePieces *file) { return !file->open(); });
+  if (unreadable != files.end()) {
+    say("cannot read " + (*unreadable)->name() + ": " +
+        std::strerror((*unreadable)->error()));
+    return stopWith(kOwnFailure);
+  }
+  // Both files are read a piece at a time, the records ahead of the output
+  // they explain (every record comes before its trace line), so that a run
+  // of any length is shown holding only the records not yet shown.
+  readRecordsFrom(records, builder);
+  for (std::string_view piece = output.next(); !piece.empty();
+       piece = output.next()) {
+    readAhead(records, builder);
+    builder.addOutput(piece);
+  }
+  builder.finish();
+  RunRead read;
+  for (const FilePieces *file : {&output, &records}) {
+    if (file->error() != 0) {
+      read.failures.push_back("cannot read " + file->name() + ": " +
+                              std::strerror(file->error()));
+    }
+  }
+  return read;
+}
+
+std::optional<std::string> missingRecords(const Model &model) {
+  if (model.counts.traceLines > 0 && model.records.size() == 0) {
+    return "the program wrote no run records, so no line could be matched "
+           "with its String (its own output may say why)";
+  }
+  return std::nullopt;
+}
+
+} // namespace viewer

@@ -1,0 +1,143 @@
+#include "views/CompareView.h"
+
+#include "text/Text.h"
+#include "views/AnnotatedView.h"
+#include "views/Wording.h"
+
+#include <algorithm>
+
+namespace viewer {
+
+namespace {
+
+std::string markOf(Side side) {
+  switch (side) {
+  case Side::both:
+    return "  ";
+  case Side::first:
+    return "- ";
+  case Side::second:
+    return "+ ";
+  }
+  return {};
+}
+
+/// A row: its mark, and what its event does as the chart says it.
+std::string rowLine(const Model &model, const Event &event,
+                    const CompareRow &row) {
+  const std::string start = markOf(row.side) + "    ";
+  const std::string pattern =
+      rowPattern(model, event) +
+      (row.elsewhere ? std::string(elsewhereText()) : "");
+  std::string line;
+  for (const std::size_t shown : kShownSteps) {
+    line = start + fill(pattern, [&](std::string_view name) {
+             return slotValue(model, event, name, shown);
+           });
+    if (displayWidth(line) <= kViewWidth) {
+      return line;
+    }
+  }
+  return cutToWidth(line, kViewWidth);
+}
+
+/// Where \p second is, said as briefly as beside \p first: its line alone
+/// in the same file, its file's name alone in the same folder.
+std::string secondPlace(const Statement &first, const Statement &second) {
+  const std::string place = placeText(second);
+  if (first.file == second.file) {
+    return place.substr(second.file.size());
+  }
+  const std::size_t folder = first.file.rfind('/') + 1; // 0 without one
+  return first.file.compare(0, folder, second.file, 0, folder) == 0
+             ? place.substr(folder)
+             : place;
+}
+
+/// A run's heading, its title cut at the start to keep it, with its
+/// ending, within kViewWidth columns.
+std::string headingOf(Side side, const RunTitle &title) {
+  std::string_view name = title.name;
+  std::string heading = runHeading(side, std::string(name), title.ending);
+  while (displayWidth(heading) > kViewWidth && !name.empty()) {
+    name.remove_prefix(std::max<std::size_t>(1, utf8SequenceAt(name, 0)));
+    heading = runHeading(side, "…" + std::string(name), title.ending);
+  }
+  return cutToWidth(heading, kViewWidth);
+}
+
+/// A block's heading: its statement, in both runs where their places
+/// differ, or that it has none.
+std::string headingOf(const Model &first, const Model &second,
+                      const CompareBlock &block) {
+  const Statement *a = block.firstStatement == kNone
+                           ? nullptr
+                           : &first.statements[block.firstStatement];
+  const Statement *b = block.secondStatement == kNone
+                           ? nullptr
+                           : &second.statements[block.secondStatement];
+  const Statement *shown = a != nullptr ? a : b;
+  if (shown == nullptr) {
+    return markOf(block.side) + "  " + std::string(noStatementText());
+  }
+  std::string place = placeText(*shown);
+  if (a != nullptr && b != nullptr && !(*a == *b)) {
+    place += " → " + secondPlace(*a, *b);
+  }
+  std::string line = markOf(block.side) + "  " + place;
+  if (!shown->text.empty()) {
+    line += "  " + showOutput(shown->text);
+  }
+  return cutToWidth(line, kViewWidth);
+}
+
+/// "-- " and \p text, broken after a comma into lines of at most
+/// kViewWidth columns, the ones after the first indented as far.
+std::string lastLines(const std::string &text) {
+  std::string lines;
+  std::string line = "--";
+  bool begun = false; // whether the line holds a piece of the text
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t comma = text.find(", ", start);
+    const std::size_t end =
+        comma == std::string::npos ? text.size() : comma + 1;
+    const std::string piece = text.substr(start, end - start);
+    if (begun && displayWidth(line) + 1 + displayWidth(piece) > kViewWidth) {
+      lines += line + '\n';
+      line = "  ";
+    }
+    line += " " + piece;
+    begun = true;
+    start = end + 1; // past the space after the comma
+  }
+  return lines + line + '\n';
+}
+
+} // namespace
+
+void printComparison(std::ostream &out, const Model &first, const Model &second,
+                     const Comparison &comparison, const RunTitle (&titles)[2],
+                     bool subscripts) {
+  out << headingOf(Side::first, titles[0]) << '\n'
+      << headingOf(Side::second, titles[1]) << '\n';
+  if (comparison.shareNoStatement) {
+    out << "-- " << noCommonStatementText() << '\n';
+  }
+  for (const CompareBlock &block : comparison.blocks) {
+    if (!block.output && comparison.statements) {
+      out << headingOf(first, second, block) << '\n';
+    }
+    for (const CompareRow &row : block.rows) {
+      const Event &event = row.side == Side::second ? second.events[row.second]
+                                                    : first.events[row.first];
+      if (!subscripts && event.isTrace() && isSubscript(event.member)) {
+        continue;
+      }
+      out << rowLine(row.side == Side::second ? second : first, event, row)
+          << '\n';
+    }
+  }
+  out << lastLines(differencesText(comparison));
+}
+
+} // namespace viewer
