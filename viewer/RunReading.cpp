@@ -2,9 +2,9 @@
 
 #include "FilePieces.h"
 #include "Messages.h"
+#include "records/MappedPieces.h"
 #include "run/Process.h"
 #include "run/Signals.h"
-#include "records/MappedPieces.h"
 #include "run/TemporaryDirectory.h"
 
 #include <algorithm>

@@ -228,13 +228,13 @@ std::variant<Record, ModuleLine, std::string>
 parseRecordLine(std::string_view line) {
   // The parser reads a little past the end of its input: a copy with room.
   static thread_local ondemand::parser parser;
-  static thread_local std::string padded;
-  padded.assign(line);
-  padded.append(simdjson::SIMDJSON_PADDING, '\0');
+  static thread_local std::string withRoom;
+  withRoom.assign(line);
+  withRoom.append(simdjson::SIMDJSON_PADDING, '\0');
   try {
     ondemand::document document;
     ondemand::object object;
-    if (parser.iterate(padded.data(), line.size(), padded.size())
+    if (parser.iterate(withRoom.data(), line.size(), withRoom.size())
                 .get(document) != simdjson::SUCCESS ||
         document.get_object().get(object) != simdjson::SUCCESS) {
       return std::string("it is not a JSON object");
