@@ -18,40 +18,19 @@ bool isStringMember(std::string_view function) {
   return startsWith(function, "String::");
 }
 
-/// "Person" for "Person::Person(Person const&)", "Person::operator=(Person
-/// const&)" or "Person::~Person()": a special member, which the compiler
-/// may have written. Empty for any other function.
-std::string specialMemberClass(std::string_view function) {
-  const std::size_t open = function.find('(');
-  const std::string_view name = function.substr(0, open);
-  const std::size_t colons = name.rfind("::");
-  if (colons == std::string_view::npos || colons == 0) {
-    return {};
+/// Whether \p frame is a member declared `= default` at its line \p text:
+/// clang++ 14 does not write DW_AT_defaulted, which g++ does.
+bool isDefaultedMember(const SourceFrame &frame, std::string_view text) {
+  if (frame.declaredBy.empty()) {
+    return false;
   }
-  const std::string_view owner = name.substr(0, colons);
-  const std::string_view member = name.substr(colons + 2);
-  const std::size_t ownerStart = owner.rfind("::");
-  const std::string_view className = ownerStart == std::string_view::npos
-                                         ? owner
-                                         : owner.substr(ownerStart + 2);
-  if (member == className || member == "~" + std::string(className) ||
-      member == "operator=") {
-    return std::string(className);
-  }
-  return {};
-}
-
-/// Whether \p text is the head of a class definition: the line that a
-/// member the compiler wrote is placed at.
-bool isClassHead(std::string_view text, const std::string &className) {
-  for (const std::string_view key : {"struct ", "class "}) {
-    const std::size_t at = text.find(key);
-    if (at != std::string_view::npos &&
-        text.substr(at + key.size()).substr(0, className.size()) == className) {
-      return true;
+  std::string spaceless;
+  for (const char c : text) {
+    if (c != ' ' && c != '\t') {
+      spaceless += c;
     }
   }
-  return false;
+  return spaceless.find("=default;") != std::string::npos;
 }
 
 /// \p text without a comment at its end: the statement alone. Quoted
@@ -90,18 +69,21 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const SourceLines &source) {
   std::string memberOf;
   for (const SourceFrame &frame : frames) {
-    if (frame.line == 0 || isSystemFile(frame.file) ||
-        isStringMember(frame.function)) {
+    if (isSystemFile(frame.file) || isStringMember(frame.function)) {
       continue;
     }
-    const std::optional<std::string> text = source(frame.file, frame.line);
+    const std::optional<std::string> text =
+        frame.line == 0 ? std::nullopt : source(frame.file, frame.line);
+    if (frame.compilerWritten || (text && isDefaultedMember(frame, *text))) {
+      // Its caller is the place; the innermost class that holds the
+      // String is the one named.
+      if (memberOf.empty()) {
+        memberOf = frame.declaredBy;
+      }
+      continue;
+    }
     if (!text) {
       continue; // no source to show: not the program's own code
-    }
-    const std::string special = specialMemberClass(frame.function);
-    if (!special.empty() && isClassHead(*text, special)) {
-      memberOf = special; // written by the compiler: its caller is the place
-      continue;
     }
     Statement statement;
     statement.path = frame.file;

@@ -6,8 +6,8 @@
 #define TRACED_STRING_VIEWER_STATEMENTS_H
 
 #include "model/Model.h"
+#include "statements/DwarfFrames.h"
 #include "statements/SourceFiles.h"
-#include "statements/Symbolizer.h"
 
 #include <cstdint>
 #include <map>
@@ -50,7 +50,7 @@ private:
 
   std::string directory;
   SourceLines source;
-  Symbolizer symbolizer;
+  DwarfFrames symbolizer;
   /// Each module's addresses and their frames, innermost first.
   std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
       frames;
