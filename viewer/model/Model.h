@@ -39,14 +39,18 @@ struct Statement {
   /// The class whose compiler-made member (a copy of a struct, say) the
   /// call came through, or empty.
   std::string memberOf;
+  /// A call that `main` had returned before, from the C library's exit
+  /// (the destructor of a global, say): it has no file and line.
+  bool afterMain = false;
 
   std::string place() const { return file + ":" + std::to_string(line); }
   bool operator==(const Statement &o) const {
-    return file == o.file && line == o.line && memberOf == o.memberOf;
+    return file == o.file && line == o.line && memberOf == o.memberOf &&
+           afterMain == o.afterMain;
   }
   bool operator<(const Statement &o) const {
-    return std::tie(file, line, memberOf) <
-           std::tie(o.file, o.line, o.memberOf);
+    return std::tie(file, line, memberOf, afterMain) <
+           std::tie(o.file, o.line, o.memberOf, o.afterMain);
   }
 };
 

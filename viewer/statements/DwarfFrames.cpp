@@ -111,8 +111,11 @@ Function functionOf(Dwarf_Die *die) {
   // (its copy, its destructor) the compiler wrote.
   const bool closureMember =
       closure && (name == nullptr || std::string_view(name) != "operator()");
+  // A function of no class that the compiler wrote (the one that builds
+  // the globals) is placed at the line of the global: it is kept.
   function.compilerWritten =
-      artificial || defaulted != DW_DEFAULTED_no || closureMember;
+      (!owner.empty() && (artificial || defaulted != DW_DEFAULTED_no)) ||
+      closureMember;
   return function;
 }
 

@@ -2,6 +2,7 @@
 
 #include "text/Text.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -126,6 +127,24 @@ DebugInfoStatements::Call DebugInfoStatements::callOf(const Record &record) {
   return call;
 }
 
+bool DebugInfoStatements::afterMain(const Record &record,
+                                    const std::vector<SourceFrame> &chain) {
+  if (record.stack.empty()) {
+    return false;
+  }
+  const Frame &outermost = record.stack.back();
+  if (std::any_of(chain.begin(), chain.end(), [](const SourceFrame &frame) {
+        return frame.function == "main";
+      })) {
+    programStart[record.pid] = outermost;
+    return false;
+  }
+  const auto start = programStart.find(record.pid);
+  return start != programStart.end() &&
+         start->second.module == outermost.module &&
+         start->second.address == outermost.address;
+}
+
 void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
   std::map<std::string, std::vector<std::uint64_t>> unknown;
   for (std::size_t i = first; i < model.records.size(); ++i) {
@@ -163,6 +182,10 @@ std::optional<Statement> DebugInfoStatements::place(const Model &model,
     chain.insert(chain.end(), answer.begin(), answer.end());
   }
   std::optional<Statement> statement = statementOf(chain, directory, source);
+  if (afterMain(called, chain) && !statement) {
+    statement = Statement{};
+    statement->afterMain = true;
+  }
   if (cached) {
     placed.emplace(std::move(call), statement);
   }

@@ -47,6 +47,10 @@ private:
   /// addresses, which repeat from call to call.
   using Call = std::vector<std::uint64_t>;
   static Call callOf(const Record &record);
+  /// Whether \p record, in none of the program's own code, was made after
+  /// `main` returned: it is in no call of `main` but starts where the
+  /// calls of `main` of its process start. Notes those that are in one.
+  bool afterMain(const Record &record, const std::vector<SourceFrame> &chain);
 
   std::string directory;
   SourceLines source;
@@ -55,6 +59,10 @@ private:
   std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
       frames;
   std::map<Call, std::optional<Statement>> placed;
+  /// For each process that has run `main`, the outermost frame of a call
+  /// made from it: where the C library started the program, which its
+  /// exit after `main` returned shares.
+  std::map<std::uint64_t, Frame> programStart;
 };
 
 } // namespace viewer

@@ -245,6 +245,9 @@ std::string lifeText(const StringLife &life, const char *arrow) {
 }
 
 std::string placeText(const Statement &statement) {
+  if (statement.afterMain) {
+    return "(after main returned)";
+  }
   std::string text = statement.place();
   if (!statement.memberOf.empty()) {
     text += " (member of " + statement.memberOf + ")";
