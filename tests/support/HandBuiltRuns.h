@@ -51,6 +51,7 @@ public:
   std::optional<Statement> place(const Model &, std::size_t record) override {
     return record < statements.size() ? statements[record] : std::nullopt;
   }
+  bool calledByOwnCode(const Model &, std::size_t) override { return false; }
 
 private:
   std::vector<std::optional<Statement>> statements;

@@ -90,6 +90,9 @@ struct Event {
   std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
   std::uint32_t constSubscripts = 0; ///< operator[]const calls
   std::size_t foldedInto = kNone;    ///< this subscript's event, or kNone
+  /// A subscript called by the program's own code, not by a member of
+  /// String: a row of its own, whatever row is before it.
+  bool byOwnCode = false;
 
   std::size_t line = 0; ///< its number in the view, from 1
   std::string text;     ///< the program's own output, without its line feed
@@ -246,6 +249,10 @@ public:
   virtual void prepare(const Model &model, std::size_t first) = 0;
   virtual std::optional<Statement> place(const Model &model,
                                          std::size_t record) = 0;
+  /// Whether the record's member was called by the program's own code,
+  /// not by a member of String (a subscript of operator+, say); false
+  /// where that is not known.
+  virtual bool calledByOwnCode(const Model &model, std::size_t record) = 0;
 };
 
 } // namespace viewer

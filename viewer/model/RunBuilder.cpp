@@ -280,6 +280,8 @@ void RunBuilder::placeStatement(Event &event) {
     }
     event.statement = found->second;
   }
+  event.byOwnCode =
+      isSubscript(event.member) && finder->calledByOwnCode(model, event.record);
 }
 
 void RunBuilder::finish() {

@@ -192,4 +192,14 @@ std::optional<Statement> DebugInfoStatements::place(const Model &model,
   return statement;
 }
 
+bool DebugInfoStatements::calledByOwnCode(const Model &model,
+                                          std::size_t record) {
+  const std::vector<Place> places = framesOf(model, model.records[record]);
+  if (places.empty()) {
+    return false;
+  }
+  const auto &caller = frames[*places.front().first][places.front().second];
+  return !caller.empty() && !isStringMember(caller.front().function);
+}
+
 } // namespace viewer

@@ -37,6 +37,7 @@ public:
   void prepare(const Model &model, std::size_t first) override;
   std::optional<Statement> place(const Model &model,
                                  std::size_t record) override;
+  bool calledByOwnCode(const Model &model, std::size_t record) override;
 
 private:
   /// A module's file and an address in it, from a record's stack.
