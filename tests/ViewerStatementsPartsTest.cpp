@@ -76,8 +76,10 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
   } cases[] = {
       {"through the standard library",
        {at("String::String(String const&)", "/w/string/src/String.cpp", 40),
-        at("void std::_Construct<String>()", "/usr/include/c++/12/bits/stl_construct.h", 119),
-        at("std::vector<String>::push_back(String&&)", "/usr/include/c++/12/bits/stl_vector.h", 1294),
+        at("void std::_Construct<String>()",
+           "/usr/include/c++/12/bits/stl_construct.h", 119),
+        at("std::vector<String>::push_back(String&&)",
+           "/usr/include/c++/12/bits/stl_vector.h", 1294),
         at("main", "/w/pa.cpp", 20)},
        "pa.cpp",
        20,

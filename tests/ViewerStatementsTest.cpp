@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -138,6 +140,176 @@ TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
   for (const char *program : {VECTOR_PUSH_PROGRAM, VECTOR_PUSH_O2_PROGRAM}) {
     SCOPED_TRACE(program);
     expectCopiesAtPushBack(program);
+  }
+}
+
+/// Each trace line of \p view with the place of the statement shown above
+/// it ("file:line (member of X)", or "(after main returned)").
+std::vector<std::pair<std::string, std::string>>
+placesOf(const std::string &view) {
+  std::vector<std::pair<std::string, std::string>> placed;
+  std::istringstream lines(view);
+  std::string place;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("    ", 0) == 0) {
+      place = line.substr(4, line.find("  ", 4) - 4);
+    } else if (line.rfind("--", 0) != 0 &&
+               line.find(" | ") == std::string::npos) {
+      placed.emplace_back(line, place);
+    }
+  }
+  return placed;
+}
+
+/// A learner's program built with another compiler than the preset's, in
+/// \p directory: its path, or empty if that compiler is not installed.
+std::string builtWith(const std::string &compiler, const std::string &level,
+                      const std::string &program,
+                      const std::string &directory) {
+  if (runCommand("command -v " + compiler, directory).status != 0) {
+    return {};
+  }
+  std::string includes;
+  std::istringstream folders(STRING_INCLUDE_DIRS);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    includes += " -I'" + folder + "'";
+  }
+  const std::string output = directory + "/" + program + "_" + compiler + level;
+  const CommandResult build = runCommand(
+      compiler + " -std=c++17 -g " + level + includes +
+          " '" SOURCE_DIR "/tests/statements/" + program +
+          ".cpp' '" STRING_LIBRARY "' -o '" + output + "' -Wl,-rpath,'" +
+          std::filesystem::path(STRING_LIBRARY).parent_path().string() + "'",
+      directory);
+  EXPECT_EQ(build.status, 0) << build.err;
+  return output;
+}
+
+struct LearnerPlacement {
+  const char *program;
+  /// Where it is checked: every build, or only where the compiler places a
+  /// braced temporary's Strings at the call (not g++ -O0, which gives them
+  /// the closing brace's line, as gdb shows it too).
+  bool everyBuild;
+  const char *traceLine; ///< each trace line holding this text
+  const char *place;     ///< is placed here
+};
+
+const LearnerPlacement kLearnerPlacements[] = {
+    // The closure's copies and destructions are the compiler's: each is
+    // placed at the statement that copies or destroys the closure.
+    {"closure", true, "#2 \"hi\" ← copy of #1",
+     "tests/statements/closure.cpp:10"},
+    {"closure", true, "#3 \"hi\" ← copy of #2",
+     "tests/statements/closure.cpp:12"},
+    {"closure", true, "#4 \"hi\" ← copy of #3",
+     "tests/statements/closure.cpp:13"},
+    {"closure", true, "destructor", "tests/statements/closure.cpp:16"},
+    // A String of the base class, copied by the derived class's copy and
+    // destroyed by a defaulted virtual destructor.
+    {"animals", true, "constructor          #1",
+     "tests/statements/animals.cpp:10"},
+    {"animals", true, "copy of #1",
+     "tests/statements/animals.cpp:19 (member of Animal)"},
+    {"animals", true, "destructor           #1",
+     "tests/statements/animals.cpp:28 (member of Animal)"},
+    // A struct in an unnamed namespace, and a braced temporary of it.
+    {"book", true, "copy of", "tests/statements/book.cpp:20 (member of Book)"},
+    {"book", true, "assigned from",
+     "tests/statements/book.cpp:21 (member of Book)"},
+    {"book", false, "constructor          #5", "tests/statements/book.cpp:22"},
+    {"book", false, "constructor          #6", "tests/statements/book.cpp:22"},
+    {"book", true, "destructor           #6",
+     "tests/statements/book.cpp:22 (member of Book)"},
+    // After main returned, from the C library's exit.
+    {"after_main", true, "constructor          #1",
+     "tests/statements/after_main.cpp:7"},
+    {"after_main", true, "constructor          #2",
+     "tests/statements/after_main.cpp:12 (member of Holder)"},
+    {"after_main", true, "destructor           #4", "(after main returned)"},
+    {"after_main", true, "destructor           #2", "(after main returned)"},
+    {"after_main", true, "destructor           #1", "(after main returned)"},
+    // The comparator's reads are its own; the sort's copies are the sort's.
+    {"sorting", true, "copy of", "tests/statements/sorting.cpp:"},
+};
+
+/// Checks each placement of \p program, built as \p build says, in \p view.
+void expectLearnerPlacements(const std::string &program, bool gccO0,
+                             const std::string &view) {
+  const auto placed = placesOf(view);
+  for (const LearnerPlacement &expected : kLearnerPlacements) {
+    if (program != expected.program || (gccO0 && !expected.everyBuild)) {
+      continue;
+    }
+    SCOPED_TRACE(expected.traceLine);
+    int found = 0;
+    for (const auto &[line, place] : placed) {
+      if (line.find(expected.traceLine) != std::string::npos) {
+        ++found;
+        EXPECT_EQ(place.rfind(expected.place, 0), 0U) << line << "\n" << view;
+      }
+    }
+    EXPECT_GT(found, 0) << view;
+  }
+}
+
+TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
+  const std::string directory = freshDirectory("learners_");
+  const bool presetIsGccO0 =
+#if defined(__clang__) || defined(__OPTIMIZE__)
+      false;
+#else
+      true;
+#endif
+  for (const char *program :
+       {"closure", "animals", "book", "after_main", "sorting"}) {
+    struct Build {
+      std::string path;
+      bool gccO0;
+    };
+    std::vector<Build> builds = {
+        {std::string(LEARNER_PROGRAMS_DIR "/") + program, presetIsGccO0},
+        {std::string(LEARNER_PROGRAMS_DIR "/") + program + "_O2", false}};
+    // clang++ names the members it wrote for a struct in an unnamed
+    // namespace otherwise than g++ does.
+    if (std::string(program) == "book") {
+      for (const char *level : {"-O0", "-O2"}) {
+        const std::string path =
+            builtWith("clang++", level, program, directory);
+        if (!path.empty()) {
+          builds.push_back({path, false});
+        }
+      }
+    }
+    for (const Build &build : builds) {
+      SCOPED_TRACE(build.path);
+      const CommandResult run = runCommand(
+          "cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " --no-subscripts '" +
+              build.path + "'",
+          directory);
+      ASSERT_EQ(run.status, 0) << run.err;
+      expectLearnerPlacements(program, build.gccO0, run.out);
+    }
+  }
+}
+
+TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
+  // The comparator given to std::sort reads the Strings: those reads are
+  // rows of their own, not counts folded into the copy or destruction
+  // before them; a copy's own reads are still folded into it.
+  for (const char *program :
+       {LEARNER_PROGRAMS_DIR "/sorting", LEARNER_PROGRAMS_DIR "/sorting_O2"}) {
+    SCOPED_TRACE(program);
+    const CommandResult run =
+        runCommand(std::string(VIEWER_PROGRAM " --chart ") + program,
+                   freshDirectory("learners_"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string chart = run.out.substr(run.out.find("\nline\n"));
+    EXPECT_EQ(chart.find("destroyed ("), std::string::npos) << chart;
+    EXPECT_NE(chart.find("operator[] const\n"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("copied from #1 (4× operator[]const)"),
+              std::string::npos)
+        << chart;
   }
 }
 

@@ -64,21 +64,27 @@ bool isClosureName(std::string_view name) {
   return startsWith(name, "<lambda") || startsWith(name, "(lambda");
 }
 
-/// The class that holds \p declaration, and whether it is a lambda's
-/// closure; empty if a namespace or the unit holds it.
-std::pair<std::string, bool> classOf(Dwarf_Die *declaration) {
+/// The class that holds a declaration.
+struct Owner {
+  bool isClass = false; ///< false: a namespace or the unit holds it
+  bool isClosure = false;
+  std::string name; ///< empty for a lambda's closure or an unnamed class
+};
+
+/// The class that holds \p declaration, if any.
+Owner ownerOf(Dwarf_Die *declaration) {
   Dwarf_Die *scopes = nullptr;
   const int count = dwarf_getscopes_die(declaration, &scopes);
-  std::pair<std::string, bool> owner;
+  Owner owner;
   if (count > 1) {
     const int tag = dwarf_tag(&scopes[1]);
-    if (tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
-        tag == DW_TAG_union_type) {
-      const char *name = dwarf_diename(&scopes[1]);
-      owner.first = name != nullptr ? name : "";
-      owner.second = isClosureName(owner.first) ||
-                     (name == nullptr && tag == DW_TAG_class_type);
-    }
+    owner.isClass = tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
+                    tag == DW_TAG_union_type;
+    const char *name = owner.isClass ? dwarf_diename(&scopes[1]) : nullptr;
+    // g++ names a closure "<lambda()>", or leaves it unnamed at -O2;
+    // clang++ leaves it unnamed.
+    owner.isClosure = owner.isClass && (name == nullptr || isClosureName(name));
+    owner.name = owner.isClosure || name == nullptr ? "" : name;
   }
   std::free(scopes); // NOLINT(cppcoreguidelines-no-malloc): libdw's array
   return owner;
@@ -105,18 +111,34 @@ Function functionOf(Dwarf_Die *die) {
                  &artificial);
   dwarf_formudata(dwarf_attr_integrate(die, DW_AT_defaulted, &attribute),
                   &defaulted);
-  const auto [owner, closure] = classOf(&declaration);
-  function.declaredBy = owner;
+  const Owner owner = ownerOf(&declaration);
+  function.declaredBy = owner.name;
   // A closure's body is the program's own code; the rest of its members
-  // (its copy, its destructor) the compiler wrote.
+  // (its copy, its destructor) the compiler wrote. A function of no class
+  // that the compiler wrote (the one that builds the globals) is placed at
+  // the line of the global: it is kept.
   const bool closureMember =
-      closure && (name == nullptr || std::string_view(name) != "operator()");
-  // A function of no class that the compiler wrote (the one that builds
-  // the globals) is placed at the line of the global: it is kept.
+      owner.isClosure &&
+      (name == nullptr || std::string_view(name) != "operator()");
   function.compilerWritten =
-      (!owner.empty() && (artificial || defaulted != DW_DEFAULTED_no)) ||
+      (owner.isClass && (artificial || defaulted != DW_DEFAULTED_no)) ||
       closureMember;
   return function;
+}
+
+/// \p file, as \p unit's line table names it, made absolute: a name
+/// relative to a folder of the table that is itself relative (as clang++
+/// writes them) is joined to the folder it was compiled in. One that stays
+/// relative (the folder recorded as ".") is left so.
+std::string pathOf(Dwarf_Die *unit, const char *file) {
+  if (file == nullptr) {
+    return {};
+  }
+  const char *folder = stringOf(unit, DW_AT_comp_dir);
+  if (file[0] == '/' || folder == nullptr || folder[0] != '/') {
+    return file;
+  }
+  return std::string(folder) + "/" + file;
 }
 
 /// The file numbered \p index in the line table of \p unit.
@@ -126,8 +148,7 @@ std::string fileOf(Dwarf_Die *unit, Dwarf_Word index) {
   if (dwarf_getsrcfiles(unit, &files, &count) != 0 || index >= count) {
     return {};
   }
-  const char *file = dwarf_filesrc(files, index, nullptr, nullptr);
-  return file != nullptr ? file : "";
+  return pathOf(unit, dwarf_filesrc(files, index, nullptr, nullptr));
 }
 
 /// Adds to \p chain, outermost first, the functions below \p parent whose
@@ -144,8 +165,8 @@ void functionsAt(Dwarf_Die &parent, Dwarf_Addr address,
     const int tag = dwarf_tag(&child);
     const bool code = tag == DW_TAG_subprogram ||
                       tag == DW_TAG_inlined_subroutine ||
-                      tag == DW_TAG_lexical_block ||
-                      tag == DW_TAG_try_block || tag == DW_TAG_catch_block;
+                      tag == DW_TAG_lexical_block || tag == DW_TAG_try_block ||
+                      tag == DW_TAG_catch_block;
     if (code && dwarf_haspc(&child, address) == 1) {
       if (tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine) {
         chain.push_back(child);
@@ -165,7 +186,8 @@ void functionsAt(Dwarf_Die &parent, Dwarf_Addr address,
 
 /// The row of \p unit's line table for \p address. Where the address is
 /// in no inlined call (\p inlined false), and its rows of one line start
-/// at the very address of another line's statement row, that row: g++ -O2
+/// at the very address of a statement row of an earlier line of the same
+/// file, that row: g++ -O2
 /// gives a call that builds a braced temporary a statement row of the
 /// call's line, then, at the same address, rows of the function's closing
 /// brace that cover the call.
@@ -203,15 +225,22 @@ Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, bool inlined) {
     return nullptr;
   }
   const auto found = row(after - 1);
+  if (inlined || found.statement) {
+    return found.line;
+  }
   std::size_t first = after - 1; // the first of the rows of its line
-  while (first > 0 && !inlined && !found.statement && !row(first - 1).ends &&
+  while (first > 0 && !row(first - 1).ends &&
          row(first - 1).number == found.number) {
     --first;
   }
   const Dwarf_Addr start = row(first).address;
+  const char *file = dwarf_linesrc(found.line, nullptr, nullptr);
   for (std::size_t i = first; i-- > 0 && row(i).address == start;) {
-    if (row(i).statement) {
-      return row(i).line;
+    const auto earlier = row(i);
+    const char *earlierFile = dwarf_linesrc(earlier.line, nullptr, nullptr);
+    if (earlier.statement && earlier.number < found.number && file != nullptr &&
+        earlierFile != nullptr && std::strcmp(file, earlierFile) == 0) {
+      return earlier.line;
     }
   }
   return found.line;
@@ -223,8 +252,7 @@ Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, bool inlined) {
 class DwarfFrames::Module {
 public:
   /// Reads \p fd, which it then owns; \p fd is closed if it holds none.
-  explicit Module(int file)
-      : fd(file), dwarf(dwarf_begin(file, DWARF_C_READ)) {
+  explicit Module(int file) : fd(file), dwarf(dwarf_begin(file, DWARF_C_READ)) {
     if (dwarf != nullptr) {
       indexUnits();
     }
@@ -251,8 +279,7 @@ public:
     if (Dwarf_Line *line = lineOf(unit, address, chain.size() > 1)) {
       int number = 0;
       dwarf_lineno(line, &number);
-      const char *file = dwarf_linesrc(line, nullptr, nullptr);
-      place.file = file != nullptr ? file : "";
+      place.file = pathOf(&unit, dwarf_linesrc(line, nullptr, nullptr));
       place.line = static_cast<unsigned>(number);
     }
     for (auto scope = chain.rbegin(); scope != chain.rend(); ++scope) {
@@ -368,10 +395,9 @@ DwarfFrames::frames(const std::string &module,
                     const std::vector<std::uint64_t> &addresses) {
   std::vector<std::vector<SourceFrame>> frames(addresses.size());
   if (Module *opened = open(module)) {
-    std::transform(addresses.begin(), addresses.end(), frames.begin(),
-                   [opened](std::uint64_t address) {
-                     return opened->framesOf(address);
-                   });
+    std::transform(
+        addresses.begin(), addresses.end(), frames.begin(),
+        [opened](std::uint64_t address) { return opened->framesOf(address); });
   }
   return frames;
 }

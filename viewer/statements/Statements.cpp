@@ -68,7 +68,7 @@ std::string relativeTo(const std::string &directory, const std::string &file) {
 std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const std::string &directory,
                                      const SourceLines &source) {
-  std::string memberOf;
+  std::optional<std::string> memberOf; // of the innermost member passed over
   for (const SourceFrame &frame : frames) {
     if (isSystemFile(frame.file) || isStringMember(frame.function)) {
       continue;
@@ -78,7 +78,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     if (frame.compilerWritten || (text && isDefaultedMember(frame, *text))) {
       // Its caller is the place; the innermost class that holds the
       // String is the one named.
-      if (memberOf.empty()) {
+      if (!memberOf) {
         memberOf = frame.declaredBy;
       }
       continue;
@@ -91,7 +91,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     statement.file = relativeTo(directory, frame.file);
     statement.line = frame.line;
     statement.text = std::string(trimmed(withoutComment(*text)));
-    statement.memberOf = memberOf;
+    statement.memberOf = memberOf.value_or("");
     return statement;
   }
   return std::nullopt;
