@@ -185,13 +185,12 @@ void functionsAt(Dwarf_Die &parent, Dwarf_Addr address,
 }
 
 /// The row of \p unit's line table for \p address. Where the address is
-/// in no inlined call (\p inlined false), and its rows of one line start
-/// at the very address of a statement row of an earlier line of the same
-/// file, that row: g++ -O2
-/// gives a call that builds a braced temporary a statement row of the
-/// call's line, then, at the same address, rows of the function's closing
-/// brace that cover the call.
-Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, bool inlined) {
+/// in \p function itself, not in a call inlined into it, and its rows are
+/// of the function's last line (its closing brace) from the very address
+/// of a statement row of an earlier line, that row: g++ gives a call that
+/// builds a braced temporary a statement row of the call's line, then, at
+/// the same address, rows of the closing brace that cover the call.
+Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, Dwarf_Die *function) {
   Dwarf_Lines *lines = nullptr;
   std::size_t count = 0;
   if (dwarf_getsrclines(&unit, &lines, &count) != 0) {
@@ -225,7 +224,7 @@ Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, bool inlined) {
     return nullptr;
   }
   const auto found = row(after - 1);
-  if (inlined || found.statement) {
+  if (function == nullptr || found.statement) {
     return found.line;
   }
   std::size_t first = after - 1; // the first of the rows of its line
@@ -235,11 +234,21 @@ Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, bool inlined) {
   }
   const Dwarf_Addr start = row(first).address;
   const char *file = dwarf_linesrc(found.line, nullptr, nullptr);
+  const auto inFile = [file](Dwarf_Line *line) {
+    const char *name = dwarf_linesrc(line, nullptr, nullptr);
+    return file != nullptr && name != nullptr && std::strcmp(file, name) == 0;
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto other = row(k);
+    if (other.number > found.number && inFile(other.line) &&
+        dwarf_haspc(function, other.address) == 1) {
+      return found.line; // not the function's last line
+    }
+  }
   for (std::size_t i = first; i-- > 0 && row(i).address == start;) {
     const auto earlier = row(i);
-    const char *earlierFile = dwarf_linesrc(earlier.line, nullptr, nullptr);
-    if (earlier.statement && earlier.number < found.number && file != nullptr &&
-        earlierFile != nullptr && std::strcmp(file, earlierFile) == 0) {
+    if (earlier.statement && earlier.number < found.number &&
+        inFile(earlier.line)) {
       return earlier.line;
     }
   }
@@ -276,7 +285,8 @@ public:
     std::vector<Dwarf_Die> chain;
     functionsAt(unit, address, chain);
     SourceFrame place; // the line the next function out is at
-    if (Dwarf_Line *line = lineOf(unit, address, chain.size() > 1)) {
+    Dwarf_Die *notInlined = chain.size() == 1 ? &chain.front() : nullptr;
+    if (Dwarf_Line *line = lineOf(unit, address, notInlined)) {
       int number = 0;
       dwarf_lineno(line, &number);
       place.file = pathOf(&unit, dwarf_linesrc(line, nullptr, nullptr));
