@@ -86,6 +86,7 @@ struct Event {
   /// its buffer. Known only with statements.
   bool avoidable = false;
   std::optional<std::uint16_t> offset; ///< a subscript's
+  bool unwinding = false; ///< a destructor run as an exception unwinds
   // Subscripts are folded into the event before them, for the charts:
   std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
   std::uint32_t constSubscripts = 0; ///< operator[]const calls

@@ -219,6 +219,7 @@ void RunBuilder::emit(Event event) {
     event.pid = record->pid;
     event.self = record->object;
     event.other = record->other.value_or(0);
+    event.unwinding = record->unwinding;
     if (record->offset) {
       event.offset = static_cast<std::uint16_t>(*record->offset);
     }

@@ -61,6 +61,10 @@ void AnnotatedView::write(const Model &model, const Event &event) {
     // not seem to be.
     out << indent << "(no statement of the program's own code)\n";
   }
+  if (event.unwinding && (!unwinding || event.statement != lastStatement)) {
+    out << indent << unwindingText() << '\n';
+  }
+  unwinding = event.unwinding;
   lastStatement = event.statement;
   out << traceRow(model, event, numberWidth) << '\n';
 }

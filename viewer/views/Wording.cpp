@@ -156,7 +156,8 @@ std::string chartPattern(const Model &model, const Event &event) {
     text = self + " {chars} copied from " + sourcePattern(event);
     break;
   case Member::destructor:
-    text = self + " {chars} destroyed";
+    text = self + " {chars} destroyed" +
+           (event.unwinding ? " as an exception unwinds" : "");
     break;
   case Member::assignment:
     text = self + " assigned from " + sourcePattern(event) + ": {chars}";
@@ -242,6 +243,10 @@ std::string lifeText(const StringLife &life, const char *arrow) {
     text += std::string(" ") + arrow + " " + charsText(life.last);
   }
   return text;
+}
+
+std::string unwindingText() {
+  return "(destroyed as an exception unwinds the stack)";
 }
 
 std::string placeText(const Statement &statement) {

@@ -124,6 +124,9 @@ std::string foldedSubscripts(const Event &event);
 /// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow.
 std::string lifeText(const StringLife &life, const char *arrow);
 
+/// The line above destructors run as an exception unwinds the stack.
+std::string unwindingText();
+
 /// "demo/Demonstration.cpp:16", and " (member of Person)" where the call
 /// came through a member the compiler wrote.
 std::string placeText(const Statement &statement);

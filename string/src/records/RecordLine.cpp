@@ -64,6 +64,9 @@ void appendRecord(std::string &out, const Call &call,
   if (call.offset >= 0) {
     appendNumber(out, "offset", static_cast<std::uintptr_t>(call.offset));
   }
+  if (call.unwinding) {
+    out += ",\"unwinding\":true";
+  }
   // A constructor's caller, once more as the first records had it.
   if (isConstructor(call.member) && stack.depth > 0 &&
       stack.frames[0].index == 0) {
