@@ -44,6 +44,9 @@ std::map<int, std::string> statementsOf(const std::string &view) {
   std::istringstream lines(view);
   std::string statement;
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("      ", 0) == 0) {
+      continue; // what the library did, under the statement
+    }
     if (line.rfind("    ", 0) == 0) {
       statement = line.substr(4);
       continue;
@@ -124,6 +127,9 @@ void expectCopiesAtPushBack(const std::string &program) {
   std::string statement;
   int copies = 0;
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("      ", 0) == 0) {
+      continue; // what the library did, under the statement
+    }
     if (line.rfind("    ", 0) == 0) {
       statement = line.substr(4);
     } else if (line.find("copy constructor") != std::string::npos) {
@@ -151,6 +157,9 @@ placesOf(const std::string &view) {
   std::istringstream lines(view);
   std::string place;
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("      ", 0) == 0) {
+      continue; // what the library did, under the statement
+    }
     if (line.rfind("    ", 0) == 0) {
       place = line.substr(4, line.find("  ", 4) - 4);
     } else if (line.rfind("--", 0) != 0 &&
@@ -310,6 +319,38 @@ TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
     EXPECT_NE(chart.find("copied from #1 (4× operator[]const)"),
               std::string::npos)
         << chart;
+  }
+}
+
+TEST(ViewerStatements, SaysWhatTheLibraryDidForTheStatement) {
+  // Under the statement, the work of the standard library that made the
+  // calls: a vector growing, push_back's own copy, std::sort, std::swap.
+  const struct {
+    const char *program;
+    std::vector<const char *> lines;
+  } cases[] = {
+      {VECTOR_PUSH_PROGRAM,
+       {"      std::vector::push_back makes its own copy\n",
+        "      the vector grows: its elements are copied to a new buffer\n",
+        "      the vector grows: the old buffer's elements are destroyed\n"}},
+      {LEARNER_PROGRAMS_DIR "/sorting",
+       {"      std::sort moves elements: a temporary, then assignments\n",
+        "      std::swap: a temporary, then assignments\n"}},
+      {LEARNER_PROGRAMS_DIR "/sorting_O2",
+       {"      std::sort moves elements: a temporary, then assignments\n",
+        "      std::swap: a temporary, then assignments\n"}},
+      {LEARNER_PROGRAMS_DIR "/closure",
+       {"      a std::function copies or destroys the lambda it holds\n"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.program);
+    const CommandResult run = runCommand(
+        std::string(VIEWER_PROGRAM " --no-subscripts ") + c.program,
+        freshDirectory("learners_"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char *line : c.lines) {
+      EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
   }
 }
 

@@ -35,6 +35,8 @@ def viewer_places(viewer, program, source_dir):
     places = []
     place = "(none)"
     for line in view.splitlines():
+        if line.startswith("      "):
+            continue  # what the library did, under the statement
         if line.startswith("    "):
             heading = line[4:]
             if heading.startswith("("):

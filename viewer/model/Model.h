@@ -31,6 +31,35 @@ using traced_string::records::Role;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 /// A statement of the program's own code that called a traced member.
+/// The standard library's work between a statement and the member of
+/// String it led to, told from the library's functions on the stack.
+enum class LibraryWork : unsigned char {
+  none,           ///< the statement called String's member itself
+  growthCopies,   ///< a vector grows: its elements copied to a new buffer
+  growthDestroys, ///< a vector grows: the old buffer's elements destroyed
+  ownCopy,        ///< push_back, emplace_back or insert's own copy
+  shifting,       ///< insert or erase shifting elements: assignments
+  sorting,        ///< std::sort moving elements
+  swapping,       ///< std::swap: a temporary, then assignments
+  functionObject, ///< a std::function copying or destroying its target
+  optional,       ///< std::optional
+  mapNode,        ///< a map's or a set's node
+  containerDestroyed, ///< a vector destroyed, its elements with it
+  other,          ///< another function of the library
+};
+
+/// The library's work, and the library function the statement called.
+struct LibraryCall {
+  LibraryWork work = LibraryWork::none;
+  std::string function; ///< "std::vector::push_back"
+  bool operator==(const LibraryCall &o) const {
+    return work == o.work && function == o.function;
+  }
+  bool operator<(const LibraryCall &o) const {
+    return std::tie(work, function) < std::tie(o.work, o.function);
+  }
+};
+
 struct Statement {
   std::string path; ///< the source file, as the debug information names it
   std::string file; ///< the same, relative to the current folder if below it
@@ -42,15 +71,17 @@ struct Statement {
   /// A call that `main` had returned before, from the C library's exit
   /// (the destructor of a global, say): it has no file and line.
   bool afterMain = false;
+  /// What the standard library did between the statement and the call.
+  LibraryCall library;
 
   std::string place() const { return file + ":" + std::to_string(line); }
   bool operator==(const Statement &o) const {
     return file == o.file && line == o.line && memberOf == o.memberOf &&
-           afterMain == o.afterMain;
+           afterMain == o.afterMain && library == o.library;
   }
   bool operator<(const Statement &o) const {
-    return std::tie(file, line, memberOf, afterMain) <
-           std::tie(o.file, o.line, o.memberOf, o.afterMain);
+    return std::tie(file, line, memberOf, afterMain, library) <
+           std::tie(o.file, o.line, o.memberOf, o.afterMain, o.library);
   }
 };
 

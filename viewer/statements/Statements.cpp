@@ -1,5 +1,6 @@
 #include "statements/Statements.h"
 
+#include "statements/LibraryCalls.h"
 #include "text/Text.h"
 
 #include <algorithm>
@@ -69,8 +70,14 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const std::string &directory,
                                      const SourceLines &source) {
   std::optional<std::string> memberOf; // of the innermost member passed over
+  std::vector<SourceFrame> library;    // the library's frames passed over
   for (const SourceFrame &frame : frames) {
-    if (isSystemFile(frame.file) || isStringMember(frame.function)) {
+    if (isStringMember(frame.function)) {
+      library.clear(); // the library's work starts outside String
+      continue;
+    }
+    if (isSystemFile(frame.file)) {
+      library.push_back(frame);
       continue;
     }
     const std::optional<std::string> text =
@@ -92,6 +99,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     statement.line = frame.line;
     statement.text = std::string(trimmed(withoutComment(*text)));
     statement.memberOf = memberOf.value_or("");
+    statement.library = libraryCallOf(library);
     return statement;
   }
   return std::nullopt;

@@ -245,6 +245,37 @@ std::string lifeText(const StringLife &life, const char *arrow) {
   return text;
 }
 
+std::string libraryText(const Statement &statement) {
+  const LibraryCall &call = statement.library;
+  switch (call.work) {
+  case LibraryWork::none:
+    return {};
+  case LibraryWork::growthCopies:
+    return "the vector grows: its elements are copied to a new buffer";
+  case LibraryWork::growthDestroys:
+    return "the vector grows: the old buffer's elements are destroyed";
+  case LibraryWork::ownCopy:
+    return call.function + " makes its own copy";
+  case LibraryWork::shifting:
+    return call.function + " shifts the elements: assignments";
+  case LibraryWork::sorting:
+    return "std::sort moves elements: a temporary, then assignments";
+  case LibraryWork::swapping:
+    return "std::swap: a temporary, then assignments";
+  case LibraryWork::functionObject:
+    return "a std::function copies or destroys the lambda it holds";
+  case LibraryWork::optional:
+    return "inside std::optional";
+  case LibraryWork::mapNode:
+    return "a node of the map or set";
+  case LibraryWork::containerDestroyed:
+    return "the vector is destroyed, and its elements with it";
+  case LibraryWork::other:
+    return "inside " + call.function;
+  }
+  return {};
+}
+
 std::string unwindingText() {
   return "(destroyed as an exception unwinds the stack)";
 }
