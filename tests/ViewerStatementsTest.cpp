@@ -37,10 +37,12 @@ std::string memoryBound() {
   return kAddressSanitizer ? "" : "ulimit -v 2000000 && ";
 }
 
-/// For each line of the view that is a trace line, the statement shown
-/// above it ("file:line  text"), or empty.
-std::map<int, std::string> statementsOf(const std::string &view) {
-  std::map<int, std::string> placed;
+/// Each line of \p view but its statements, with the statement shown above
+/// it ("file:line  text"), or empty; a line of the program's own output
+/// ends a statement's lines.
+std::vector<std::pair<std::string, std::string>>
+headedLines(const std::string &view) {
+  std::vector<std::pair<std::string, std::string>> headed;
   std::istringstream lines(view);
   std::string statement;
   for (std::string line; std::getline(lines, line);) {
@@ -51,14 +53,24 @@ std::map<int, std::string> statementsOf(const std::string &view) {
       statement = line.substr(4);
       continue;
     }
+    const bool ownOutput = line.find("  | ") != std::string::npos;
+    headed.emplace_back(line, ownOutput ? std::string() : statement);
+    if (ownOutput) {
+      statement.clear();
+    }
+  }
+  return headed;
+}
+
+/// For each line of the view that is a trace line, the statement shown
+/// above it ("file:line  text"), or empty.
+std::map<int, std::string> statementsOf(const std::string &view) {
+  std::map<int, std::string> placed;
+  for (const auto &[line, statement] : headedLines(view)) {
     std::istringstream fields(line);
     int number = 0;
-    std::string rest;
-    if (fields >> number >> rest) {
-      placed[number] = rest == "|" ? std::string() : statement;
-      if (rest == "|") {
-        statement.clear();
-      }
+    if (fields >> number) {
+      placed[number] = statement;
     }
   }
   return placed;
@@ -154,17 +166,9 @@ TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
 std::vector<std::pair<std::string, std::string>>
 placesOf(const std::string &view) {
   std::vector<std::pair<std::string, std::string>> placed;
-  std::istringstream lines(view);
-  std::string place;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("      ", 0) == 0) {
-      continue; // what the library did, under the statement
-    }
-    if (line.rfind("    ", 0) == 0) {
-      place = line.substr(4, line.find("  ", 4) - 4);
-    } else if (line.rfind("--", 0) != 0 &&
-               line.find(" | ") == std::string::npos) {
-      placed.emplace_back(line, place);
+  for (const auto &[line, statement] : headedLines(view)) {
+    if (line.rfind("--", 0) != 0 && line.find("  | ") == std::string::npos) {
+      placed.emplace_back(line, statement.substr(0, statement.find("  ")));
     }
   }
   return placed;
@@ -344,9 +348,9 @@ TEST(ViewerStatements, SaysWhatTheLibraryDidForTheStatement) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.program);
-    const CommandResult run = runCommand(
-        std::string(VIEWER_PROGRAM " --no-subscripts ") + c.program,
-        freshDirectory("learners_"));
+    const CommandResult run =
+        runCommand(std::string(VIEWER_PROGRAM " --no-subscripts ") + c.program,
+                   freshDirectory("learners_"));
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char *line : c.lines) {
       EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;

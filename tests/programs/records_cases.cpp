@@ -33,8 +33,8 @@
 #include <fcntl.h>
 #include <iostream>
 #include <mutex>
-#include <stdexcept>
 #include <pthread.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>

@@ -34,18 +34,18 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 /// The standard library's work between a statement and the member of
 /// String it led to, told from the library's functions on the stack.
 enum class LibraryWork : unsigned char {
-  none,           ///< the statement called String's member itself
-  growthCopies,   ///< a vector grows: its elements copied to a new buffer
-  growthDestroys, ///< a vector grows: the old buffer's elements destroyed
-  ownCopy,        ///< push_back, emplace_back or insert's own copy
-  shifting,       ///< insert or erase shifting elements: assignments
-  sorting,        ///< std::sort moving elements
-  swapping,       ///< std::swap: a temporary, then assignments
-  functionObject, ///< a std::function copying or destroying its target
-  optional,       ///< std::optional
-  mapNode,        ///< a map's or a set's node
+  none,               ///< the statement called String's member itself
+  growthCopies,       ///< a vector grows: its elements copied to a new buffer
+  growthDestroys,     ///< a vector grows: the old buffer's elements destroyed
+  ownCopy,            ///< push_back, emplace_back or insert's own copy
+  shifting,           ///< insert or erase shifting elements: assignments
+  sorting,            ///< std::sort moving elements
+  swapping,           ///< std::swap: a temporary, then assignments
+  functionObject,     ///< a std::function copying or destroying its target
+  optional,           ///< std::optional
+  mapNode,            ///< a map's or a set's node
   containerDestroyed, ///< a vector destroyed, its elements with it
-  other,          ///< another function of the library
+  other,              ///< another function of the library
 };
 
 /// The library's work, and the library function the statement called.

@@ -22,9 +22,8 @@ bool anyNamed(const std::vector<SourceFrame> &frames,
 
 /// The kind of work \p frames, innermost first, do.
 LibraryWork workOf(const std::vector<SourceFrame> &frames) {
-  if (anyNamed(frames, {"_M_realloc_insert", "_M_realloc_append",
-                        "::reserve(", "__push_back_slow_path",
-                        "__emplace_back_slow_path"})) {
+  if (anyNamed(frames, {"_M_realloc_insert", "_M_realloc_append", "::reserve(",
+                        "__push_back_slow_path", "__emplace_back_slow_path"})) {
     if (anyNamed(frames, {"__uninitialized", "__relocate",
                           "__construct_backward", "__swap_out_circular"})) {
       return LibraryWork::growthCopies;
