@@ -187,7 +187,7 @@ std::string builtWith(const std::string &compiler, const std::string &level,
   for (std::string folder; std::getline(folders, folder, ':');) {
     includes += " -I'" + folder + "'";
   }
-  const std::string output = directory + "/" + program + "_" + compiler + level;
+  std::string output = directory + "/" + program + "_" + compiler + level;
   const CommandResult build = runCommand(
       compiler + " -std=c++17 -g " + level + includes +
           " '" SOURCE_DIR "/tests/statements/" + program +
@@ -221,11 +221,11 @@ const LearnerPlacement kLearnerPlacements[] = {
     // A String of the base class, copied by the derived class's copy and
     // destroyed by a defaulted virtual destructor.
     {"animals", true, "constructor          #1",
-     "tests/statements/animals.cpp:10"},
+     "tests/statements/animals.cpp:12"},
     {"animals", true, "copy of #1",
-     "tests/statements/animals.cpp:19 (member of Animal)"},
+     "tests/statements/animals.cpp:21 (member of Animal)"},
     {"animals", true, "destructor           #1",
-     "tests/statements/animals.cpp:28 (member of Animal)"},
+     "tests/statements/animals.cpp:30 (member of Animal)"},
     // A struct in an unnamed namespace, and a braced temporary of it.
     {"book", true, "copy of", "tests/statements/book.cpp:20 (member of Book)"},
     {"book", true, "assigned from",

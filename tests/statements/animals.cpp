@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+// As a learner writes it: the copy the compiler writes is what it shows.
+// NOLINTNEXTLINE(cppcoreguidelines-special-member-functions)
 struct Animal {
   explicit Animal(const char *given) : name(given) {}
   virtual ~Animal() = default;

@@ -18,7 +18,7 @@ void describe(const Book &book) { std::cout << book.title << '\n'; }
 int main() {
   Book first{String("Ulysses"), String("Joyce")};
   Book copy = first;
-  copy = first;
+  copy = first; // cppcheck-suppress [redundantInitialization,unreadVariable]
   describe(Book{"Dubliners", "Joyce"});
   return 0;
 }

@@ -386,6 +386,7 @@ DwarfFrames::Module *DwarfFrames::open(const std::string &module) {
   std::unique_ptr<Module> &opened = modules[module];
   // Opened without waiting, and read only if a regular file: a FIFO or a
   // device named by a saved run would never end.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
   const int fd = ::open(module.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat file {};
   if (fd < 0 || fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
