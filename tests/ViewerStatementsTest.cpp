@@ -46,8 +46,9 @@ headedLines(const std::string &view) {
   std::istringstream lines(view);
   std::string statement;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("      ", 0) == 0) {
-      continue; // what the library did, under the statement
+    if (line.rfind("      ", 0) == 0 ||
+        line.rfind("    (destroyed as an exception unwinds", 0) == 0) {
+      continue; // what the library did, or that an exception unwinds
     }
     if (line.rfind("    ", 0) == 0) {
       statement = line.substr(4);

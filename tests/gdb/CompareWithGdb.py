@@ -37,6 +37,8 @@ def viewer_places(viewer, program, source_dir):
     for line in view.splitlines():
         if line.startswith("      "):
             continue  # what the library did, under the statement
+        if line.startswith("    (destroyed as an exception unwinds"):
+            continue  # said above destructors, under their statement
         if line.startswith("    "):
             heading = line[4:]
             if heading.startswith("("):
