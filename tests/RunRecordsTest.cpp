@@ -125,6 +125,26 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
   EXPECT_EQ(status.st_mode & 0777U, 0644U & ~mask);
 }
 
+TEST_F(RunRecordsTest, TellsTheDestructorsRunAsAnExceptionUnwinds) {
+  // Only the destructor run while the exception unwinds the stack says so;
+  // the one run in the handler, once it was caught, does not.
+  ASSERT_EQ(runRecording(RECORDS_CASES_PROGRAM " unwinding").status, 0);
+  const std::string text = fileContent(records);
+  std::vector<std::string> destroyed;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"destructor\"") != std::string::npos) {
+      destroyed.push_back(line);
+    }
+  }
+  ASSERT_EQ(destroyed.size(), 2U) << text;
+  EXPECT_NE(destroyed[0].find("\"chars\":\"unwound\",\"unwinding\":true"),
+            std::string::npos)
+      << destroyed[0];
+  EXPECT_EQ(destroyed[1].find("unwinding"), std::string::npos) << destroyed[1];
+  EXPECT_EQ(text.find("unwinding", text.find("handled")), std::string::npos);
+}
+
 TEST_F(RunRecordsTest, RecordsOutliveAnAbort) {
   const CommandResult run = runRecording(THREE_THEN_PROGRAM " abort");
   EXPECT_EQ(run.status, 128 + SIGABRT);

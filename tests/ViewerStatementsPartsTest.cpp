@@ -1,4 +1,4 @@
-// The statements' parts, in-process: the symbolizers' answers, the
+// The statements' parts, in-process: the
 // statement chosen among a call's frames, and the source files' lines. No
 // program runs here.
 #include "model/RunBuilder.h"
@@ -19,61 +19,24 @@ namespace {
 
 using namespace viewer;
 
-TEST(ViewerSymbolizer, ParsesEachAnswerWithItsAddress) {
-  // The same two answers as each symbolizer writes them: one with an
-  // inlined frame, one for an address without debug information.
-  const struct {
-    const char *what;
-    std::vector<SymbolizerAnswer> (*parse)(std::string_view);
-    const char *output;
-  } cases[] = {
-      {"addr2line", parseAddr2lineOutput,
-       "0x0000000000001234\n"
-       "String::String(char const*)\n"
-       "/src/String.cpp:42\n"
-       "main\n"
-       "/home/me/mine.cpp:8 (discriminator 2)\n"
-       "0x0000000000005678\n"
-       "??\n"
-       "??:0\n"},
-      {"llvm-symbolizer", parseLlvmSymbolizerOutput,
-       "0x1234\n"
-       "String::String(char const*)\n"
-       "/src/String.cpp:42:3\n"
-       "main\n"
-       "/home/me/mine.cpp:8:13\n"
-       "\n"
-       "0x5678\n"
-       "??\n"
-       "??:0:0\n"
-       "\n"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::vector<SymbolizerAnswer> answers = c.parse(c.output);
-    ASSERT_EQ(answers.size(), 2U);
-    EXPECT_EQ(answers[0].address, 0x1234U);
-    ASSERT_EQ(answers[0].frames.size(), 2U);
-    EXPECT_EQ(answers[0].frames[0].function, "String::String(char const*)");
-    EXPECT_EQ(answers[0].frames[1].function, "main");
-    EXPECT_EQ(answers[0].frames[1].file, "/home/me/mine.cpp");
-    EXPECT_EQ(answers[0].frames[1].line, 8U);
-    EXPECT_EQ(answers[1].address, 0x5678U);
-    EXPECT_TRUE(answers[1].frames.empty());
-  }
+/// A frame of \p function at \p file:\p line, declared by \p declaredBy.
+SourceFrame at(const char *function, const char *file, unsigned line,
+               const char *declaredBy = "") {
+  SourceFrame frame;
+  frame.function = function;
+  frame.file = file;
+  frame.line = line;
+  frame.declaredBy = declaredBy;
+  return frame;
 }
 
-TEST(ViewerSymbolizer, TellsAnAnswerThatNamesNoAddress) {
-  // What would be taken for another address's answer is one without an
-  // address, which matches none.
-  const auto addr2line = parseAddr2lineOutput("main\n/a.cpp:3\n");
-  ASSERT_EQ(addr2line.size(), 1U);
-  EXPECT_EQ(addr2line[0].address, std::nullopt);
-  const auto llvm = parseLlvmSymbolizerOutput("main\n/a.cpp:3:1\n\n"
-                                              "0x12z\n??\n??:0:0\n\n");
-  ASSERT_EQ(llvm.size(), 2U);
-  EXPECT_EQ(llvm[0].address, std::nullopt);
-  EXPECT_EQ(llvm[1].address, std::nullopt);
+/// A frame of a member of \p declaredBy that the compiler wrote, at \p line
+/// of /w/pa.cpp, as the debug information tells.
+SourceFrame written(const char *function, unsigned line,
+                    const char *declaredBy) {
+  SourceFrame frame = at(function, "/w/pa.cpp", line, declaredBy);
+  frame.compilerWritten = true;
+  return frame;
 }
 
 TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
@@ -87,6 +50,8 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
       return "struct Person {";
     case 7:
       return "class Book : public Item {";
+    case 8:
+      return "  virtual ~Animal() =default; // nothing to do";
     case 14:
       return "  Person twin = ada; // a copy";
     case 20:
@@ -110,62 +75,77 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
     const char *text;
   } cases[] = {
       {"through the standard library",
-       {{"String::String(String const&)", "/w/string/src/String.cpp", 40},
-        {"void std::_Construct<String>()",
-         "/usr/include/c++/12/bits/stl_construct.h", 119},
-        {"std::vector<String>::push_back(String&&)",
-         "/usr/include/c++/12/bits/stl_vector.h", 1294},
-        {"main", "/w/pa.cpp", 20}},
+       {at("String::String(String const&)", "/w/string/src/String.cpp", 40),
+        at("void std::_Construct<String>()",
+           "/usr/include/c++/12/bits/stl_construct.h", 119),
+        at("std::vector<String>::push_back(String&&)",
+           "/usr/include/c++/12/bits/stl_vector.h", 1294),
+        at("main", "/w/pa.cpp", 20)},
        "pa.cpp",
        20,
        "",
        "results.push_back(pick(i));"},
       {"through a copy the compiler wrote",
-       {{"Person::Person(Person const&)", "/w/pa.cpp", 6},
-        {"main", "/w/pa.cpp", 14}},
+       {written("Person::Person(Person const&)", 6, "Person"),
+        at("main", "/w/pa.cpp", 14)},
        "pa.cpp",
        14,
        "Person",
        "Person twin = ada;"},
       {"through a destructor the compiler wrote",
-       {{"Person::~Person()", "/w/pa.cpp", 6}, {"main", "/w/pa.cpp", 20}},
+       {written("Person::~Person()", 6, "Person"), at("main", "/w/pa.cpp", 20)},
        "pa.cpp",
        20,
        "Person",
        "results.push_back(pick(i));"},
-      {"through a class head's copy assignment",
-       {{"shop::Book::operator=(shop::Book const&)", "/w/pa.cpp", 7},
-        {"main", "/w/pa.cpp", 14}},
+      {"a base class's copy, inside the derived class's",
+       {written("Item::Item(Item const&)", 7, "Item"),
+        written("shop::Book::Book(shop::Book const&)", 7, "Book"),
+        at("main", "/w/pa.cpp", 14)},
        "pa.cpp",
        14,
-       "Book",
+       "Item",
        "Person twin = ada;"},
+      {"a special member written at a class head by the program",
+       {at("shop::Book::operator=(shop::Book const&)", "/w/pa.cpp", 7),
+        at("main", "/w/pa.cpp", 14)},
+       "pa.cpp",
+       7,
+       "",
+       "class Book : public Item {"},
+      {"a destructor declared = default, which clang++ does not mark",
+       {at("Animal::~Animal()", "/w/pa.cpp", 8, "Animal"),
+        at("main", "/w/pa.cpp", 20)},
+       "pa.cpp",
+       20,
+       "Animal",
+       "results.push_back(pick(i));"},
       {"a block comment after the statement",
-       {{"main", "/w/pa.cpp", 30}},
+       {at("main", "/w/pa.cpp", 30)},
        "pa.cpp",
        30,
        "",
        "String s(\"//\");"},
       {"an escaped quote and a character literal",
-       {{"main", "/w/pa.cpp", 31}},
+       {at("main", "/w/pa.cpp", 31)},
        "pa.cpp",
        31,
        "",
        "f(\"a \\\" // b\", '\"');"},
       {"character literals that hold / and a quote",
-       {{"main", "/w/pa.cpp", 32}},
+       {at("main", "/w/pa.cpp", 32)},
        "pa.cpp",
        32,
        "",
        "g('/', '\\'', \"x\");"},
       {"outside the folder",
-       {{"main", "/elsewhere/x.cpp", 3}},
+       {at("main", "/elsewhere/x.cpp", 3)},
        "/elsewhere/x.cpp",
        3,
        "",
        "}"},
       {"only system code",
-       {{"std::f()", "/usr/include/x.h", 3}},
+       {at("std::f()", "/usr/include/x.h", 3)},
        "",
        0,
        "",

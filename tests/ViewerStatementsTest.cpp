@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,25 +37,41 @@ std::string memoryBound() {
   return kAddressSanitizer ? "" : "ulimit -v 2000000 && ";
 }
 
-/// For each line of the view that is a trace line, the statement shown
-/// above it ("file:line  text"), or empty.
-std::map<int, std::string> statementsOf(const std::string &view) {
-  std::map<int, std::string> placed;
+/// Each line of \p view but its statements, with the statement shown above
+/// it ("file:line  text"), or empty; a line of the program's own output
+/// ends a statement's lines.
+std::vector<std::pair<std::string, std::string>>
+headedLines(const std::string &view) {
+  std::vector<std::pair<std::string, std::string>> headed;
   std::istringstream lines(view);
   std::string statement;
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("      ", 0) == 0 ||
+        line.rfind("    (destroyed as an exception unwinds", 0) == 0) {
+      continue; // what the library did, or that an exception unwinds
+    }
     if (line.rfind("    ", 0) == 0) {
       statement = line.substr(4);
       continue;
     }
+    const bool ownOutput = line.find("  | ") != std::string::npos;
+    headed.emplace_back(line, ownOutput ? std::string() : statement);
+    if (ownOutput) {
+      statement.clear();
+    }
+  }
+  return headed;
+}
+
+/// For each line of the view that is a trace line, the statement shown
+/// above it ("file:line  text"), or empty.
+std::map<int, std::string> statementsOf(const std::string &view) {
+  std::map<int, std::string> placed;
+  for (const auto &[line, statement] : headedLines(view)) {
     std::istringstream fields(line);
     int number = 0;
-    std::string rest;
-    if (fields >> number >> rest) {
-      placed[number] = rest == "|" ? std::string() : statement;
-      if (rest == "|") {
-        statement.clear();
-      }
+    if (fields >> number) {
+      placed[number] = statement;
     }
   }
   return placed;
@@ -122,6 +140,9 @@ void expectCopiesAtPushBack(const std::string &program) {
   std::string statement;
   int copies = 0;
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("      ", 0) == 0) {
+      continue; // what the library did, under the statement
+    }
     if (line.rfind("    ", 0) == 0) {
       statement = line.substr(4);
     } else if (line.find("copy constructor") != std::string::npos) {
@@ -138,6 +159,203 @@ TEST(ViewerStatements, PlacesTheVectorsCopiesAtPushBack) {
   for (const char *program : {VECTOR_PUSH_PROGRAM, VECTOR_PUSH_O2_PROGRAM}) {
     SCOPED_TRACE(program);
     expectCopiesAtPushBack(program);
+  }
+}
+
+/// Each trace line of \p view with the place of the statement shown above
+/// it ("file:line (member of X)", or "(after main returned)").
+std::vector<std::pair<std::string, std::string>>
+placesOf(const std::string &view) {
+  std::vector<std::pair<std::string, std::string>> placed;
+  for (const auto &[line, statement] : headedLines(view)) {
+    if (line.rfind("--", 0) != 0 && line.find("  | ") == std::string::npos) {
+      placed.emplace_back(line, statement.substr(0, statement.find("  ")));
+    }
+  }
+  return placed;
+}
+
+/// A learner's program built with another compiler than the preset's, in
+/// \p directory: its path, or empty if that compiler is not installed.
+std::string builtWith(const std::string &compiler, const std::string &level,
+                      const std::string &program,
+                      const std::string &directory) {
+  if (runCommand("command -v " + compiler, directory).status != 0) {
+    return {};
+  }
+  std::string includes;
+  std::istringstream folders(STRING_INCLUDE_DIRS);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    includes += " -I'" + folder + "'";
+  }
+  std::string output = directory + "/" + program + "_" + compiler + level;
+  const CommandResult build = runCommand(
+      compiler + " -std=c++17 -g " + level + includes +
+          " '" SOURCE_DIR "/tests/statements/" + program +
+          ".cpp' '" STRING_LIBRARY "' -o '" + output + "' -Wl,-rpath,'" +
+          std::filesystem::path(STRING_LIBRARY).parent_path().string() + "'",
+      directory);
+  EXPECT_EQ(build.status, 0) << build.err;
+  return output;
+}
+
+struct LearnerPlacement {
+  const char *program;
+  /// Where it is checked: every build, or only where the compiler places a
+  /// braced temporary's Strings at the call (not g++ -O0, which gives them
+  /// the closing brace's line, as gdb shows it too).
+  bool everyBuild;
+  const char *traceLine; ///< each trace line holding this text
+  const char *place;     ///< is placed here
+};
+
+const LearnerPlacement kLearnerPlacements[] = {
+    // The closure's copies and destructions are the compiler's: each is
+    // placed at the statement that copies or destroys the closure.
+    {"closure", true, "#2 \"hi\" ← copy of #1",
+     "tests/statements/closure.cpp:10"},
+    {"closure", true, "#3 \"hi\" ← copy of #2",
+     "tests/statements/closure.cpp:12"},
+    {"closure", true, "#4 \"hi\" ← copy of #3",
+     "tests/statements/closure.cpp:13"},
+    {"closure", true, "destructor", "tests/statements/closure.cpp:16"},
+    // A String of the base class, copied by the derived class's copy and
+    // destroyed by a defaulted virtual destructor.
+    {"animals", true, "constructor          #1",
+     "tests/statements/animals.cpp:12"},
+    {"animals", true, "copy of #1",
+     "tests/statements/animals.cpp:21 (member of Animal)"},
+    {"animals", true, "destructor           #1",
+     "tests/statements/animals.cpp:30 (member of Animal)"},
+    // A struct in an unnamed namespace, and a braced temporary of it.
+    {"book", true, "copy of", "tests/statements/book.cpp:20 (member of Book)"},
+    {"book", true, "assigned from",
+     "tests/statements/book.cpp:21 (member of Book)"},
+    {"book", false, "constructor          #5", "tests/statements/book.cpp:22"},
+    {"book", false, "constructor          #6", "tests/statements/book.cpp:22"},
+    {"book", true, "destructor           #6",
+     "tests/statements/book.cpp:22 (member of Book)"},
+    // After main returned, from the C library's exit.
+    {"after_main", true, "constructor          #1",
+     "tests/statements/after_main.cpp:7"},
+    {"after_main", true, "constructor          #2",
+     "tests/statements/after_main.cpp:12 (member of Holder)"},
+    {"after_main", true, "destructor           #4", "(after main returned)"},
+    {"after_main", true, "destructor           #2", "(after main returned)"},
+    {"after_main", true, "destructor           #1", "(after main returned)"},
+    // The comparator's reads are its own; the sort's copies are the sort's.
+    {"sorting", true, "copy of", "tests/statements/sorting.cpp:"},
+};
+
+/// Checks each placement of \p program, built as \p build says, in \p view.
+void expectLearnerPlacements(const std::string &program, bool gccO0,
+                             const std::string &view) {
+  const auto placed = placesOf(view);
+  for (const LearnerPlacement &expected : kLearnerPlacements) {
+    if (program != expected.program || (gccO0 && !expected.everyBuild)) {
+      continue;
+    }
+    SCOPED_TRACE(expected.traceLine);
+    int found = 0;
+    for (const auto &[line, place] : placed) {
+      if (line.find(expected.traceLine) != std::string::npos) {
+        ++found;
+        EXPECT_EQ(place.rfind(expected.place, 0), 0U) << line << "\n" << view;
+      }
+    }
+    EXPECT_GT(found, 0) << view;
+  }
+}
+
+TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
+  const std::string directory = freshDirectory("learners_");
+  const bool presetIsGccO0 =
+#if defined(__clang__) || defined(__OPTIMIZE__)
+      false;
+#else
+      true;
+#endif
+  for (const char *program :
+       {"closure", "animals", "book", "after_main", "sorting"}) {
+    struct Build {
+      std::string path;
+      bool gccO0;
+    };
+    std::vector<Build> builds = {
+        {std::string(LEARNER_PROGRAMS_DIR "/") + program, presetIsGccO0},
+        {std::string(LEARNER_PROGRAMS_DIR "/") + program + "_O2", false}};
+    // clang++ names the members it wrote for a struct in an unnamed
+    // namespace otherwise than g++ does.
+    if (std::string(program) == "book") {
+      for (const char *level : {"-O0", "-O2"}) {
+        const std::string path =
+            builtWith("clang++", level, program, directory);
+        if (!path.empty()) {
+          builds.push_back({path, false});
+        }
+      }
+    }
+    for (const Build &build : builds) {
+      SCOPED_TRACE(build.path);
+      const CommandResult run = runCommand(
+          "cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " --no-subscripts '" +
+              build.path + "'",
+          directory);
+      ASSERT_EQ(run.status, 0) << run.err;
+      expectLearnerPlacements(program, build.gccO0, run.out);
+    }
+  }
+}
+
+TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
+  // The comparator given to std::sort reads the Strings: those reads are
+  // rows of their own, not counts folded into the copy or destruction
+  // before them; a copy's own reads are still folded into it.
+  for (const char *program :
+       {LEARNER_PROGRAMS_DIR "/sorting", LEARNER_PROGRAMS_DIR "/sorting_O2"}) {
+    SCOPED_TRACE(program);
+    const CommandResult run =
+        runCommand(std::string(VIEWER_PROGRAM " --chart ") + program,
+                   freshDirectory("learners_"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string chart = run.out.substr(run.out.find("\nline\n"));
+    EXPECT_EQ(chart.find("destroyed ("), std::string::npos) << chart;
+    EXPECT_NE(chart.find("operator[] const\n"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("copied from #1 (4× operator[]const)"),
+              std::string::npos)
+        << chart;
+  }
+}
+
+TEST(ViewerStatements, SaysWhatTheLibraryDidForTheStatement) {
+  // Under the statement, the work of the standard library that made the
+  // calls: a vector growing, push_back's own copy, std::sort, std::swap.
+  const struct {
+    const char *program;
+    std::vector<const char *> lines;
+  } cases[] = {
+      {VECTOR_PUSH_PROGRAM,
+       {"      std::vector::push_back makes its own copy\n",
+        "      the vector grows: its elements are copied to a new buffer\n",
+        "      the vector grows: the old buffer's elements are destroyed\n"}},
+      {LEARNER_PROGRAMS_DIR "/sorting",
+       {"      std::sort moves elements: a temporary, then assignments\n",
+        "      std::swap: a temporary, then assignments\n"}},
+      {LEARNER_PROGRAMS_DIR "/sorting_O2",
+       {"      std::sort moves elements: a temporary, then assignments\n",
+        "      std::swap: a temporary, then assignments\n"}},
+      {LEARNER_PROGRAMS_DIR "/closure",
+       {"      a std::function copies or destroys the lambda it holds\n"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.program);
+    const CommandResult run =
+        runCommand(std::string(VIEWER_PROGRAM " --no-subscripts ") + c.program,
+                   freshDirectory("learners_"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char *line : c.lines) {
+      EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
   }
 }
 
@@ -270,118 +488,6 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
     EXPECT_EQ(run.err, "traced-string-view: no statements from " + c.module +
                            ": " + c.why + "\n");
   }
-}
-
-TEST(ViewerStatements, MatchesEachAnswerOfTheSymbolizerToItsAddress) {
-  // A symbolizer put first in PATH answers each address with its echo and
-  // line 1 of fake.cpp; or lets the first go unanswered, so that the others
-  // come one place early; or fails, and addr2line answers instead.
-  const std::string directory = freshDirectory("statements_");
-  std::filesystem::create_directories(directory + "/bin");
-  std::ofstream(directory + "/fake.cpp") << "int fake_statement;\n";
-  const std::string answerEach =
-      "while read address; do "
-      "printf \"%s\\nmain\\n%s/fake.cpp:1:1\\n\\n\" $address $PWD; done\n";
-  const std::string mismatch =
-      "traced-string-view: no statements from " PERSON_COPY_PROGRAM
-      ": llvm-symbolizer did not answer for each address asked, in order\n";
-  const struct {
-    const char *what;
-    std::string symbolizer;
-    const char *shown; ///< the statement shown first
-    std::string said;  ///< a line on standard error, if any
-  } cases[] = {
-      {"an answer for each address", answerEach,
-       "fake.cpp:1  int fake_statement;", ""},
-      {"the first address unanswered", "sed 1d | " + answerEach, nullptr,
-       mismatch},
-      {"a symbolizer that fails", "exit 3\n",
-       "tests/statements/person_copy.cpp:13  Person ada", ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string symbolizer = directory + "/bin/llvm-symbolizer";
-    std::ofstream(symbolizer) << "#!/bin/sh\n" << c.symbolizer;
-    std::filesystem::permissions(symbolizer, std::filesystem::perms::owner_all);
-    const CommandResult run =
-        runCommand("cd '" + directory +
-                       "' && PATH=\"$PWD/bin:$PATH\" " VIEWER_PROGRAM
-                       " " PERSON_COPY_PROGRAM,
-                   directory);
-    EXPECT_EQ(run.status, 0);
-    const std::size_t first = run.out.find('\n') + 1;
-    if (c.shown != nullptr) {
-      EXPECT_NE(run.out.substr(0, first).find(c.shown), std::string::npos)
-          << run.out;
-    } else {
-      EXPECT_EQ(run.out.find("fake_statement"), std::string::npos) << run.out;
-    }
-    if (c.said.empty()) {
-      EXPECT_EQ(run.err, "");
-    } else {
-      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-    }
-  }
-}
-
-TEST(ViewerStatements, UsesAddr2lineOrSaysThatNoSymbolizerIsThere) {
-  const std::string directory = freshDirectory("statements_");
-  std::filesystem::create_directories(directory + "/none");
-  std::filesystem::create_directories(directory + "/binutils");
-  ASSERT_EQ(runCommand("ln -s \"$(command -v addr2line)\" '" + directory +
-                           "/binutils/addr2line'",
-                       directory)
-                .status,
-            0);
-  const struct {
-    const char *path;
-    const char *statement; ///< the first one shown, or none
-    const char *err;
-  } cases[] = {
-      {"binutils",
-       "    tests/statements/person_copy.cpp:13  Person ada{String(\"Ada\"), "
-       "String(\"Love…\n",
-       ""},
-      {"none", nullptr,
-       "traced-string-view: no statements: neither llvm-symbolizer nor "
-       "addr2line can be run (install LLVM or binutils)\n"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.path);
-    const CommandResult run =
-        runCommand("cd '" SOURCE_DIR "' && PATH='" + directory + "/" + c.path +
-                       "' " VIEWER_PROGRAM " " PERSON_COPY_PROGRAM,
-                   directory);
-    EXPECT_EQ(run.status, 0);
-    if (c.statement != nullptr) {
-      EXPECT_EQ(run.out.rfind(c.statement, 0), 0U) << run.out;
-    } else {
-      EXPECT_EQ(run.out.find("person_copy.cpp"), std::string::npos);
-    }
-    EXPECT_EQ(run.err, c.err);
-  }
-}
-
-TEST(ViewerStatements, EndsAtASignalWhileTheSymbolizerRuns) {
-  // A symbolizer that never answers: SIGTERM still ends the viewer, which
-  // removes its files.
-  const std::string directory = freshDirectory("statements_");
-  std::filesystem::create_directories(directory + "/bin");
-  std::filesystem::create_directories(directory + "/tmp");
-  const std::string symbolizer = directory + "/bin/llvm-symbolizer";
-  std::ofstream(symbolizer) << "#!/bin/sh\ntouch symbolizing\nexec sleep 60\n";
-  std::filesystem::permissions(symbolizer, std::filesystem::perms::owner_all);
-  const CommandResult run =
-      runCommand("cd '" + directory + "' && timeout 30 sh -c '" +
-                     "PATH=\"$PWD/bin:$PATH\" TMPDIR=tmp " VIEWER_PROGRAM
-                     " " PERSON_COPY_PROGRAM " > out & viewer=$!; " +
-                     "trap \"kill -KILL $viewer\" TERM; " +
-                     "until [ -e symbolizing ]; do sleep 0.05; done; " +
-                     "kill -TERM $viewer; wait $viewer; echo $? > status'",
-                 directory);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(fileContent(directory + "/status"), "143\n");
-  EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
 }
 
 } // namespace

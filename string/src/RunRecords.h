@@ -38,6 +38,9 @@ struct Call {
   /// The member's return address: where in its caller it was called. The
   /// record's call stack starts there.
   const void *caller = nullptr;
+  /// For the destructor: whether it runs while an exception unwinds the
+  /// stack.
+  bool unwinding = false;
 };
 
 /// The call of \p member on \p object, holding \p chars, from \p caller.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -151,8 +152,10 @@ String::~String() {
   try {
     announce(trace::kDestructor,
              [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
-               return records::called(Member::destructor, this,
-                                      charsOf(chars, charCount), caller);
+               records::Call call = records::called(
+                   Member::destructor, this, charsOf(chars, charCount), caller);
+               call.unwinding = std::uncaught_exceptions() > 0;
+               return call;
              });
   } catch (...) { // NOLINT(bugprone-empty-catch)
   }

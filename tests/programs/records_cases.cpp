@@ -16,6 +16,8 @@
 //   length       two Strings of 50 characters added, after a String of 100
 //                was destroyed: the working String of operator+ gets the
 //                freed buffer back, with its old characters in it
+//   unwinding    a String destroyed as an exception unwinds the stack,
+//                then one destroyed in the handler, which caught it
 //   small_stack PLUGIN  a String, then PLUGIN loaded, then a String built
 //                on a thread with a 16 KiB stack, 4 KiB of which the
 //                thread uses itself; exits 0 once the thread has ended
@@ -32,6 +34,7 @@
 #include <iostream>
 #include <mutex>
 #include <pthread.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -183,6 +186,13 @@ int main(int argc, char **argv) {
     return keepClosed();
   } else if (how == "length") {
     addAfterAFreedBuffer();
+  } else if (how == "unwinding") {
+    try {
+      const String unwound("unwound");
+      throw std::runtime_error("thrown");
+    } catch (const std::runtime_error &) {
+      const String handled("handled");
+    }
   } else if (how == "small_stack" && argc > 2) {
     return buildOnASmallStack(argv[2]);
   } else if (how == "cancel") {

@@ -54,6 +54,7 @@ public:
                ? &*statements[record]
                : nullptr;
   }
+  bool calledByOwnCode(const Model &, std::size_t) override { return false; }
 
 private:
   std::vector<std::optional<Statement>> statements;

@@ -5,8 +5,11 @@
 namespace viewer {
 
 bool foldsInto(const Event &event, const Event &into) {
+  // A subscript the program's own code called is about its own String,
+  // not the row before: only more of them, of the same String, fold in.
+  const bool sameReads = into.byOwnCode && into.self == event.self;
   return event.isTrace() && isSubscript(event.member) && into.isTrace() &&
-         into.pid == event.pid;
+         into.pid == event.pid && (!event.byOwnCode || sameReads);
 }
 
 void fold(const Event &event, Event &into) {

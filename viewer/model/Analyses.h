@@ -10,8 +10,10 @@
 namespace viewer {
 
 /// Whether \p event, a subscript, folds into \p into, the chart row before
-/// it: a trace line of the same process. The program's own output never
-/// takes a subscript's count.
+/// it: a trace line of the same process, where a member of String called
+/// the subscript, or the program's own code called it and \p into is a
+/// subscript of the same String that its own code called too. The
+/// program's own output never takes a subscript's count.
 bool foldsInto(const Event &event, const Event &into);
 
 /// Counts \p event in \p into's folded subscripts.

@@ -31,6 +31,35 @@ using traced_string::records::Role;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 /// A statement of the program's own code that called a traced member.
+/// The standard library's work between a statement and the member of
+/// String it led to, told from the library's functions on the stack.
+enum class LibraryWork : unsigned char {
+  none,               ///< the statement called String's member itself
+  growthCopies,       ///< a vector grows: its elements copied to a new buffer
+  growthDestroys,     ///< a vector grows: the old buffer's elements destroyed
+  ownCopy,            ///< push_back, emplace_back or insert's own copy
+  shifting,           ///< insert or erase shifting elements: assignments
+  sorting,            ///< std::sort moving elements
+  swapping,           ///< std::swap: a temporary, then assignments
+  functionObject,     ///< a std::function copying or destroying its target
+  optional,           ///< std::optional
+  mapNode,            ///< a map's or a set's node
+  containerDestroyed, ///< a vector destroyed, its elements with it
+  other,              ///< another function of the library
+};
+
+/// The library's work, and the library function the statement called.
+struct LibraryCall {
+  LibraryWork work = LibraryWork::none;
+  std::string function; ///< "std::vector::push_back"
+  bool operator==(const LibraryCall &o) const {
+    return work == o.work && function == o.function;
+  }
+  bool operator<(const LibraryCall &o) const {
+    return std::tie(work, function) < std::tie(o.work, o.function);
+  }
+};
+
 struct Statement {
   std::string path; ///< the source file, as the debug information names it
   std::string file; ///< the same, relative to the current folder if below it
@@ -39,14 +68,20 @@ struct Statement {
   /// The class whose compiler-made member (a copy of a struct, say) the
   /// call came through, or empty.
   std::string memberOf;
+  /// A call that `main` had returned before, from the C library's exit
+  /// (the destructor of a global, say): it has no file and line.
+  bool afterMain = false;
+  /// What the standard library did between the statement and the call.
+  LibraryCall library;
 
   std::string place() const { return file + ":" + std::to_string(line); }
   bool operator==(const Statement &o) const {
-    return file == o.file && line == o.line && memberOf == o.memberOf;
+    return file == o.file && line == o.line && memberOf == o.memberOf &&
+           afterMain == o.afterMain && library == o.library;
   }
   bool operator<(const Statement &o) const {
-    return std::tie(file, line, memberOf) <
-           std::tie(o.file, o.line, o.memberOf);
+    return std::tie(file, line, memberOf, afterMain, library) <
+           std::tie(o.file, o.line, o.memberOf, o.afterMain, o.library);
   }
 };
 
@@ -83,10 +118,14 @@ struct Event {
   /// the run comes (PageDataWriter).
   bool avoidable = false;
   std::optional<std::uint16_t> offset; ///< a subscript's
+  bool unwinding = false; ///< a destructor run as an exception unwinds
   // Subscripts are folded into the event before them, for the charts:
   std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
   std::uint32_t constSubscripts = 0; ///< operator[]const calls
   std::size_t foldedInto = kNone;    ///< this subscript's event, or kNone
+  /// A subscript called by the program's own code, not by a member of
+  /// String: a row of its own, whatever row is before it.
+  bool byOwnCode = false;
 
   std::size_t line = 0; ///< its number in the view, from 1
   std::string text;     ///< the program's own output, without its line feed
@@ -244,6 +283,10 @@ public:
   /// statement: the pointer stays valid, and names that statement alone,
   /// as long as the finder lives, so that a caller may remember it.
   virtual const Statement *place(const Model &model, std::size_t record) = 0;
+  /// Whether the record's member was called by the program's own code,
+  /// not by a member of String (a subscript of operator+, say); false
+  /// where that is not known.
+  virtual bool calledByOwnCode(const Model &model, std::size_t record) = 0;
 };
 
 } // namespace viewer

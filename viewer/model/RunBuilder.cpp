@@ -219,6 +219,7 @@ void RunBuilder::emit(Event event) {
     event.pid = record->pid;
     event.self = record->object;
     event.other = record->other.value_or(0);
+    event.unwinding = record->unwinding;
     if (record->offset) {
       event.offset = static_cast<std::uint16_t>(*record->offset);
     }
@@ -272,6 +273,8 @@ void RunBuilder::placeStatement(Event &event) {
   if (finder == nullptr) {
     return;
   }
+  event.byOwnCode =
+      isSubscript(event.member) && finder->calledByOwnCode(model, event.record);
   const Statement *statement = finder->place(model, event.record);
   if (statement == nullptr) {
     return;

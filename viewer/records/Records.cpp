@@ -128,6 +128,7 @@ struct Fields {
   std::optional<std::string> member, chars, otherChars, module, path;
   std::optional<std::uint64_t> address;
   std::vector<Frame> stack;
+  bool unwinding = false;
 };
 
 Fields fieldsOf(ondemand::object object) {
@@ -173,6 +174,10 @@ Fields fieldsOf(ondemand::object object) {
       fields.id = wholeNumber(value, key);
     } else if (key == "path") {
       fields.path = bytesOf(value, key);
+    } else if (key == "unwinding") {
+      if (value.get_bool().get(fields.unwinding) != simdjson::SUCCESS) {
+        throw BadField(key, "is not true or false");
+      }
     }
     // Fields added later are skipped: the format only gains fields.
   }
@@ -205,6 +210,7 @@ Record recordFrom(Fields fields) {
   record.otherCount = static_cast<std::size_t>(
       fields.otherCount.value_or(record.otherChars.size()));
   record.offset = fields.offset;
+  record.unwinding = fields.unwinding;
   record.stack = std::move(fields.stack);
   record.module = std::move(fields.module).value_or(std::string());
   record.address = fields.address;

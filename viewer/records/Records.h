@@ -36,6 +36,7 @@ struct Record {
   std::size_t otherCount = 0; ///< a concatenation's right operand
   std::string otherChars;
   std::optional<unsigned long long> offset; ///< a subscript's offset
+  bool unwinding = false; ///< a destructor run while an exception unwinds
   /// Where the member was called from, innermost first.
   std::vector<Frame> stack;
   /// A constructor's caller, in records written before stacks existed.

@@ -1,7 +1,9 @@
 #include "statements/Statements.h"
 
+#include "statements/LibraryCalls.h"
 #include "text/Text.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -18,40 +20,19 @@ bool isStringMember(std::string_view function) {
   return startsWith(function, "String::");
 }
 
-/// "Person" for "Person::Person(Person const&)", "Person::operator=(Person
-/// const&)" or "Person::~Person()": a special member, which the compiler
-/// may have written. Empty for any other function.
-std::string specialMemberClass(std::string_view function) {
-  const std::size_t open = function.find('(');
-  const std::string_view name = function.substr(0, open);
-  const std::size_t colons = name.rfind("::");
-  if (colons == std::string_view::npos || colons == 0) {
-    return {};
+/// Whether \p frame is a member declared `= default` at its line \p text:
+/// clang++ 14 does not write DW_AT_defaulted, which g++ does.
+bool isDefaultedMember(const SourceFrame &frame, std::string_view text) {
+  if (frame.declaredBy.empty()) {
+    return false;
   }
-  const std::string_view owner = name.substr(0, colons);
-  const std::string_view member = name.substr(colons + 2);
-  const std::size_t ownerStart = owner.rfind("::");
-  const std::string_view className = ownerStart == std::string_view::npos
-                                         ? owner
-                                         : owner.substr(ownerStart + 2);
-  if (member == className || member == "~" + std::string(className) ||
-      member == "operator=") {
-    return std::string(className);
-  }
-  return {};
-}
-
-/// Whether \p text is the head of a class definition: the line that a
-/// member the compiler wrote is placed at.
-bool isClassHead(std::string_view text, const std::string &className) {
-  for (const std::string_view key : {"struct ", "class "}) {
-    const std::size_t at = text.find(key);
-    if (at != std::string_view::npos &&
-        text.substr(at + key.size()).substr(0, className.size()) == className) {
-      return true;
+  std::string spaceless;
+  for (const char c : text) {
+    if (c != ' ' && c != '\t') {
+      spaceless += c;
     }
   }
-  return false;
+  return spaceless.find("=default;") != std::string::npos;
 }
 
 /// \p text without a comment at its end: the statement alone. Quoted
@@ -88,27 +69,37 @@ std::string relativeTo(const std::string &directory, const std::string &file) {
 std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const std::string &directory,
                                      const SourceLines &source) {
-  std::string memberOf;
+  std::optional<std::string> memberOf; // of the innermost member passed over
+  std::vector<SourceFrame> library;    // the library's frames passed over
   for (const SourceFrame &frame : frames) {
-    if (frame.line == 0 || isSystemFile(frame.file) ||
-        isStringMember(frame.function)) {
+    if (isStringMember(frame.function)) {
+      library.clear(); // the library's work starts outside String
       continue;
     }
-    const std::optional<std::string> text = source(frame.file, frame.line);
+    if (isSystemFile(frame.file)) {
+      library.push_back(frame);
+      continue;
+    }
+    const std::optional<std::string> text =
+        frame.line == 0 ? std::nullopt : source(frame.file, frame.line);
+    if (frame.compilerWritten || (text && isDefaultedMember(frame, *text))) {
+      // Its caller is the place; the innermost class that holds the
+      // String is the one named.
+      if (!memberOf) {
+        memberOf = frame.declaredBy;
+      }
+      continue;
+    }
     if (!text) {
       continue; // no source to show: not the program's own code
-    }
-    const std::string special = specialMemberClass(frame.function);
-    if (!special.empty() && isClassHead(*text, special)) {
-      memberOf = special; // written by the compiler: its caller is the place
-      continue;
     }
     Statement statement;
     statement.path = frame.file;
     statement.file = relativeTo(directory, frame.file);
     statement.line = frame.line;
     statement.text = std::string(trimmed(withoutComment(*text)));
-    statement.memberOf = memberOf;
+    statement.memberOf = memberOf.value_or("");
+    statement.library = libraryCallOf(library);
     return statement;
   }
   return std::nullopt;
@@ -154,6 +145,24 @@ void DebugInfoStatements::callOf(const Record &record, Call &called) {
   }
 }
 
+bool DebugInfoStatements::afterMain(const Record &record,
+                                    const std::vector<SourceFrame> &chain) {
+  if (record.stack.empty()) {
+    return false;
+  }
+  const Frame &outermost = record.stack.back();
+  if (std::any_of(chain.begin(), chain.end(), [](const SourceFrame &frame) {
+        return frame.function == "main";
+      })) {
+    programStart[record.pid] = outermost;
+    return false;
+  }
+  const auto start = programStart.find(record.pid);
+  return start != programStart.end() &&
+         start->second.module == outermost.module &&
+         start->second.address == outermost.address;
+}
+
 void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
   std::map<std::string, std::vector<std::uint64_t>> unknown;
   for (std::size_t i = first; i < model.records.size(); ++i) {
@@ -188,7 +197,12 @@ std::optional<Statement> DebugInfoStatements::lookUp(const Model &model,
     const auto &answer = frames[*module][address];
     chain.insert(chain.end(), answer.begin(), answer.end());
   }
-  return statementOf(chain, directory, source);
+  std::optional<Statement> statement = statementOf(chain, directory, source);
+  if (afterMain(record, chain) && !statement) {
+    statement = Statement{};
+    statement->afterMain = true;
+  }
+  return statement;
 }
 
 const Statement *DebugInfoStatements::place(const Model &model,
@@ -210,6 +224,16 @@ const Statement *DebugInfoStatements::place(const Model &model,
     found = placed.emplace(call, lookUp(model, called)).first;
   }
   return found->second ? &*found->second : nullptr;
+}
+
+bool DebugInfoStatements::calledByOwnCode(const Model &model,
+                                          std::size_t record) {
+  const std::vector<Place> places = framesOf(model, model.records[record]);
+  if (places.empty()) {
+    return false;
+  }
+  const auto &caller = frames[*places.front().first][places.front().second];
+  return !caller.empty() && !isStringMember(caller.front().function);
 }
 
 } // namespace viewer

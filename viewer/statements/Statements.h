@@ -6,8 +6,8 @@
 #define TRACED_STRING_VIEWER_STATEMENTS_H
 
 #include "model/Model.h"
+#include "statements/DwarfFrames.h"
 #include "statements/SourceFiles.h"
-#include "statements/Symbolizer.h"
 
 #include <cstdint>
 #include <map>
@@ -39,6 +39,7 @@ public:
 
   void prepare(const Model &model, std::size_t first) override;
   const Statement *place(const Model &model, std::size_t record) override;
+  bool calledByOwnCode(const Model &model, std::size_t record) override;
 
 private:
   /// A module's file and an address in it, from a record's stack.
@@ -55,10 +56,14 @@ private:
   static void callOf(const Record &record, Call &call);
   /// The statement of \p record's frames, looked up afresh.
   std::optional<Statement> lookUp(const Model &model, const Record &record);
+  /// Whether \p record, in none of the program's own code, was made after
+  /// `main` returned: it is in no call of `main` but starts where the
+  /// calls of `main` of its process start. Notes those that are in one.
+  bool afterMain(const Record &record, const std::vector<SourceFrame> &chain);
 
   std::string directory;
   SourceLines source;
-  Symbolizer symbolizer;
+  DwarfFrames symbolizer;
   /// Each module's addresses and their frames, innermost first.
   std::map<std::string, std::map<std::uint64_t, std::vector<SourceFrame>>>
       frames;
@@ -70,6 +75,10 @@ private:
   std::map<std::pair<std::string, std::uint64_t>, std::optional<Statement>>
       placedByCaller;
   Call call; ///< the call being looked up
+  /// For each process that has run `main`, the outermost frame of a call
+  /// made from it: where the C library started the program, which its
+  /// exit after `main` returned shares.
+  std::map<std::uint64_t, Frame> programStart;
 };
 
 } // namespace viewer

@@ -76,19 +76,36 @@ void AnnotatedView::write(const Model &model, const Event &event) {
   }
   const Statement *statement = model.statementOf(event);
   const std::string indent(numberWidth + 2, ' ');
+  const Statement *last = lastStatement < model.statements.size()
+                              ? &model.statements[lastStatement]
+                              : nullptr;
+  const std::string why =
+      statement != nullptr ? libraryText(*statement) : std::string();
   if (options.statements && statement != nullptr &&
-      event.statement != lastStatement) {
+      event.statement != lastStatement && last != nullptr && !why.empty() &&
+      placeText(*last) == placeText(*statement)) {
+    // The same statement, the library doing something else for it.
+    out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
+  } else if (options.statements && statement != nullptr &&
+             event.statement != lastStatement) {
     std::string line = indent + placeText(*statement);
     if (!statement->text.empty()) {
       line += "  " + showOutput(statement->text);
     }
     out << cutToWidth(line, kViewWidth) << '\n';
+    if (!why.empty()) {
+      out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
+    }
   } else if (options.statements && statement == nullptr &&
              lastStatement != kNone) {
     // Lines below a statement are its own: one without a statement must
     // not seem to be.
     out << indent << "(no statement of the program's own code)\n";
   }
+  if (event.unwinding && (!unwinding || event.statement != lastStatement)) {
+    out << indent << unwindingText() << '\n';
+  }
+  unwinding = event.unwinding;
   lastStatement = event.statement;
   out << traceRow(model, event, numberWidth) << '\n';
 }

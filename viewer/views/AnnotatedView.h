@@ -38,6 +38,9 @@ private:
   ViewOptions options;
   std::size_t numberWidth;
   std::size_t lastStatement = kNone;
+  /// Whether the last trace line shown was a destructor run as an
+  /// exception unwinds, which a line above it said.
+  bool unwinding = false;
 };
 
 /// The line of a trace event, without its statement, at most kViewWidth

@@ -18,6 +18,9 @@ constexpr unsigned kContext = 1;
 SourcePanel::SourcePanel(const Model &shown) : model(shown) {
   for (std::size_t k = 0; k < model.statements.size(); ++k) {
     const Statement &statement = model.statements[k];
+    if (statement.afterMain) {
+      continue; // no line of source
+    }
     const auto [found, added] = fileIndex.emplace(statement.path, files.size());
     if (added) {
       files.push_back(statement.path);
@@ -28,6 +31,9 @@ SourcePanel::SourcePanel(const Model &shown) : model(shown) {
 }
 
 std::string SourcePanel::idOf(const Statement &statement) const {
+  if (statement.afterMain) {
+    return {};
+  }
   return "src-" + std::to_string(fileIndex.at(statement.path)) + "-" +
          std::to_string(statement.line);
 }

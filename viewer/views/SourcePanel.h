@@ -17,7 +17,8 @@ class SourcePanel {
 public:
   explicit SourcePanel(const Model &model);
 
-  /// The id of the panel's line that \p statement is on.
+  /// The id of the panel's line that \p statement is on; empty for one
+  /// after `main` returned, which is on none.
   std::string idOf(const Statement &statement) const;
 
   /// Writes the panel; nothing where no statement is known.

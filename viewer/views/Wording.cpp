@@ -156,7 +156,8 @@ std::string chartPattern(const Model &model, const Event &event) {
     text = self + " {chars} copied from " + sourcePattern(event);
     break;
   case Member::destructor:
-    text = self + " {chars} destroyed";
+    text = self + " {chars} destroyed" +
+           (event.unwinding ? " as an exception unwinds" : "");
     break;
   case Member::assignment:
     text = self + " assigned from " + sourcePattern(event) + ": {chars}";
@@ -244,7 +245,45 @@ std::string lifeText(const StringLife &life, const char *arrow) {
   return text;
 }
 
+std::string libraryText(const Statement &statement) {
+  const LibraryCall &call = statement.library;
+  switch (call.work) {
+  case LibraryWork::none:
+    return {};
+  case LibraryWork::growthCopies:
+    return "the vector grows: its elements are copied to a new buffer";
+  case LibraryWork::growthDestroys:
+    return "the vector grows: the old buffer's elements are destroyed";
+  case LibraryWork::ownCopy:
+    return call.function + " makes its own copy";
+  case LibraryWork::shifting:
+    return call.function + " shifts the elements: assignments";
+  case LibraryWork::sorting:
+    return "std::sort moves elements: a temporary, then assignments";
+  case LibraryWork::swapping:
+    return "std::swap: a temporary, then assignments";
+  case LibraryWork::functionObject:
+    return "a std::function copies or destroys the lambda it holds";
+  case LibraryWork::optional:
+    return "inside std::optional";
+  case LibraryWork::mapNode:
+    return "a node of the map or set";
+  case LibraryWork::containerDestroyed:
+    return "the vector is destroyed, and its elements with it";
+  case LibraryWork::other:
+    return "inside " + call.function;
+  }
+  return {};
+}
+
+std::string unwindingText() {
+  return "(destroyed as an exception unwinds the stack)";
+}
+
 std::string placeText(const Statement &statement) {
+  if (statement.afterMain) {
+    return "(after main returned)";
+  }
   std::string text = statement.place();
   if (!statement.memberOf.empty()) {
     text += " (member of " + statement.memberOf + ")";

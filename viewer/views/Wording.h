@@ -127,6 +127,13 @@ std::string foldedSubscripts(const Event &event);
 /// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow.
 std::string lifeText(const StringLife &life, const char *arrow);
 
+/// What the standard library did between \p statement and the calls it
+/// led to, in plain words; empty where the statement made them itself.
+std::string libraryText(const Statement &statement);
+
+/// The line above destructors run as an exception unwinds the stack.
+std::string unwindingText();
+
 /// "demo/Demonstration.cpp:16", and " (member of Person)" where the call
 /// came through a member the compiler wrote.
 std::string placeText(const Statement &statement);

@@ -85,6 +85,9 @@ void appendRecord(std::string &out, const Call &call,
     if (call.offset >= 0) {
       at = putNumber(at, "offset", static_cast<std::uintptr_t>(call.offset));
     }
+    if (call.unwinding) {
+      at = putText(at, ",\"unwinding\":true");
+    }
     if (named) {
       at = putChars(putText(at, ",\"module\":"), module);
       at = putAddress(putText(at, ",\"address\":"), stack.frames[0].address);

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Compares the statement the viewer places each trace line at with the one
+that gdb's backtrace gives at the same call (placements.py), for the lessons
+and learners' programs, each built with g++ and clang++ at -O0 and -O2.
+
+Usage: CompareWithGdb.py VIEWER LIBRARY INCLUDES SOURCE_DIR WORK_DIR
+
+Where the two rightly differ, the difference is counted under its reason
+and the test passes; any other difference fails it. Prints "SKIPPED:" where
+gdb or a compiler is missing."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+PROGRAMS = [
+    "examples/initialisation.cpp", "examples/pass_by_value.cpp",
+    "examples/temporary_lifetime.cpp", "examples/exception_unwinding.cpp",
+    "examples/vector_growth.cpp", "examples/self_assignment.cpp",
+    "examples/conversions.cpp", "examples/returning.cpp",
+    "tests/statements/closure.cpp", "tests/statements/animals.cpp",
+    "tests/statements/book.cpp", "tests/statements/after_main.cpp",
+    "tests/statements/sorting.cpp", "tests/statements/person_copy.cpp",
+    "tests/statements/vector_push.cpp", "demo/Demonstration.cpp",
+]
+BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),
+          ("clang++", "-O2")]
+
+
+def viewer_places(viewer, program, source_dir):
+    """The place of each trace line, in order, as the viewer shows it."""
+    view = subprocess.run([viewer, program], cwd=source_dir,
+                          capture_output=True, text=True, check=True).stdout
+    places = []
+    place = "(none)"
+    for line in view.splitlines():
+        if line.startswith("      "):
+            continue  # what the library did, under the statement
+        if line.startswith("    (destroyed as an exception unwinds"):
+            continue  # said above destructors, under their statement
+        if line.startswith("    "):
+            heading = line[4:]
+            if heading.startswith("("):
+                place = ("(after main returned)"
+                         if heading.startswith("(after main")
+                         else "(none)")
+            else:
+                place = heading.split("  ")[0]
+        elif re.match(r"\s*\d+  \| ", line) or line.startswith("--"):
+            continue
+        elif re.match(r"\s*\d+  ", line):
+            places.append(place)
+    return places
+
+
+def gdb_places(program, source_dir, work_dir):
+    output = os.path.join(work_dir, "gdb_places.txt")
+    script = os.path.join(source_dir, "tests/gdb/placements.py")
+    subprocess.run(["gdb", "-nx", "-batch", "-x", script, program],
+                   cwd=source_dir, capture_output=True, check=True,
+                   env=dict(os.environ, PLACEMENTS_OUTPUT=output))
+    with open(output, encoding="utf-8") as places:
+        lines = places.read().splitlines()
+    prefix = source_dir.rstrip("/") + "/"
+    return [line[len(prefix):] if line.startswith(prefix) else line
+            for line in lines]
+
+
+def reason(viewer, function):
+    """Why the viewer rightly differs from gdb here, or None."""
+    parts = function.replace("(anonymous namespace)::", "").split("::")
+    if (len(parts) > 1 and parts[-1] == parts[-2]
+            and viewer.endswith(" (member of %s)" % parts[-2])):
+        # clang++ gives the constructor it wrote the lines of the default
+        # member initializers it runs, which gdb shows; the viewer passes
+        # over what the compiler wrote, to the statement that built the
+        # object.
+        return ("a default member initializer: the compiler's constructor "
+                "passed over")
+    return None
+
+
+def main():
+    viewer, library, includes, source_dir, work_dir = sys.argv[1:6]
+    missing = [tool for tool in ["gdb", "g++", "clang++"]
+               if shutil.which(tool) is None]
+    if missing:
+        print("SKIPPED: not installed: " + " ".join(missing))
+        return 0
+    os.makedirs(work_dir, exist_ok=True)
+    flags = ["-I" + folder for folder in includes.split(":") if folder]
+    failures = 0
+    compared = 0
+    reasons = {}
+    for source in PROGRAMS:
+        for compiler, level in BUILDS:
+            name = os.path.splitext(os.path.basename(source))[0]
+            program = os.path.join(work_dir, "%s_%s%s" % (name, compiler,
+                                                          level))
+            sources = [os.path.join(source_dir, source)]
+            if source == "demo/Demonstration.cpp":
+                sources.append(os.path.join(source_dir, "demo/main.cpp"))
+            subprocess.run([compiler, "-std=c++17", "-g", level] + flags +
+                           sources + [library, "-o", program], check=True)
+            shown = viewer_places(viewer, program, source_dir)
+            told = gdb_places(program, source_dir, work_dir)
+            where = "%s %s %s" % (source, compiler, level)
+            if len(shown) != len(told):
+                print("%s: %d trace lines in the view, %d stops in gdb"
+                      % (where, len(shown), len(told)))
+                failures += 1
+                continue
+            for number, (mine, stop) in enumerate(zip(shown, told), 1):
+                compared += 1
+                theirs, _, function = stop.partition("|")
+                if mine.split(" (member of ")[0] == theirs:
+                    continue
+                why = reason(mine, function)
+                if why is None:
+                    print("%s trace line %d: viewer %s, gdb %s"
+                          % (where, number, mine, theirs))
+                    failures += 1
+                else:
+                    reasons[why] = reasons.get(why, 0) + 1
+    print("%d trace lines compared; %d differ without a reason"
+          % (compared, failures))
+    for why, count in sorted(reasons.items()):
+        print("  %d rightly differ: %s" % (count, why))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,416 @@
+#include "statements/DwarfFrames.h"
+
+#include "Messages.h"
+#include "text/Text.h"
+
+#include <elfutils/libdw.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <dwarf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace viewer {
+
+namespace {
+
+/// What the debug information says of one function.
+struct Function {
+  std::string name; ///< demangled, with its class and parameters
+  bool compilerWritten = false;
+  std::string declaredBy;
+};
+
+/// \p die's string attribute \p name, following the declaration it
+/// completes or the function it is inlined from; null if it has none.
+const char *stringOf(Dwarf_Die *die, unsigned name) {
+  Dwarf_Attribute attribute;
+  return dwarf_formstring(dwarf_attr_integrate(die, name, &attribute));
+}
+
+/// The demangled form of \p mangled, or \p mangled itself.
+std::string demangled(const char *mangled) {
+  int status = 0;
+  char *name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string text = status == 0 && name != nullptr ? name : mangled;
+  std::free(name); // NOLINT(cppcoreguidelines-no-malloc): the ABI's buffer
+  return text;
+}
+
+/// The declaration that \p die, a function's code or inlined copy, stands
+/// for: where its class names it.
+Dwarf_Die declarationOf(Dwarf_Die die) {
+  for (int depth = 0; depth < 8; ++depth) {
+    Dwarf_Attribute attribute;
+    Dwarf_Die next;
+    if ((dwarf_attr(&die, DW_AT_abstract_origin, &attribute) == nullptr &&
+         dwarf_attr(&die, DW_AT_specification, &attribute) == nullptr) ||
+        dwarf_formref_die(&attribute, &next) == nullptr) {
+      break;
+    }
+    die = next;
+  }
+  return die;
+}
+
+/// Whether \p name is that of a lambda's closure type, as g++ ("<lambda()>")
+/// or clang++ ("(lambda at f.cpp:3:9)") name it.
+bool isClosureName(std::string_view name) {
+  return startsWith(name, "<lambda") || startsWith(name, "(lambda");
+}
+
+/// The class that holds a declaration.
+struct Owner {
+  bool isClass = false; ///< false: a namespace or the unit holds it
+  bool isClosure = false;
+  std::string name; ///< empty for a lambda's closure or an unnamed class
+};
+
+/// The class that holds \p declaration, if any.
+Owner ownerOf(Dwarf_Die *declaration) {
+  Dwarf_Die *scopes = nullptr;
+  const int count = dwarf_getscopes_die(declaration, &scopes);
+  Owner owner;
+  if (count > 1) {
+    const int tag = dwarf_tag(&scopes[1]);
+    owner.isClass = tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
+                    tag == DW_TAG_union_type;
+    const char *name = owner.isClass ? dwarf_diename(&scopes[1]) : nullptr;
+    // g++ names a closure "<lambda()>", or leaves it unnamed at -O2;
+    // clang++ leaves it unnamed.
+    owner.isClosure = owner.isClass && (name == nullptr || isClosureName(name));
+    owner.name = owner.isClosure || name == nullptr ? "" : name;
+  }
+  std::free(scopes); // NOLINT(cppcoreguidelines-no-malloc): libdw's array
+  return owner;
+}
+
+/// What the debug information says of the function \p die.
+Function functionOf(Dwarf_Die *die) {
+  Function function;
+  const char *mangled = stringOf(die, DW_AT_linkage_name);
+  if (mangled == nullptr) {
+    mangled = stringOf(die, DW_AT_MIPS_linkage_name);
+  }
+  const char *name = stringOf(die, DW_AT_name);
+  if (mangled != nullptr) {
+    function.name = demangled(mangled);
+  } else if (name != nullptr) {
+    function.name = name;
+  }
+  Dwarf_Die declaration = declarationOf(*die);
+  bool artificial = false;
+  Dwarf_Word defaulted = DW_DEFAULTED_no;
+  Dwarf_Attribute attribute;
+  dwarf_formflag(dwarf_attr_integrate(die, DW_AT_artificial, &attribute),
+                 &artificial);
+  dwarf_formudata(dwarf_attr_integrate(die, DW_AT_defaulted, &attribute),
+                  &defaulted);
+  const Owner owner = ownerOf(&declaration);
+  function.declaredBy = owner.name;
+  // A closure's body is the program's own code; the rest of its members
+  // (its copy, its destructor) the compiler wrote. A function of no class
+  // that the compiler wrote (the one that builds the globals) is placed at
+  // the line of the global: it is kept.
+  const bool closureMember =
+      owner.isClosure &&
+      (name == nullptr || std::string_view(name) != "operator()");
+  function.compilerWritten =
+      (owner.isClass && (artificial || defaulted != DW_DEFAULTED_no)) ||
+      closureMember;
+  return function;
+}
+
+/// \p file, as \p unit's line table names it, made absolute: a name
+/// relative to a folder of the table that is itself relative (as clang++
+/// writes them) is joined to the folder it was compiled in. One that stays
+/// relative (the folder recorded as ".") is left so.
+std::string pathOf(Dwarf_Die *unit, const char *file) {
+  if (file == nullptr) {
+    return {};
+  }
+  const char *folder = stringOf(unit, DW_AT_comp_dir);
+  if (file[0] == '/' || folder == nullptr || folder[0] != '/') {
+    return file;
+  }
+  return std::string(folder) + "/" + file;
+}
+
+/// The file numbered \p index in the line table of \p unit.
+std::string fileOf(Dwarf_Die *unit, Dwarf_Word index) {
+  Dwarf_Files *files = nullptr;
+  std::size_t count = 0;
+  if (dwarf_getsrcfiles(unit, &files, &count) != 0 || index >= count) {
+    return {};
+  }
+  return pathOf(unit, dwarf_filesrc(files, index, nullptr, nullptr));
+}
+
+/// Adds to \p chain, outermost first, the functions below \p parent whose
+/// code holds \p address: the function itself, then each call inlined into
+/// it. The concrete tree is followed, where each inlined call lies inside
+/// the code it was inlined into.
+void functionsAt(Dwarf_Die &parent, Dwarf_Addr address,
+                 std::vector<Dwarf_Die> &chain) {
+  Dwarf_Die child;
+  if (dwarf_child(&parent, &child) != 0) {
+    return;
+  }
+  do {
+    const int tag = dwarf_tag(&child);
+    const bool code = tag == DW_TAG_subprogram ||
+                      tag == DW_TAG_inlined_subroutine ||
+                      tag == DW_TAG_lexical_block || tag == DW_TAG_try_block ||
+                      tag == DW_TAG_catch_block;
+    if (code && dwarf_haspc(&child, address) == 1) {
+      if (tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine) {
+        chain.push_back(child);
+      }
+      functionsAt(child, address, chain);
+      return;
+    }
+    if (tag == DW_TAG_namespace) {
+      const std::size_t found = chain.size();
+      functionsAt(child, address, chain);
+      if (chain.size() != found) {
+        return;
+      }
+    }
+  } while (dwarf_siblingof(&child, &child) == 0);
+}
+
+/// The row of \p unit's line table for \p address. Where the address is
+/// in \p function itself, not in a call inlined into it, and its rows are
+/// of the function's last line (its closing brace) from the very address
+/// of a statement row of an earlier line, that row: g++ gives a call that
+/// builds a braced temporary a statement row of the call's line, then, at
+/// the same address, rows of the closing brace that cover the call.
+Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, Dwarf_Die *function) {
+  Dwarf_Lines *lines = nullptr;
+  std::size_t count = 0;
+  if (dwarf_getsrclines(&unit, &lines, &count) != 0) {
+    return nullptr;
+  }
+  const auto row = [lines](std::size_t i) {
+    struct {
+      Dwarf_Line *line;
+      Dwarf_Addr address = 0;
+      int number = 0;
+      bool statement = false;
+      bool ends = false;
+    } fields{dwarf_onesrcline(lines, i)};
+    dwarf_lineaddr(fields.line, &fields.address);
+    dwarf_lineno(fields.line, &fields.number);
+    dwarf_linebeginstatement(fields.line, &fields.statement);
+    dwarf_lineendsequence(fields.line, &fields.ends);
+    return fields;
+  };
+  // The rows are in order of address: find the last at or before it.
+  std::size_t after = 0;
+  for (std::size_t high = count; after < high;) {
+    const std::size_t middle = after + (high - after) / 2;
+    if (row(middle).address <= address) {
+      after = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (after == 0 || row(after - 1).ends) {
+    return nullptr;
+  }
+  const auto found = row(after - 1);
+  if (function == nullptr || found.statement) {
+    return found.line;
+  }
+  std::size_t first = after - 1; // the first of the rows of its line
+  while (first > 0 && !row(first - 1).ends &&
+         row(first - 1).number == found.number) {
+    --first;
+  }
+  const Dwarf_Addr start = row(first).address;
+  const char *file = dwarf_linesrc(found.line, nullptr, nullptr);
+  const auto inFile = [file](Dwarf_Line *line) {
+    const char *name = dwarf_linesrc(line, nullptr, nullptr);
+    return file != nullptr && name != nullptr && std::strcmp(file, name) == 0;
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto other = row(k);
+    if (other.number > found.number && inFile(other.line) &&
+        dwarf_haspc(function, other.address) == 1) {
+      return found.line; // not the function's last line
+    }
+  }
+  for (std::size_t i = first; i-- > 0 && row(i).address == start;) {
+    const auto earlier = row(i);
+    if (earlier.statement && earlier.number < found.number &&
+        inFile(earlier.line)) {
+      return earlier.line;
+    }
+  }
+  return found.line;
+}
+
+} // namespace
+
+/// One module's debug information, and what was read of it.
+class DwarfFrames::Module {
+public:
+  /// Reads \p fd, which it then owns; \p fd is closed if it holds none.
+  explicit Module(int file) : fd(file), dwarf(dwarf_begin(file, DWARF_C_READ)) {
+    if (dwarf != nullptr) {
+      indexUnits();
+    }
+  }
+  ~Module() {
+    if (dwarf != nullptr) {
+      dwarf_end(dwarf);
+    }
+    close(fd);
+  }
+  Module(const Module &) = delete;
+  Module &operator=(const Module &) = delete;
+
+  /// The frames of \p address, innermost first.
+  std::vector<SourceFrame> framesOf(std::uint64_t address) {
+    std::vector<SourceFrame> frames;
+    Dwarf_Die unit;
+    if (!unitOf(address, unit)) {
+      return frames;
+    }
+    std::vector<Dwarf_Die> chain;
+    functionsAt(unit, address, chain);
+    SourceFrame place; // the line the next function out is at
+    Dwarf_Die *notInlined = chain.size() == 1 ? &chain.front() : nullptr;
+    if (Dwarf_Line *line = lineOf(unit, address, notInlined)) {
+      int number = 0;
+      dwarf_lineno(line, &number);
+      place.file = pathOf(&unit, dwarf_linesrc(line, nullptr, nullptr));
+      place.line = static_cast<unsigned>(number);
+    }
+    for (auto scope = chain.rbegin(); scope != chain.rend(); ++scope) {
+      const Function &function = described(&*scope);
+      SourceFrame frame = place;
+      frame.function = function.name;
+      frame.compilerWritten = function.compilerWritten;
+      frame.declaredBy = function.declaredBy;
+      frames.push_back(std::move(frame));
+      place = {};
+      Dwarf_Word callFile = 0;
+      Dwarf_Word callLine = 0;
+      Dwarf_Attribute attribute;
+      if (dwarf_formudata(dwarf_attr(&*scope, DW_AT_call_file, &attribute),
+                          &callFile) == 0 &&
+          dwarf_formudata(dwarf_attr(&*scope, DW_AT_call_line, &attribute),
+                          &callLine) == 0) {
+        place.file = fileOf(&unit, callFile);
+        place.line = static_cast<unsigned>(callLine);
+      }
+    }
+    return frames;
+  }
+
+private:
+  /// The code each compilation unit covers, for finding an address's.
+  struct Range {
+    Dwarf_Addr low;
+    Dwarf_Addr high;
+    Dwarf_Off unit;
+    bool operator<(const Range &o) const { return low < o.low; }
+  };
+
+  /// Lists the code of every unit; .debug_aranges, which clang++ does not
+  /// write, is not needed.
+  void indexUnits() {
+    Dwarf_Off offset = 0;
+    Dwarf_Off next = 0;
+    std::size_t headerSize = 0;
+    while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr,
+                        nullptr) == 0) {
+      Dwarf_Die unit;
+      if (dwarf_offdie(dwarf, offset + headerSize, &unit) != nullptr) {
+        Dwarf_Addr base = 0;
+        Dwarf_Addr low = 0;
+        Dwarf_Addr high = 0;
+        for (ptrdiff_t at = 0;
+             (at = dwarf_ranges(&unit, at, &base, &low, &high)) > 0;) {
+          ranges.push_back({low, high, offset + headerSize});
+        }
+      }
+      offset = next;
+    }
+    std::sort(ranges.begin(), ranges.end());
+  }
+
+  /// Finds the unit whose code holds \p address.
+  bool unitOf(std::uint64_t address, Dwarf_Die &unit) {
+    auto after = std::upper_bound(ranges.begin(), ranges.end(),
+                                  Range{address, address, 0});
+    while (after != ranges.begin()) {
+      --after;
+      if (address < after->high) {
+        return dwarf_offdie(dwarf, after->unit, &unit) != nullptr;
+      }
+    }
+    return false;
+  }
+
+  /// What the debug information says of the function \p die, read once.
+  const Function &described(Dwarf_Die *die) {
+    const Dwarf_Off key = dwarf_dieoffset(die);
+    auto found = functions.find(key);
+    if (found == functions.end()) {
+      found = functions.emplace(key, functionOf(die)).first;
+    }
+    return found->second;
+  }
+
+  int fd;
+  Dwarf *dwarf;
+  std::vector<Range> ranges;
+  std::map<Dwarf_Off, Function> functions;
+};
+
+DwarfFrames::DwarfFrames() = default;
+DwarfFrames::~DwarfFrames() = default;
+
+DwarfFrames::Module *DwarfFrames::open(const std::string &module) {
+  const auto known = modules.find(module);
+  if (known != modules.end()) {
+    return known->second.get();
+  }
+  std::unique_ptr<Module> &opened = modules[module];
+  // Opened without waiting, and read only if a regular file: a FIFO or a
+  // device named by a saved run would never end.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int fd = ::open(module.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat file {};
+  if (fd < 0 || fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+    say("no statements from " + module + ": " +
+        (fd < 0 ? std::strerror(errno) : "not a regular file"));
+    if (fd >= 0) {
+      close(fd);
+    }
+    return nullptr;
+  }
+  opened = std::make_unique<Module>(fd);
+  return opened.get();
+}
+
+std::vector<std::vector<SourceFrame>>
+DwarfFrames::frames(const std::string &module,
+                    const std::vector<std::uint64_t> &addresses) {
+  std::vector<std::vector<SourceFrame>> frames(addresses.size());
+  if (Module *opened = open(module)) {
+    std::transform(
+        addresses.begin(), addresses.end(), frames.begin(),
+        [opened](std::uint64_t address) { return opened->framesOf(address); });
+  }
+  return frames;
+}
+
+} // namespace viewer

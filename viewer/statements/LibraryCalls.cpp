@@ -1,0 +1,101 @@
+#include "statements/LibraryCalls.h"
+
+#include <string>
+
+namespace viewer {
+
+namespace {
+
+/// Whether any of \p frames' functions holds one of \p parts.
+bool anyNamed(const std::vector<SourceFrame> &frames,
+              std::initializer_list<std::string_view> parts) {
+  for (const SourceFrame &frame : frames) {
+    for (const std::string_view part : parts) {
+      if (frame.function.find(part) != std::string::npos ||
+          frame.declaredBy.find(part) != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+/// The kind of work \p frames, innermost first, do.
+LibraryWork workOf(const std::vector<SourceFrame> &frames) {
+  if (anyNamed(frames, {"_M_realloc_insert", "_M_realloc_append", "::reserve(",
+                        "__push_back_slow_path", "__emplace_back_slow_path"})) {
+    if (anyNamed(frames, {"__uninitialized", "__relocate",
+                          "__construct_backward", "__swap_out_circular"})) {
+      return LibraryWork::growthCopies;
+    }
+    if (anyNamed(frames, {"_Destroy", "__destroy", "~__split_buffer"})) {
+      return LibraryWork::growthDestroys;
+    }
+    return LibraryWork::ownCopy;
+  }
+  if (anyNamed(frames, {"__insertion_sort", "__introsort", "__heap",
+                        "__unguarded", "std::sort", "std::__sort"})) {
+    return LibraryWork::sorting;
+  }
+  if (anyNamed(frames, {"std::swap", "std::__swap"})) {
+    return LibraryWork::swapping;
+  }
+  if (anyNamed(frames, {"_M_insert_aux", "_M_erase", "move_backward",
+                        "__move_range", "::erase(", "::insert("})) {
+    return LibraryWork::shifting;
+  }
+  if (anyNamed(frames, {"push_back", "emplace_back", "::emplace("})) {
+    return LibraryWork::ownCopy;
+  }
+  if (anyNamed(frames, {"std::function", "_Function_base", "_Base_manager",
+                        "_Function_handler", "__function::"})) {
+    return LibraryWork::functionObject;
+  }
+  if (anyNamed(frames, {"optional"})) {
+    return LibraryWork::optional;
+  }
+  if (anyNamed(frames, {"_Rb_tree", "_Hashtable", "__tree", "__hash_table"})) {
+    return LibraryWork::mapNode;
+  }
+  if (anyNamed(frames, {"::~vector("})) {
+    return LibraryWork::containerDestroyed;
+  }
+  return LibraryWork::other;
+}
+
+} // namespace
+
+std::string shortFunctionName(std::string_view function) {
+  std::string name;
+  int depth = 0;
+  for (const char c : function.substr(0, function.find('('))) {
+    if (c == '<') {
+      ++depth;
+    } else if (c == '>') {
+      --depth;
+    } else if (depth == 0) {
+      name += c;
+    }
+  }
+  const std::size_t space = name.rfind(' ');
+  return space == std::string::npos ? name : name.substr(space + 1);
+}
+
+LibraryCall libraryCallOf(const std::vector<SourceFrame> &frames) {
+  LibraryCall call;
+  if (frames.empty()) {
+    return call;
+  }
+  call.work = workOf(frames);
+  // The library function the program's own code called: the outermost,
+  // with its class where the debug information names it alone.
+  const SourceFrame &called = frames.back();
+  call.function = shortFunctionName(called.function);
+  if (call.function.find("::") == std::string::npos &&
+      !called.declaredBy.empty()) {
+    call.function = shortFunctionName(called.declaredBy) + "::" + call.function;
+  }
+  return call;
+}
+
+} // namespace viewer
