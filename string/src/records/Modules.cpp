@@ -3,6 +3,7 @@
 #if defined(__GLIBC__)
 
 #include "records/ModuleFiles.h"
+#include "records/RecordingSection.h"
 
 #include <algorithm>
 #include <link.h>
@@ -14,8 +15,12 @@ namespace traced_string::records {
 
 namespace {
 
-/// How many times modules were loaded and unloaded so far.
+/// How many times modules were loaded and unloaded so far. The dynamic
+/// linker's lock is held meanwhile, so the thread's signals wait: a handler
+/// that left by siglongjmp would leave the lock taken for good, and the
+/// next look (or the program's next dlopen) would wait forever.
 unsigned long long changes() {
+  const SignalsHeld held;
   unsigned long long count = 0;
   dl_iterate_phdr(
       [](dl_phdr_info *info, std::size_t size, void *data) {
