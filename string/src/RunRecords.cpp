@@ -68,6 +68,11 @@ void startOnce(const void *frame) {
 
 } // namespace
 
+// Not instrumented by AddressSanitizer, which may give locals a frame of
+// their own away from the thread's stack: `here` must lie on that stack.
+#if defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
 void record(const Call &call) noexcept {
   // Where this call's frame lies: a local of its own. (The frame's address
   // as the compiler gives it would keep a frame pointer, which learnt steps

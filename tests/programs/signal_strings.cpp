@@ -1,5 +1,5 @@
-// Reads a String's characters in a loop while SIGALRM, every half
-// millisecond, runs a handler that builds and destroys a String. The trace
+// Reads a String's characters in a loop while SIGALRM, every two
+// milliseconds, runs a handler that builds and destroys a String. The trace
 // goes to a buffer that discards it and takes no lock, so that the handler
 // may write a trace line while the thread it interrupted is writing one:
 // std::cout would take the C library's lock on standard output under
@@ -39,6 +39,11 @@ sigjmp_buf loop;
 void buildAndDestroy() { const String inHandler("signal"); }
 
 void onAlarm(int) {
+  // A signal may still come between the loop's end and the timer's: it
+  // does nothing.
+  if (handled >= kSignals) {
+    return;
+  }
   buildAndDestroy();
   handled = handled + 1;
   if (jumpBack) {
@@ -79,7 +84,7 @@ int main(int argc, char **argv) {
   std::streambuf *const output = std::cout.rdbuf(&discard);
   const String text("characters");
   volatile std::uint16_t offset = 0;
-  alarmEvery(500);
+  alarmEvery(2000);
   sigsetjmp(loop, 1); // a handler that jumps comes back here
   while (handled < kSignals) {
     static_cast<void>(text[offset]);
