@@ -190,8 +190,8 @@ std::string builtWith(const std::string &compiler, const std::string &level,
   }
   std::string output = directory + "/" + program + "_" + compiler + level;
   const CommandResult build = runCommand(
-      compiler + " -std=c++17 -g " + level + includes +
-          " '" SOURCE_DIR "/tests/statements/" + program +
+      compiler + " -std=c++17 -g " STRING_LIBRARY_LINK_FLAGS " " + level +
+          includes + " '" SOURCE_DIR "/tests/statements/" + program +
           ".cpp' '" STRING_LIBRARY "' -o '" + output + "' -Wl,-rpath,'" +
           std::filesystem::path(STRING_LIBRARY).parent_path().string() + "'",
       directory);
