@@ -70,7 +70,8 @@ TEST(MappedRecordsFileTest, FileGrowsAsRecordsCome) {
   records::MappedRecords writer;
   ASSERT_TRUE(writer.map(fd));
   records::MappedRecordsReader reader(path);
-  const std::string line = std::string(999, 'x') + "\n";
+  std::string line(1000, 'x');
+  line.back() = '\n';
   for (int i = 0; i < 3000; ++i) {
     ASSERT_TRUE(writer.append(line));
     ASSERT_EQ(reader.next(false), line) << i;
