@@ -154,7 +154,8 @@ TEST_P(RecordsFileWaysTest, ProcessesStartedSeparatelyLoseNothing) {
 // A records file that cannot take more is reported once, with its reason,
 // and the program goes on as without records: the device that is always
 // full, where records are appended, and a file limit the mapping cannot
-// grow past.
+// grow past. 32 threads make 6,400 records, more than the limit holds
+// however short an optimised build's stacks are.
 TEST_P(RecordsFileWaysTest, FileThatCannotGrowIsReportedOnce) {
   const bool mapped = GetParam() == Way::mapped;
   const std::string path = mapped ? records : "/dev/full";
@@ -162,7 +163,7 @@ TEST_P(RecordsFileWaysTest, FileThatCannotGrowIsReportedOnce) {
   const std::string limit = mapped ? "trap '' XFSZ; ulimit -f 2048; " : "";
   const CommandResult run = runCommand(limit + "TRACED_STRING_EVENTS='" + path +
                                            "' timeout -s KILL 30 " +
-                                           RECORDS_CASES_PROGRAM " threads 8",
+                                           RECORDS_CASES_PROGRAM " threads 32",
                                        directory);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,

@@ -22,6 +22,11 @@ struct ThreadSection {
 
 thread_local ThreadSection section;
 
+/// The fewest bytes the kernel takes on the stack to run a signal's
+/// handler on x86-64: the saved context and the floating-point state,
+/// 1.5 KiB at least, rounded down.
+[[maybe_unused]] constexpr std::uintptr_t kSignalFrame = 1024;
+
 #if !defined(_WIN32)
 /// Every signal but those of a fault on the thread itself.
 const sigset_t &signalsThatWait() {
@@ -55,9 +60,16 @@ bool RecordingSection::leftByJump(const void *frame) {
   const auto began = reinterpret_cast<std::uintptr_t>(section.frame); // NOLINT
   const auto now = reinterpret_cast<std::uintptr_t>(frame);           // NOLINT
   // The stack grows down: a section still running lies below the frame it
-  // began in, and so does a handler that interrupts it on the same stack.
+  // began in, and a handler that interrupts it on the same stack lies below
+  // that, under the signal frame the kernel pushed: never less than
+  // kSignalFrame bytes below. A record asked for anywhere above that line
+  // is not inside a handler of the section, which a jump has left. Within
+  // a few bytes of it is the common case: the record asked for just after
+  // the jump, from a caller whose frame is a little larger than the one
+  // that began the section.
   const ThreadStack &stack = threadStack();
-  return stack.holds(began, began) && stack.holds(now, now) && now >= began;
+  return stack.holds(began, began) && stack.holds(now, now) &&
+         now + kSignalFrame > began;
 }
 #else
 bool RecordingSection::leftByJump(const void *) { return false; }

@@ -42,11 +42,12 @@ public:
   static bool entered();
 
   /// Whether the calling thread's section, entered() though it is, was
-  /// left for good by a handler's jump (siglongjmp): it began in a frame
-  /// no deeper on the thread's stack than \p frame, the frame of a record
-  /// asked for now, so that nothing of it runs any more. False wherever
-  /// that cannot be told (a frame on a stack of its own), and the section
-  /// is taken to be still running.
+  /// left for good by a handler's jump (siglongjmp): \p frame, the frame
+  /// of a record asked for now, lies on the thread's stack above where any
+  /// handler interrupting the section could run, so that nothing of it
+  /// runs any more. False wherever that cannot be told (a frame on a stack
+  /// of its own, or far below the section's), and the section is taken to
+  /// be still running.
   static bool leftByJump(const void *frame);
 
 private:
