@@ -8,6 +8,7 @@ Usage: CompareWithGdb.py VIEWER LIBRARY INCLUDES SOURCE_DIR WORK_DIR
 Where the two rightly differ, the difference is counted under its reason
 and the test passes; any other difference fails it. Prints "SKIPPED:" where
 gdb or a compiler is missing."""
+import concurrent.futures
 import os
 import re
 import shutil
@@ -54,8 +55,8 @@ def viewer_places(viewer, program, source_dir):
     return places
 
 
-def gdb_places(program, source_dir, work_dir):
-    output = os.path.join(work_dir, "gdb_places.txt")
+def gdb_places(program, source_dir):
+    output = program + ".places"
     script = os.path.join(source_dir, "tests/gdb/placements.py")
     subprocess.run(["gdb", "-nx", "-batch", "-x", script, program],
                    cwd=source_dir, capture_output=True, check=True,
@@ -81,6 +82,39 @@ def reason(viewer, function):
     return None
 
 
+def compare(source, compiler, level, viewer, library, flags, source_dir,
+            work_dir):
+    """Builds one program and compares its placements: the lines that
+    differ without a reason, and the count of those that rightly differ,
+    by reason."""
+    name = os.path.splitext(os.path.basename(source))[0]
+    program = os.path.join(work_dir, "%s_%s%s" % (name, compiler, level))
+    sources = [os.path.join(source_dir, source)]
+    if source == "demo/Demonstration.cpp":
+        sources.append(os.path.join(source_dir, "demo/main.cpp"))
+    subprocess.run([compiler, "-std=c++17", "-g", level] + flags + sources +
+                   [library, "-o", program], check=True)
+    shown = viewer_places(viewer, program, source_dir)
+    told = gdb_places(program, source_dir)
+    where = "%s %s %s" % (source, compiler, level)
+    if len(shown) != len(told):
+        return 0, ["%s: %d trace lines in the view, %d stops in gdb"
+                   % (where, len(shown), len(told))], {}
+    failures = []
+    reasons = {}
+    for number, (mine, stop) in enumerate(zip(shown, told), 1):
+        theirs, _, function = stop.partition("|")
+        if mine.split(" (member of ")[0] == theirs:
+            continue
+        why = reason(mine, function)
+        if why is None:
+            failures.append("%s trace line %d: viewer %s, gdb %s"
+                            % (where, number, mine, theirs))
+        else:
+            reasons[why] = reasons.get(why, 0) + 1
+    return len(shown), failures, reasons
+
+
 def main():
     viewer, library, includes, source_dir, work_dir = sys.argv[1:6]
     missing = [tool for tool in ["gdb", "g++", "clang++"]
@@ -90,39 +124,24 @@ def main():
         return 0
     os.makedirs(work_dir, exist_ok=True)
     flags = ["-I" + folder for folder in includes.split(":") if folder]
-    failures = 0
+    # Each program is built, viewed and run under gdb on its own: as many
+    # at once as there are processors.
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        results = list(pool.map(
+            lambda case: compare(*case, viewer, library, flags, source_dir,
+                                 work_dir),
+            [(source, compiler, level) for source in PROGRAMS
+             for compiler, level in BUILDS]))
     compared = 0
+    failures = 0
     reasons = {}
-    for source in PROGRAMS:
-        for compiler, level in BUILDS:
-            name = os.path.splitext(os.path.basename(source))[0]
-            program = os.path.join(work_dir, "%s_%s%s" % (name, compiler,
-                                                          level))
-            sources = [os.path.join(source_dir, source)]
-            if source == "demo/Demonstration.cpp":
-                sources.append(os.path.join(source_dir, "demo/main.cpp"))
-            subprocess.run([compiler, "-std=c++17", "-g", level] + flags +
-                           sources + [library, "-o", program], check=True)
-            shown = viewer_places(viewer, program, source_dir)
-            told = gdb_places(program, source_dir, work_dir)
-            where = "%s %s %s" % (source, compiler, level)
-            if len(shown) != len(told):
-                print("%s: %d trace lines in the view, %d stops in gdb"
-                      % (where, len(shown), len(told)))
-                failures += 1
-                continue
-            for number, (mine, stop) in enumerate(zip(shown, told), 1):
-                compared += 1
-                theirs, _, function = stop.partition("|")
-                if mine.split(" (member of ")[0] == theirs:
-                    continue
-                why = reason(mine, function)
-                if why is None:
-                    print("%s trace line %d: viewer %s, gdb %s"
-                          % (where, number, mine, theirs))
-                    failures += 1
-                else:
-                    reasons[why] = reasons.get(why, 0) + 1
+    for count, failed, rightly in results:
+        compared += count
+        failures += len(failed)
+        for line in failed:
+            print(line)
+        for why, times in rightly.items():
+            reasons[why] = reasons.get(why, 0) + times
     print("%d trace lines compared; %d differ without a reason"
           % (compared, failures))
     for why, count in sorted(reasons.items()):
