@@ -18,12 +18,7 @@ execute_process(
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors
   RESULT_VARIABLE status)
-if(NOT status STREQUAL "0")
-  message(FATAL_ERROR "${VIEWER} exited with status ${status}:\n${errors}")
-endif()
-if(NOT errors STREQUAL "")
-  message(FATAL_ERROR "${VIEWER} wrote to standard error:\n${errors}")
-endif()
+expect_quiet_success("${VIEWER}" "${status}" "${errors}")
 string(REPLACE "${build}/" "build/default/" output "${output}")
 file(WRITE "${OUTPUT}" "${output}")
 compare_bytes("${OUTPUT}" "${EXPECTED}")

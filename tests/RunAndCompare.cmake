@@ -5,7 +5,8 @@
 #
 #   cmake -DPROGRAM=... -DARGUMENTS=... -DEXPECTED=... -DOUTPUT=... -P RunAndCompare.cmake
 #
-# Included without PROGRAM, it only defines compare_bytes.
+# Included without PROGRAM, it only defines compare_bytes and
+# expect_quiet_success.
 
 # compare_bytes(<actual> <expected>): fails, showing where the two files first
 # differ, unless they are equal byte for byte.
@@ -42,6 +43,17 @@ function(compare_bytes actual expected)
     "  expected: ${expected_near}")
 endfunction()
 
+# Fails unless PROGRAM ended with status 0 and wrote nothing to standard
+# error.
+function(expect_quiet_success program status errors)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "${program} exited with status ${status}:\n${errors}")
+  endif()
+  if(NOT errors STREQUAL "")
+    message(FATAL_ERROR "${program} wrote to standard error:\n${errors}")
+  endif()
+endfunction()
+
 if(NOT DEFINED PROGRAM)
   return()
 endif()
@@ -52,11 +64,5 @@ execute_process(
   OUTPUT_FILE "${OUTPUT}"
   ERROR_VARIABLE errors
   RESULT_VARIABLE status)
-
-if(NOT status STREQUAL "0")
-  message(FATAL_ERROR "${PROGRAM} exited with status ${status}")
-endif()
-if(NOT errors STREQUAL "")
-  message(FATAL_ERROR "${PROGRAM} wrote to standard error:\n${errors}")
-endif()
+expect_quiet_success("${PROGRAM}" "${status}" "${errors}")
 compare_bytes("${OUTPUT}" "${EXPECTED}")

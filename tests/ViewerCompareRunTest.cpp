@@ -2,6 +2,7 @@
 // saved, side by side; its refusals and exit statuses.
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "ViewerCommandTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,9 @@
 
 namespace {
 
-const std::string kViewer = VIEWER_PROGRAM;
-
-class ViewerCompareTest : public ::testing::Test {
+class ViewerCompareTest : public ViewerCommandTest {
 protected:
-  void SetUp() override { directory = freshDirectory("viewer_compare_"); }
-
-  CommandResult view(const std::string &arguments) {
-    return runCommand(kViewer + " " + arguments, directory);
-  }
+  ViewerCompareTest() : ViewerCommandTest("viewer_compare_") {}
 
   /// A script in the test's folder that runs \p command: a program that
   /// --compare can run without arguments.
@@ -30,7 +25,6 @@ protected:
     return path;
   }
 
-  std::string directory;
 };
 
 TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {
@@ -42,11 +36,7 @@ TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {
   std::ofstream(records) << "";
   const std::string saved =
       "--stdout '" + out + "' --records '" + records + "'";
-  const struct {
-    std::string arguments;
-    int status;
-    std::string message;
-  } cases[] = {
+  expectRefusals({
       {"--compare", 2,
        "traced-string-view: --compare needs two programs (see --help)\n"},
       {"--compare " DEMO_PROGRAM, 2,
@@ -71,14 +61,7 @@ TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {
        "traced-string-view: cannot read x: No such file or directory\n"},
       {"--compare --stdout . --records y " + saved, 125,
        "traced-string-view: cannot read .: Is a directory\n"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const CommandResult run = view(c.arguments);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.message);
-    EXPECT_EQ(run.out, "");
-  }
+  });
 }
 
 // A saved pair is shown as the live pair is, but for the runs' names and

@@ -2,6 +2,7 @@
 // saved run, and where it says Strings were built.
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "ViewerCommandTest.h"
 #include "records/Records.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,9 @@
 
 namespace {
 
-const std::string kViewer = VIEWER_PROGRAM;
-
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ViewerCommandTest {
 protected:
-  void SetUp() override { directory = freshDirectory("viewer_"); }
-
-  CommandResult view(const std::string &arguments) {
-    return runCommand(kViewer + " " + arguments, directory);
-  }
+  ViewerTest() : ViewerCommandTest("viewer_") {}
 
   /// Runs \p program with its records on, and shows the saved run.
   CommandResult viewSaved(const std::string &program) {
@@ -29,8 +24,6 @@ protected:
     return view("--no-locations --stdout '" + saved.out + "' --records '" +
                 saved.records + "'");
   }
-
-  std::string directory;
 };
 
 TEST_F(ViewerTest, PassesOnTheProgramsExitStatus) {
@@ -75,11 +68,7 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   // shells tell them.
   const std::string notExecutable = directory + "/not-executable";
   std::ofstream(notExecutable) << "echo never\n";
-  const struct {
-    std::string arguments;
-    int status;
-    std::string message;
-  } cases[] = {
+  expectRefusals({
       {"./no-such-program", 127,
        "traced-string-view: cannot run ./no-such-program: No such file or "
        "directory\n"},
@@ -98,14 +87,7 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
        "traced-string-view: cannot read x: No such file or directory\n"},
       {"--stdout . --records y", 125,
        "traced-string-view: cannot read .: Is a directory\n"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const CommandResult run = view(c.arguments);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.message);
-    EXPECT_EQ(run.out, "");
-  }
+  });
 }
 
 // What it could read is shown, but a run it could not read whole, or whose

@@ -1,0 +1,56 @@
+// A fixture for tests that run traced-string-view as a command: a folder of
+// the test's own, the viewer run there, and a table of refusals checked the
+// same way wherever one is given.
+#ifndef TRACED_STRING_TESTS_VIEWERCOMMANDTEST_H
+#define TRACED_STRING_TESTS_VIEWERCOMMANDTEST_H
+
+#include "RunCommand.h"
+#include "TestPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+/// A command line the viewer refuses: the status it must end with and all
+/// it must say, on standard error; it writes nothing to standard output.
+struct Refusal {
+  std::string arguments;
+  int status;
+  std::string message;
+};
+
+class ViewerCommandTest : public ::testing::Test {
+protected:
+  /// The test's folder is made anew, its name beginning with \p prefix.
+  explicit ViewerCommandTest(std::string prefix)
+      : folderPrefix(std::move(prefix)) {}
+
+  void SetUp() override { directory = freshDirectory(folderPrefix); }
+
+  /// Runs the viewer with \p arguments, in the test's folder.
+  CommandResult view(const std::string &arguments) {
+    return runCommand(std::string(VIEWER_PROGRAM) + " " + arguments,
+                      directory);
+  }
+
+  /// Checks that the viewer refuses each command line of \p refusals as
+  /// it says.
+  void expectRefusals(const std::vector<Refusal> &refusals) {
+    for (const Refusal &refusal : refusals) {
+      SCOPED_TRACE(refusal.arguments);
+      const CommandResult run = view(refusal.arguments);
+      EXPECT_EQ(run.status, refusal.status);
+      EXPECT_EQ(run.err, refusal.message);
+      EXPECT_EQ(run.out, "");
+    }
+  }
+
+  std::string directory;
+
+private:
+  std::string folderPrefix;
+};
+
+#endif // TRACED_STRING_TESTS_VIEWERCOMMANDTEST_H
