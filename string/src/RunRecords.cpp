@@ -58,8 +58,8 @@ void start() {
 
 /// Reads the environment and opens the records file, once, the thread's
 /// signals held back meanwhile.
-void startOnce(const void *frame) {
-  const RecordingSection section(frame, true);
+void startOnce(SectionMark *mark) {
+  const RecordingSection section(mark, true);
   // Made once, by the first trace line; a function-local static is as
   // safe across threads as std::call_once and costs the program less.
   static const bool started = (start(), true);
@@ -74,11 +74,11 @@ void startOnce(const void *frame) {
 __attribute__((no_sanitize_address))
 #endif
 void record(const Call &call) noexcept {
-  // Where this call's frame lies: a local of its own. (The frame's address
-  // as the compiler gives it would keep a frame pointer, which learnt steps
-  // cannot take.)
-  const char here = 0;
-  const void *const frame = &here;
+  // Where this call's frame lies, and the mark of a section begun here: a
+  // local of its own. (The frame's address as the compiler gives it would
+  // keep a frame pointer, which learnt steps cannot take.)
+  SectionMark here = 0;
+  SectionMark *const frame = &here;
   // Re-entered from the thread that is making a record, the lock it holds
   // could never be taken. Through the mapping, where a signal handler may
   // run inside a record, the call is kept and written after that record;

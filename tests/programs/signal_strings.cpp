@@ -1,5 +1,6 @@
 // Reads a String's characters in a loop while SIGALRM, every two
-// milliseconds, runs a handler that builds and destroys a String. The trace
+// milliseconds, runs a handler that builds and destroys a String, once the
+// loop has read twice since the last one that did. The trace
 // goes to a buffer that discards it and takes no lock, so that the handler
 // may write a trace line while the thread it interrupted is writing one:
 // std::cout would take the C library's lock on standard output under
@@ -33,6 +34,13 @@ protected:
 };
 
 volatile std::sig_atomic_t handled = 0;
+/// The loop's reads, each a record, and how many there were when a handler
+/// last built a String. A handler builds one only once two more reads are
+/// done: one of them began after that handler returned and wrote the calls
+/// it kept, so that a record never has more than one handler's calls to
+/// keep, however late the thread runs.
+volatile std::sig_atomic_t reads = 0;
+volatile std::sig_atomic_t readsAtLastHandler = -2;
 bool jumpBack = false;
 sigjmp_buf loop;
 
@@ -41,9 +49,10 @@ void buildAndDestroy() { const String inHandler("signal"); }
 void onAlarm(int) {
   // A signal may still come between the loop's end and the timer's: it
   // does nothing.
-  if (handled >= kSignals) {
+  if (handled >= kSignals || reads - readsAtLastHandler < 2) {
     return;
   }
+  readsAtLastHandler = reads;
   buildAndDestroy();
   handled = handled + 1;
   if (jumpBack) {
@@ -88,6 +97,7 @@ int main(int argc, char **argv) {
   sigsetjmp(loop, 1); // a handler that jumps comes back here
   while (handled < kSignals) {
     static_cast<void>(text[offset]);
+    reads = reads + 1;
     offset = static_cast<std::uint16_t>((offset + 1) % 10);
   }
   alarmEvery(0);

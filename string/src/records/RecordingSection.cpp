@@ -13,19 +13,27 @@ namespace traced_string::records {
 
 namespace {
 
-/// The calling thread's section: the frame it began in, null outside one,
-/// and the cancellation state it will give back.
+/// The calling thread's section: the mark of the frame it began in, null
+/// outside one, the number it wrote there, and the cancellation state it
+/// will give back.
 struct ThreadSection {
-  const void *frame = nullptr;
+  const SectionMark *frame = nullptr;
+  std::uint64_t number = 0;
   int savedCancelState = 0;
 };
 
 thread_local ThreadSection section;
 
-/// The fewest bytes the kernel takes on the stack to run a signal's
-/// handler on x86-64: the saved context and the floating-point state,
-/// 1.5 KiB at least, rounded down.
-[[maybe_unused]] constexpr std::uintptr_t kSignalFrame = 1024;
+/// How many sections the thread began, in the low bits of a pattern that
+/// a stack rarely holds by chance.
+thread_local std::uint64_t sectionsBegun = 0;
+
+/// Begins the calling thread's section in the frame marked by \p mark.
+void markSection(SectionMark *mark) {
+  section.frame = mark;
+  section.number = 0x5453'5345'0000'0000ULL | (++sectionsBegun & 0xFFFF'FFFFU);
+  *mark = section.number;
+}
 
 #if !defined(_WIN32)
 /// Every signal but those of a fault on the thread itself.
@@ -56,29 +64,24 @@ void knowThreadStack() {
 bool RecordingSection::entered() { return section.frame != nullptr; }
 
 #if defined(__GLIBC__) && defined(__x86_64__)
-bool RecordingSection::leftByJump(const void *frame) {
+bool RecordingSection::leftByJump(const SectionMark *mark) {
   const auto began = reinterpret_cast<std::uintptr_t>(section.frame); // NOLINT
-  const auto now = reinterpret_cast<std::uintptr_t>(frame);           // NOLINT
-  // The stack grows down: a section still running lies below the frame it
-  // began in, and a handler that interrupts it on the same stack lies below
-  // that, under the signal frame the kernel pushed: never less than
-  // kSignalFrame bytes below. A record asked for anywhere above that line
-  // is not inside a handler of the section, which a jump has left. Within
-  // a few bytes of it is the common case: the record asked for just after
-  // the jump, from a caller whose frame is a little larger than the one
-  // that began the section.
+  const auto now = reinterpret_cast<std::uintptr_t>(mark);            // NOLINT
   const ThreadStack &stack = threadStack();
-  return stack.holds(began, began) && stack.holds(now, now) &&
-         now + kSignalFrame > began;
+  if (!stack.holds(began, began) || !stack.holds(now, now)) {
+    return false;
+  }
+  // The stack grows down.
+  return now >= began || *section.frame != section.number;
 }
 #else
-bool RecordingSection::leftByJump(const void *) { return false; }
+bool RecordingSection::leftByJump(const SectionMark *) { return false; }
 #endif
 
 #if defined(_WIN32)
 
-RecordingSection::RecordingSection(const void *frame, bool) {
-  section.frame = frame;
+RecordingSection::RecordingSection(SectionMark *mark, bool) {
+  markSection(mark);
 }
 
 RecordingSection::~RecordingSection() { section.frame = nullptr; }
@@ -89,7 +92,7 @@ SignalsHeld::~SignalsHeld() = default;
 
 #else
 
-RecordingSection::RecordingSection(const void *frame, bool holdSignals)
+RecordingSection::RecordingSection(SectionMark *mark, bool holdSignals)
     : holding(holdSignals) {
   if (section.frame == nullptr) {
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &section.savedCancelState);
@@ -101,7 +104,7 @@ RecordingSection::RecordingSection(const void *frame, bool holdSignals)
     // interrupts the section finds it known (see leftByJump).
     knowThreadStack();
   }
-  section.frame = frame;
+  markSection(mark);
 }
 
 RecordingSection::~RecordingSection() {

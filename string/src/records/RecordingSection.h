@@ -5,11 +5,19 @@
 #ifndef TRACED_STRING_RECORDS_RECORDINGSECTION_H
 #define TRACED_STRING_RECORDS_RECORDINGSECTION_H
 
+#include <cstdint>
+
 #if !defined(_WIN32)
 #include <signal.h>
 #endif
 
 namespace traced_string::records {
+
+/// A local of the function that begins a section, which marks its frame:
+/// the section writes its own number there, so that the frame can be told
+/// live (the number still there) from gone (left by a jump, the stack
+/// since used again).
+using SectionMark = volatile std::uint64_t;
 
 /// While it lives, the calling thread makes its record undisturbed.
 ///
@@ -28,10 +36,11 @@ namespace traced_string::records {
 /// steps (see SignalsHeld), and a handler may run inside it, or jump out.
 class RecordingSection {
 public:
-  /// Begins the section in the function whose frame is \p frame; a
-  /// section left by a jump (see leftByJump) is taken over, the thread's
-  /// cancellation state it saved with it.
-  RecordingSection(const void *frame, bool holdSignals);
+  /// Begins the section in the function whose frame \p mark lies in, and
+  /// writes the section's number to it; a section left by a jump (see
+  /// leftByJump) is taken over, the thread's cancellation state it saved
+  /// with it.
+  RecordingSection(SectionMark *mark, bool holdSignals);
   ~RecordingSection();
   RecordingSection(const RecordingSection &) = delete;
   RecordingSection &operator=(const RecordingSection &) = delete;
@@ -42,13 +51,15 @@ public:
   static bool entered();
 
   /// Whether the calling thread's section, entered() though it is, was
-  /// left for good by a handler's jump (siglongjmp): \p frame, the frame
-  /// of a record asked for now, lies on the thread's stack above where any
-  /// handler interrupting the section could run, so that nothing of it
-  /// runs any more. False wherever that cannot be told (a frame on a stack
-  /// of its own, or far below the section's), and the section is taken to
+  /// left for good by a handler's jump (siglongjmp), so that nothing of it
+  /// runs any more; \p mark is the mark of the frame of a record asked for
+  /// now. A section still running lies below its own frame, and so does
+  /// all it calls and any handler that interrupts it on the same stack:
+  /// its frame is gone where \p mark lies above it, or where the stack
+  /// since used again no longer holds its mark. False wherever that cannot
+  /// be told (a frame on a stack of its own), and the section is taken to
   /// be still running.
-  static bool leftByJump(const void *frame);
+  static bool leftByJump(const SectionMark *mark);
 
 private:
 #if !defined(_WIN32)
