@@ -5,6 +5,7 @@
 #include "statements/SourceFiles.h"
 #include "statements/Statements.h"
 #include "statements/Symbolizer.h"
+#include "views/Wording.h"
 
 #include "RunCommand.h"
 
@@ -164,6 +165,44 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
     EXPECT_EQ(statement->memberOf, c.memberOf);
     EXPECT_EQ(statement->text, c.text);
   }
+}
+
+// Outward from the statement, the program's own functions that led to it,
+// with the words the view and the page say them in: the compiler's and the
+// library's frames passed over, a file named only where it changes.
+TEST(ViewerStatements, NamesTheOwnFunctionsThatLedToTheStatement) {
+  const SourceLines source = [](const std::string &,
+                                unsigned) -> std::optional<std::string> {
+    return "  f();";
+  };
+  const std::vector<SourceFrame> frames = {
+      at("String::String(char const*)", "/w/string/src/String.cpp", 30),
+      at("Animal::Animal(char const*)", "/w/zoo.cpp", 10, "Animal"),
+      written("Dog::Dog(char const*)", 18, "Dog"),
+      at("std::unique_ptr<Dog> std::make_unique<Dog>(char const*)",
+         "/usr/include/c++/12/bits/unique_ptr.h", 1065),
+      at("Dog::clone() const", "/w/zoo.cpp", 19, "Dog"),
+      at("helpers::run(std::function<void ()> const&)", "/w/lib/run.cpp", 5),
+      at("main", "/w/zoo.cpp", 28),
+      at("_GLOBAL__sub_I_zoo", "/w/zoo.cpp", 40),
+  };
+  const auto statement = statementOf(frames, "/w", source);
+  ASSERT_TRUE(statement.has_value());
+  EXPECT_EQ(statement->place(), "zoo.cpp:10");
+  EXPECT_EQ(statement->function, "Animal::Animal(char const*)");
+  EXPECT_EQ(statement->memberOf, "");
+  ASSERT_EQ(statement->callers.size(), 3U);
+  EXPECT_EQ(callersText(*statement),
+            "← :19 clone() ← lib/run.cpp:5 run(…) ← zoo.cpp:28 main");
+  EXPECT_EQ(pathText(*statement), "zoo.cpp:10 Animal(…) ← :19 clone() ← "
+                                  "lib/run.cpp:5 run(…) ← zoo.cpp:28 main");
+
+  Statement inMain;
+  inMain.file = "zoo.cpp";
+  inMain.line = 28;
+  inMain.function = "main";
+  EXPECT_EQ(callersText(inMain), "");
+  EXPECT_EQ(pathText(inMain), "");
 }
 
 TEST(ViewerSourceFiles, GivesEachLineAsTheFileHoldsIt) {

@@ -97,6 +97,27 @@ TEST(ViewerWording, TitlesAMarkerWithItsLineAndStatement) {
             "line 2: 析构函数执行... (destructor) — #1 \"a\"");
 }
 
+TEST(ViewerWording, ShortensAFunctionToItsOwnName) {
+  const struct {
+    const char *demangled;
+    const char *shown;
+  } cases[] = {
+      {"main", "main"},
+      {"main()", "main"},
+      {"(anonymous namespace)::byValue(String)", "byValue(…)"},
+      {"Dog::clone() const", "clone()"},
+      {"f(void)", "f()"},
+      {"Animal::Animal(char const*)", "Animal(…)"},
+      {"void apply<int>(std::function<void (int)> const&)", "apply<int>(…)"},
+      {"std::map<int, int>::at(int const&)", "at(…)"},
+      {"main::{lambda()#1}::operator()() const", "lambda"},
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(shortFunctionName(c.demangled), c.shown) << c.demangled;
+  }
+}
+
 TEST(ViewerWording, CountsInTheSingularAndThePlural) {
   const std::vector<Record> one = {call(Member::constructor, 1, "a")};
   EXPECT_EQ(countsText(modelOf(one, printed(one))), "1 String, 1 trace line");

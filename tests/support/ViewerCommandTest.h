@@ -31,8 +31,10 @@ protected:
 
   /// Runs the viewer with \p arguments, in the test's folder.
   CommandResult view(const std::string &arguments) {
-    return runCommand(std::string(VIEWER_PROGRAM) + " " + arguments,
-                      directory);
+    std::string command = VIEWER_PROGRAM;
+    command += ' ';
+    command += arguments;
+    return runCommand(command, directory);
   }
 
   /// Checks that the viewer refuses each command line of \p refusals as

@@ -60,11 +60,31 @@ struct LibraryCall {
   }
 };
 
+/// A function of the program's own code that a call came through, at the
+/// line it was at.
+struct OwnFrame {
+  std::string file; ///< relative to the current folder if below it
+  unsigned line = 0;
+  std::string function; ///< demangled, as the debug information names it
+  bool operator==(const OwnFrame &o) const {
+    return file == o.file && line == o.line && function == o.function;
+  }
+  bool operator<(const OwnFrame &o) const {
+    return std::tie(file, line, function) <
+           std::tie(o.file, o.line, o.function);
+  }
+};
+
 struct Statement {
   std::string path; ///< the source file, as the debug information names it
   std::string file; ///< the same, relative to the current folder if below it
   unsigned line = 0;
   std::string text; ///< the source line, trimmed; empty if unreadable
+  /// The function the statement is in, demangled; empty if unknown.
+  std::string function;
+  /// The program's own functions that led to it, outward from the one
+  /// that called the statement's function to the outermost (main, say).
+  std::vector<OwnFrame> callers;
   /// The class whose compiler-made member (a copy of a struct, say) the
   /// call came through, or empty.
   std::string memberOf;
@@ -77,11 +97,13 @@ struct Statement {
   std::string place() const { return file + ":" + std::to_string(line); }
   bool operator==(const Statement &o) const {
     return file == o.file && line == o.line && memberOf == o.memberOf &&
-           afterMain == o.afterMain && library == o.library;
+           afterMain == o.afterMain && library == o.library &&
+           function == o.function && callers == o.callers;
   }
   bool operator<(const Statement &o) const {
-    return std::tie(file, line, memberOf, afterMain, library) <
-           std::tie(o.file, o.line, o.memberOf, o.afterMain, o.library);
+    return std::tie(file, line, memberOf, afterMain, library, function,
+                    callers) < std::tie(o.file, o.line, o.memberOf, o.afterMain,
+                                        o.library, o.function, o.callers);
   }
 };
 

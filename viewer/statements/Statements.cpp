@@ -20,6 +20,13 @@ bool isStringMember(std::string_view function) {
   return startsWith(function, "String::");
 }
 
+/// Whether \p function's name is reserved to the implementation: begins
+/// with two underscores or one and a capital letter.
+bool isReservedName(std::string_view function) {
+  return function.size() >= 2 && function[0] == '_' &&
+         (function[1] == '_' || (function[1] >= 'A' && function[1] <= 'Z'));
+}
+
 /// Whether \p frame is a member declared `= default` at its line \p text:
 /// clang++ 14 does not write DW_AT_defaulted, which g++ does.
 bool isDefaultedMember(const SourceFrame &frame, std::string_view text) {
@@ -71,6 +78,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const SourceLines &source) {
   std::optional<std::string> memberOf; // of the innermost member passed over
   std::vector<SourceFrame> library;    // the library's frames passed over
+  std::optional<Statement> statement;
   for (const SourceFrame &frame : frames) {
     if (isStringMember(frame.function)) {
       library.clear(); // the library's work starts outside String
@@ -85,7 +93,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     if (frame.compilerWritten || (text && isDefaultedMember(frame, *text))) {
       // Its caller is the place; the innermost class that holds the
       // String is the one named.
-      if (!memberOf) {
+      if (!memberOf && !statement) {
         memberOf = frame.declaredBy;
       }
       continue;
@@ -93,16 +101,27 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     if (!text) {
       continue; // no source to show: not the program's own code
     }
-    Statement statement;
-    statement.path = frame.file;
-    statement.file = relativeTo(directory, frame.file);
-    statement.line = frame.line;
-    statement.text = std::string(trimmed(withoutComment(*text)));
-    statement.memberOf = memberOf.value_or("");
-    statement.library = libraryCallOf(library);
-    return statement;
+    if (statement) {
+      // Outward from the statement: the program's own functions that led
+      // to it. A reserved name is the compiler's (the function that runs a
+      // file's static initialisers, say), never the program's.
+      if (isReservedName(frame.function)) {
+        continue;
+      }
+      statement->callers.push_back(
+          {relativeTo(directory, frame.file), frame.line, frame.function});
+      continue;
+    }
+    statement = Statement{};
+    statement->path = frame.file;
+    statement->file = relativeTo(directory, frame.file);
+    statement->line = frame.line;
+    statement->text = std::string(trimmed(withoutComment(*text)));
+    statement->function = frame.function;
+    statement->memberOf = memberOf.value_or("");
+    statement->library = libraryCallOf(library);
   }
-  return std::nullopt;
+  return statement;
 }
 
 DebugInfoStatements::DebugInfoStatements(std::string folder)

@@ -83,7 +83,8 @@ void AnnotatedView::write(const Model &model, const Event &event) {
       statement != nullptr ? libraryText(*statement) : std::string();
   if (options.statements && statement != nullptr &&
       event.statement != lastStatement && last != nullptr && !why.empty() &&
-      placeText(*last) == placeText(*statement)) {
+      placeText(*last) == placeText(*statement) &&
+      last->callers == statement->callers) {
     // The same statement, the library doing something else for it.
     out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
   } else if (options.statements && statement != nullptr &&
@@ -93,6 +94,17 @@ void AnnotatedView::write(const Model &model, const Event &event) {
       line += "  " + showOutput(statement->text);
     }
     out << cutToWidth(line, kViewWidth) << '\n';
+    const Statement *path = lastPath < model.statements.size()
+                                ? &model.statements[lastPath]
+                                : nullptr;
+    if (path == nullptr || path->function != statement->function ||
+        path->callers != statement->callers) {
+      if (!statement->callers.empty()) {
+        out << cutToWidth(indent + "  " + callersText(*statement), kViewWidth)
+            << '\n';
+      }
+      lastPath = event.statement;
+    }
     if (!why.empty()) {
       out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
     }

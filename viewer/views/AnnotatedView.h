@@ -30,7 +30,8 @@ public:
       : out(output), options(shown), numberWidth(lineWidth) {}
 
   /// Writes \p event, after its statement if that differs from the one
-  /// above.
+  /// above, and the way the program's own functions led to it where that
+  /// differs from the last one said.
   void write(const Model &model, const Event &event);
 
 private:
@@ -38,6 +39,10 @@ private:
   ViewOptions options;
   std::size_t numberWidth;
   std::size_t lastStatement = kNone;
+  /// The last statement whose way through the program's own functions
+  /// was said, or that had none to say: a statement reached the same way,
+  /// in the same function, says nothing of it again.
+  std::size_t lastPath = kNone;
   /// Whether the last trace line shown was a destructor run as an
   /// exception unwinds, which a line above it said.
   bool unwinding = false;

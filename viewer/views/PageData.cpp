@@ -473,6 +473,8 @@ void PageDataWriter::write(
     writeJsonString(out, showOutput(statement.text));
     out << ',';
     writeJsonString(out, sourceId(statement));
+    out << ',';
+    writeJsonString(out, pathText(statement));
     out << ']';
   }
   out << "],\n\"lines\":[";

@@ -24,7 +24,9 @@
 //        "label": the row text's classes, "band": whether the row has the
 //                 grey band of the program's own output},
 //    "statements": [[place with "member of", place, source text, the id
-//                    of its line in the source panel]...],
+//                    of its line in the source panel, the path through
+//                    the program's own functions that led to it, or ""
+//                    where it is in the outermost of them]...],
 //    "lines": [line...], each line of the run as numbers: [kind, self,
 //             chars, statement + 1, other, other's chars, offset,
 //             subscripts, constant subscripts, pid], zeros at the end left

@@ -291,6 +291,90 @@ std::string placeText(const Statement &statement) {
   return text;
 }
 
+std::string shortFunctionName(const std::string &function) {
+  // The parameter list is the parentheses that close last: "f(int) const"
+  // ends in qualifiers, and a parameter's type may hold parentheses.
+  const std::size_t close = function.rfind(')');
+  if (close == std::string::npos) {
+    return function; // "main", as some debug information names it
+  }
+  std::size_t open = close;
+  for (int depth = 0; open-- > 0;) {
+    if (function[open] == ')') {
+      ++depth;
+    } else if (function[open] == '(' && depth-- == 0) {
+      break;
+    }
+  }
+  if (open == std::string::npos) {
+    return function;
+  }
+  const std::string name = function.substr(0, open);
+  if (name.find("{lambda") != std::string::npos) {
+    return "lambda";
+  }
+  // The name's last part, after its scopes and, for a template's
+  // instance, its return type; outside template arguments.
+  std::size_t start = 0;
+  int angles = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '<') {
+      ++angles;
+    } else if (name[i] == '>') {
+      --angles;
+    } else if (angles == 0 && name.compare(i, 2, "::") == 0) {
+      start = i + 2;
+    } else if (angles == 0 && name[i] == ' ') {
+      start = i + 1;
+    }
+  }
+  const std::string own = name.substr(start);
+  if (own == "main") {
+    return own;
+  }
+  const bool takesArguments =
+      close > open + 1 &&
+      function.compare(open, close - open + 1, "(void)") != 0;
+  return own + (takesArguments ? "(…)" : "()");
+}
+
+namespace {
+
+/// \p frames as a path: each "← file:line function", the file left out
+/// where it is \p file, the file of the frame before.
+std::string framesText(std::string file, const std::vector<OwnFrame> &frames) {
+  std::string text;
+  for (const OwnFrame &frame : frames) {
+    text += text.empty() ? "← " : " ← ";
+    if (frame.file != file) {
+      text += frame.file;
+      file = frame.file;
+    }
+    text += ":" + std::to_string(frame.line);
+    if (!frame.function.empty()) {
+      text += " " + shortFunctionName(frame.function);
+    }
+  }
+  return text;
+}
+
+} // namespace
+
+std::string callersText(const Statement &statement) {
+  return framesText(statement.file, statement.callers);
+}
+
+std::string pathText(const Statement &statement) {
+  if (statement.callers.empty()) {
+    return {};
+  }
+  std::string text = statement.place();
+  if (!statement.function.empty()) {
+    text += " " + shortFunctionName(statement.function);
+  }
+  return text + " " + framesText(statement.file, statement.callers);
+}
+
 std::string countsText(const Model &model) {
   const Model::Counts &counts = model.counts;
   std::string text = std::to_string(counts.built) +

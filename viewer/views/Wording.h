@@ -138,6 +138,21 @@ std::string unwindingText();
 /// came through a member the compiler wrote.
 std::string placeText(const Statement &statement);
 
+/// A function of the program's own code, as a path names it: "main",
+/// "clone()", "Animal(…)" where it takes arguments, "lambda" for a
+/// lambda's body; the demangled \p function shortened to its own name.
+std::string shortFunctionName(const std::string &function);
+
+/// The way from \p statement out through the program's own functions that
+/// led to it: ":19 clone() ← :28 main", a file named only where it is not
+/// the statement's or the frame's before; empty where the statement's
+/// function was the outermost of the program's own.
+std::string callersText(const Statement &statement);
+
+/// The whole path, the statement first: "zoo.cpp:10 Animal(…) ← :19
+/// clone() ← :28 main"; empty where callersText() is.
+std::string pathText(const Statement &statement);
+
 /// What a line the program may never have printed says after its
 /// description: " [not printed]", or " [printed? unknown]" where a line
 /// left unlabelled may have been its own; empty for a printed line.

@@ -48,6 +48,9 @@ function stepThrough(drawing) {
       where.textContent = kindOf(i).band ? words.ownOutput : words.noStatement;
     }
     now.appendChild(where);
+    if (statement && statement[4]) {
+      now.appendChild(element('p', 'path', statement[4]));
+    }
     var numbers = Array.from(alive.keys()).sort(function (a, b) { return a - b; });
     var names = numbers.slice(0, NAMED_ALIVE).map(function (n) {
       return fill(words.aliveString, values({ n: n, chars: alive.get(n) }));
