@@ -218,7 +218,17 @@ const LearnerPlacement kLearnerPlacements[] = {
      "tests/statements/closure.cpp:12"},
     {"closure", true, "#4 \"hi\" ← copy of #3",
      "tests/statements/closure.cpp:13"},
-    {"closure", true, "destructor", "tests/statements/closure.cpp:16"},
+    {"closure", true, "destructor           #2",
+     "tests/statements/closure.cpp:22"},
+    {"closure", true, "destructor           #3",
+     "tests/statements/closure.cpp:22"},
+    {"closure", true, "destructor           #4",
+     "tests/statements/closure.cpp:22"},
+    // A lambda's body is its own statement: g++ marks the body of a lambda
+    // written in a function as artificial, and defines it inside the
+    // function's debug entry.
+    {"closure", true, "constructor          #5 \"made\"",
+     "tests/statements/closure.cpp:17"},
     // A String of the base class, copied by the derived class's copy and
     // destroyed by a defaulted virtual destructor.
     {"animals", true, "constructor          #1",

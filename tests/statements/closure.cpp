@@ -12,5 +12,11 @@ int main() {
   kept = byValue;
   std::function<void()> again = kept;
   again();
+  // A lambda's body is the program's own code, on lines of its own.
+  const auto make = [] {
+    String made("made");
+    return made;
+  };
+  const String made = make();
   return 0;
 }

@@ -113,16 +113,16 @@ Function functionOf(Dwarf_Die *die) {
                   &defaulted);
   const Owner owner = ownerOf(&declaration);
   function.declaredBy = owner.name;
-  // A closure's body is the program's own code; the rest of its members
-  // (its copy, its destructor) the compiler wrote. A function of no class
-  // that the compiler wrote (the one that builds the globals) is placed at
-  // the line of the global: it is kept.
-  const bool closureMember =
-      owner.isClosure &&
-      (name == nullptr || std::string_view(name) != "operator()");
+  // A closure's body is the program's own code, though g++ marks it
+  // artificial where the lambda is written in a function; the rest of its
+  // members (its copy, its destructor) the compiler wrote. A function of
+  // no class that the compiler wrote (the one that builds the globals) is
+  // placed at the line of the global: it is kept.
+  const bool closureBody = owner.isClosure && name != nullptr &&
+                           std::string_view(name) == "operator()";
   function.compilerWritten =
-      (owner.isClass && (artificial || defaulted != DW_DEFAULTED_no)) ||
-      closureMember;
+      owner.isClass && !closureBody &&
+      (owner.isClosure || artificial || defaulted != DW_DEFAULTED_no);
   return function;
 }
 
@@ -182,6 +182,32 @@ void functionsAt(Dwarf_Die &parent, Dwarf_Addr address,
       }
     }
   } while (dwarf_siblingof(&child, &child) == 0);
+}
+
+/// The function whose code holds \p address, searched for through every
+/// entry below \p parent, and then its inlined calls as functionsAt()
+/// gives them; false if there is none. g++ defines the members of a class
+/// local to a function (a lambda's closure) inside that function's entry,
+/// where functionsAt(), which follows only the code that holds the
+/// address, does not look.
+bool definitionAt(Dwarf_Die &parent, Dwarf_Addr address,
+                  std::vector<Dwarf_Die> &chain) {
+  Dwarf_Die child;
+  if (dwarf_child(&parent, &child) != 0) {
+    return false;
+  }
+  do {
+    if (dwarf_tag(&child) == DW_TAG_subprogram &&
+        dwarf_haspc(&child, address) == 1) {
+      chain.push_back(child);
+      functionsAt(child, address, chain);
+      return true;
+    }
+    if (dwarf_haschildren(&child) == 1 && definitionAt(child, address, chain)) {
+      return true;
+    }
+  } while (dwarf_siblingof(&child, &child) == 0);
+  return false;
 }
 
 /// The row of \p unit's line table for \p address. Where the address is
@@ -284,6 +310,9 @@ public:
     }
     std::vector<Dwarf_Die> chain;
     functionsAt(unit, address, chain);
+    if (chain.empty()) {
+      definitionAt(unit, address, chain);
+    }
     SourceFrame place; // the line the next function out is at
     Dwarf_Die *notInlined = chain.size() == 1 ? &chain.front() : nullptr;
     if (Dwarf_Line *line = lineOf(unit, address, notInlined)) {
