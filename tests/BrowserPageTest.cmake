@@ -9,13 +9,17 @@
 # written a second time with its chart drawn as it scrolls, as a long run's
 # is, and must show the same row texts, titles, table and #now as the chart
 # drawn whole.
+# With LAYOUT, the page is also loaded 1100 and 900 pixels wide with
+# tests/page/LayoutCheck.js put in: no lifeline may be cut off, and at every
+# step the current statement's lines must be in the source panel's view.
 # Chromium runs through tools/chromium.sh. Without Chromium it reports itself
 # skipped, except under CI, where that is
 # a failure.
 #
 #   cmake -DVIEWER=... -DPROGRAM=... -DWORK_DIR=... -DSTRINGS=<n or empty>
 #         -DTEXT=<chars> [-DLINE=<n> -DNOW=<text>... -DROWS=<text>...]
-#         [-DMOST_BYTES=<n>] [-DDRAWN_SAME=ON] -P BrowserPageTest.cmake
+#         [-DMOST_BYTES=<n>] [-DDRAWN_SAME=ON] [-DLAYOUT=ON]
+#         -P BrowserPageTest.cmake
 
 find_program(chromium NAMES chromium chromium-browser)
 if(NOT chromium)
@@ -165,4 +169,25 @@ if(DEFINED LINE)
         "is drawn as it scrolls:\n${drawn_now}")
     endif()
   endif()
+endif()
+
+if(LAYOUT)
+  file(READ "${page}" html)
+  file(READ "${CMAKE_CURRENT_LIST_DIR}/page/LayoutCheck.js" check)
+  string(REPLACE "</body>" "<script>\n${check}</script>\n</body>" html "${html}")
+  file(WRITE "${WORK_DIR}/layout.html" "${html}")
+  unset(html)
+  foreach(width 1100 900)
+    execute_process(
+      COMMAND ${browser} --window-size=${width},760 --dump-dom "file://${WORK_DIR}/layout.html"
+      OUTPUT_VARIABLE dom ERROR_VARIABLE log RESULT_VARIABLE status TIMEOUT 200)
+    if(NOT status STREQUAL "0")
+      message(FATAL_ERROR "Chromium failed (${status}):\n${log}")
+    endif()
+    string(REGEX MATCH "data-layout=\"[^\"]*\"" verdict "${dom}")
+    if(NOT verdict STREQUAL "data-layout=\"ok\"")
+      message(FATAL_ERROR "${width} pixels wide: ${verdict}")
+    endif()
+    message(STATUS "${width} pixels wide: every lifeline and every step's statement in view")
+  endforeach()
 endif()

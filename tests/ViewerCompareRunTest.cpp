@@ -24,7 +24,6 @@ protected:
     chmod(path.c_str(), 0755);
     return path;
   }
-
 };
 
 TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {

@@ -205,6 +205,42 @@ TEST(ViewerStatements, NamesTheOwnFunctionsThatLedToTheStatement) {
   EXPECT_EQ(pathText(inMain), "");
 }
 
+// A statement written over several lines is found whole from any line the
+// debug information gives it, by its parentheses and brackets.
+TEST(ViewerStatements, FindsTheLinesAStatementIsWrittenOver) {
+  const std::vector<std::string> file = {
+      "int main() {",                                       // 1
+      "  describe(Book{\"Ulysses\",",                       // 2
+      "                \"Joyce\"});",                       // 3
+      "  std::sort(v.begin(), v.end(),",                    // 4
+      "            [](const String &a, const String &b) {", // 5
+      "              return a[0] < b[0]; // (",             // 6
+      "            });",                                    // 7
+      "  f(\")\", ')');",                                   // 8
+      "}",                                                  // 9
+  };
+  const SourceLines source = [&](const std::string &,
+                                 unsigned line) -> std::optional<std::string> {
+    if (line == 0 || line > file.size()) {
+      return std::nullopt;
+    }
+    return file[line - 1];
+  };
+  const struct {
+    unsigned line;
+    unsigned first;
+    unsigned last;
+  } cases[] = {
+      {2, 2, 3}, {3, 2, 3}, {4, 4, 7}, {6, 6, 6},    {7, 4, 7},
+      {8, 8, 8}, {9, 9, 9}, {1, 1, 1}, {42, 42, 42},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(statementLines(source, "f.cpp", c.line),
+              std::make_pair(c.first, c.last))
+        << "line " << c.line;
+  }
+}
+
 TEST(ViewerSourceFiles, GivesEachLineAsTheFileHoldsIt) {
   // Lines on either side of the starts kept every 64 lines, and a last
   // line without its line feed.

@@ -42,9 +42,10 @@ bool isDefaultedMember(const SourceFrame &frame, std::string_view text) {
   return spaceless.find("=default;") != std::string::npos;
 }
 
-/// \p text without a comment at its end: the statement alone. Quoted
-/// literals are skipped, so that "//" inside one stays.
-std::string_view withoutComment(std::string_view text) {
+/// Gives \p visit the index of each character of \p text that is code,
+/// outside quoted literals, until it returns true; that index, or npos.
+template <typename Visit>
+std::size_t findInCode(std::string_view text, const Visit &visit) {
   char quote = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -56,12 +57,37 @@ std::string_view withoutComment(std::string_view text) {
       }
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '/' && i + 1 < text.size() &&
-               (text[i + 1] == '/' || text[i + 1] == '*')) {
-      return text.substr(0, i);
+    } else if (visit(i)) {
+      return i;
     }
   }
-  return text;
+  return std::string_view::npos;
+}
+
+/// \p text without a comment at its end: the statement alone. Quoted
+/// literals are skipped, so that "//" inside one stays.
+std::string_view withoutComment(std::string_view text) {
+  return text.substr(0, findInCode(text, [text](std::size_t i) {
+                       return text[i] == '/' && i + 1 < text.size() &&
+                              (text[i + 1] == '/' || text[i + 1] == '*');
+                     }));
+}
+
+/// How many parentheses and brackets \p text leaves open: negative where
+/// it closes more than it opens. Literals and a comment at its end do not
+/// count.
+int bracketBalance(std::string_view text) {
+  text = withoutComment(text);
+  int balance = 0;
+  findInCode(text, [text, &balance](std::size_t i) {
+    if (text[i] == '(' || text[i] == '[') {
+      ++balance;
+    } else if (text[i] == ')' || text[i] == ']') {
+      --balance;
+    }
+    return false;
+  });
+  return balance;
 }
 
 std::string relativeTo(const std::string &directory, const std::string &file) {
@@ -122,6 +148,41 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     statement->library = libraryCallOf(library);
   }
   return statement;
+}
+
+std::pair<unsigned, unsigned> statementLines(const SourceLines &source,
+                                             const std::string &file,
+                                             unsigned line) {
+  constexpr unsigned kMostLines = 12;
+  unsigned first = line;
+  unsigned last = line;
+  const std::optional<std::string> text = source(file, line);
+  if (!text) {
+    return {first, last};
+  }
+  // A line that closes what lines above it opened ends a statement that
+  // began there: "    \"Joyce\"});" below "describe(Book{\"Ulysses\",".
+  for (int open = -bracketBalance(*text);
+       open > 0 && first > 1 && line - first < kMostLines;) {
+    const std::optional<std::string> above = source(file, first - 1);
+    if (!above) {
+      break;
+    }
+    --first;
+    open -= bracketBalance(*above);
+  }
+  // A line that leaves some open goes on below: a call's arguments, a
+  // lambda passed to it.
+  for (int open = bracketBalance(*text);
+       open > 0 && last - line < kMostLines;) {
+    const std::optional<std::string> below = source(file, last + 1);
+    if (!below) {
+      break;
+    }
+    ++last;
+    open += bracketBalance(*below);
+  }
+  return {first, last};
 }
 
 DebugInfoStatements::DebugInfoStatements(std::string folder)

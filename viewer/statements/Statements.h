@@ -27,6 +27,14 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
                                      const std::string &directory,
                                      const SourceLines &source);
 
+/// The lines a statement on \p line of \p file is written over: the line
+/// itself, or, where its parentheses and brackets are left open or close
+/// what lines before it opened, the lines up to where they balance (12
+/// at most each way).
+std::pair<unsigned, unsigned> statementLines(const SourceLines &source,
+                                             const std::string &file,
+                                             unsigned line);
+
 /// Finds the statement of each record from its call stack and the debug
 /// information of the modules it names, looking each address up once.
 /// Without debug information, or without a symbolizer, there are none;
