@@ -97,7 +97,7 @@ TEST(ViewerWording, TitlesAMarkerWithItsLineAndStatement) {
             "line 2: 析构函数执行... (destructor) — #1 \"a\"");
 }
 
-TEST(ViewerWording, ShortensAFunctionToItsOwnName) {
+TEST(ViewerWording, NamesAFunctionOfTheProgramsOwnShortly) {
   const struct {
     const char *demangled;
     const char *shown;
@@ -114,7 +114,7 @@ TEST(ViewerWording, ShortensAFunctionToItsOwnName) {
       {"", ""},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(shortFunctionName(c.demangled), c.shown) << c.demangled;
+    EXPECT_EQ(ownFunctionName(c.demangled), c.shown) << c.demangled;
   }
 }
 

@@ -291,7 +291,7 @@ std::string placeText(const Statement &statement) {
   return text;
 }
 
-std::string shortFunctionName(const std::string &function) {
+std::string ownFunctionName(const std::string &function) {
   // The parameter list is the parentheses that close last: "f(int) const"
   // ends in qualifiers, and a parameter's type may hold parentheses.
   const std::size_t close = function.rfind(')');
@@ -352,7 +352,7 @@ std::string framesText(std::string file, const std::vector<OwnFrame> &frames) {
     }
     text += ":" + std::to_string(frame.line);
     if (!frame.function.empty()) {
-      text += " " + shortFunctionName(frame.function);
+      text += " " + ownFunctionName(frame.function);
     }
   }
   return text;
@@ -370,7 +370,7 @@ std::string pathText(const Statement &statement) {
   }
   std::string text = statement.place();
   if (!statement.function.empty()) {
-    text += " " + shortFunctionName(statement.function);
+    text += " " + ownFunctionName(statement.function);
   }
   return text + " " + framesText(statement.file, statement.callers);
 }

@@ -141,7 +141,7 @@ std::string placeText(const Statement &statement);
 /// A function of the program's own code, as a path names it: "main",
 /// "clone()", "Animal(…)" where it takes arguments, "lambda" for a
 /// lambda's body; the demangled \p function shortened to its own name.
-std::string shortFunctionName(const std::string &function);
+std::string ownFunctionName(const std::string &function);
 
 /// The way from \p statement out through the program's own functions that
 /// led to it: ":19 clone() ← :28 main", a file named only where it is not
