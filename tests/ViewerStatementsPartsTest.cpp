@@ -2,6 +2,7 @@
 // statement chosen among a call's frames, and the source files' lines. No
 // program runs here.
 #include "model/RunBuilder.h"
+#include "statements/LibraryCalls.h"
 #include "statements/SourceFiles.h"
 #include "statements/Statements.h"
 #include "statements/Symbolizer.h"
@@ -238,6 +239,52 @@ TEST(ViewerStatements, FindsTheLinesAStatementIsWrittenOver) {
     EXPECT_EQ(statementLines(source, "f.cpp", c.line),
               std::make_pair(c.first, c.last))
         << "line " << c.line;
+  }
+}
+
+// The library's work is told from its functions' names as either standard
+// library writes them: GNU's, and LLVM's inside its std::__1 namespace.
+TEST(ViewerStatements, TellsTheLibrarysWorkUnderEitherStandardLibrary) {
+  const char *vector = "/usr/include/c++/v1/vector";
+  const struct {
+    const char *what;
+    std::vector<SourceFrame> frames;
+    LibraryWork work;
+    const char *function;
+  } cases[] = {
+      {"GNU's push_back",
+       {at("std::vector<String, std::allocator<String> >::push_back(String "
+           "const&)",
+           vector, 1)},
+       LibraryWork::ownCopy,
+       "std::vector::push_back"},
+      {"LLVM's push_back",
+       {at("std::__1::vector<String, std::__1::allocator<String> "
+           ">::push_back(String const&)",
+           vector, 1)},
+       LibraryWork::ownCopy,
+       "std::vector::push_back"},
+      {"LLVM's swap",
+       {at("std::__1::enable_if<true, void>::type std::__1::swap<String>("
+           "String&, String&)",
+           vector, 1)},
+       LibraryWork::swapping,
+       "std::swap"},
+      {"LLVM's function",
+       {at("std::__1::__function::__value_func<void ()>::__value_func("
+           "std::__1::__function::__value_func<void ()> const&)",
+           vector, 1),
+        at("std::__1::function<void ()>::operator=(std::__1::function<void "
+           "()> const&)",
+           vector, 2)},
+       LibraryWork::functionObject,
+       "std::function::operator="},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const LibraryCall call = libraryCallOf(c.frames);
+    EXPECT_EQ(call.work, c.work);
+    EXPECT_EQ(call.function, c.function);
   }
 }
 

@@ -1,10 +1,29 @@
 #include "statements/LibraryCalls.h"
 
 #include <string>
+#include <utility>
 
 namespace viewer {
 
 namespace {
+
+/// \p name without the standard libraries' inline namespaces of their
+/// ABI, which a learner never writes: "std::__1::vector" (LLVM's) and
+/// "std::__cxx11::basic_string" (GNU's) are "std::vector" and
+/// "std::basic_string".
+std::string withoutAbiNamespaces(std::string name) {
+  for (const std::string_view inner : {"__1::", "__cxx11::"}) {
+    for (std::size_t at = name.find(inner); at != std::string::npos;
+         at = name.find(inner, at)) {
+      if (at >= 2 && name.compare(at - 2, 2, "::") == 0) {
+        name.erase(at, inner.size());
+      } else {
+        at += inner.size();
+      }
+    }
+  }
+  return name;
+}
 
 /// Whether any of \p frames' functions holds one of \p parts.
 bool anyNamed(const std::vector<SourceFrame> &frames,
@@ -66,14 +85,19 @@ LibraryWork workOf(const std::vector<SourceFrame> &frames) {
 } // namespace
 
 std::string shortFunctionName(std::string_view function) {
+  // Up to the parameters: the first parenthesis outside template
+  // arguments, which may hold some ("std::function<void ()>").
   std::string name;
   int depth = 0;
-  for (const char c : function.substr(0, function.find('('))) {
+  for (const char c : function) {
     if (c == '<') {
       ++depth;
     } else if (c == '>') {
       --depth;
     } else if (depth == 0) {
+      if (c == '(') {
+        break;
+      }
       name += c;
     }
   }
@@ -81,10 +105,15 @@ std::string shortFunctionName(std::string_view function) {
   return space == std::string::npos ? name : name.substr(space + 1);
 }
 
-LibraryCall libraryCallOf(const std::vector<SourceFrame> &frames) {
+LibraryCall libraryCallOf(const std::vector<SourceFrame> &library) {
   LibraryCall call;
-  if (frames.empty()) {
+  if (library.empty()) {
     return call;
+  }
+  std::vector<SourceFrame> frames = library;
+  for (SourceFrame &frame : frames) {
+    frame.function = withoutAbiNamespaces(std::move(frame.function));
+    frame.declaredBy = withoutAbiNamespaces(std::move(frame.declaredBy));
   }
   call.work = workOf(frames);
   // The library function the program's own code called: the outermost,

@@ -328,7 +328,7 @@ std::string ownFunctionName(const std::string &function) {
       start = i + 1;
     }
   }
-  const std::string own = name.substr(start);
+  std::string own = name.substr(start);
   if (own == "main") {
     return own;
   }
