@@ -57,12 +57,15 @@ std::string SourcePanel::idOf(const Statement &statement) const {
     return {};
   }
   const std::size_t f = fileIndex.at(statement.path);
-  for (const Block &block : files[f].blocks) {
-    if (block.first <= statement.line && statement.line <= block.last) {
-      return "src-" + std::to_string(f) + "-" + std::to_string(block.first);
-    }
+  const std::vector<Block> &blocks = files[f].blocks;
+  const auto block =
+      std::find_if(blocks.begin(), blocks.end(), [&](const Block &b) {
+        return b.first <= statement.line && statement.line <= b.last;
+      });
+  if (block == blocks.end()) {
+    return {};
   }
-  return {};
+  return "src-" + std::to_string(f) + "-" + std::to_string(block->first);
 }
 
 void SourcePanel::write(std::ostream &out) const {
