@@ -1,5 +1,5 @@
-// Reads a String's characters in a loop while SIGALRM, every two
-// milliseconds, runs a handler that builds and destroys a String, once the
+// Reads a String's characters in a loop while SIGALRM, every 200
+// microseconds, runs a handler that builds and destroys a String, once the
 // loop has read twice since the last one that did. The trace
 // goes to a buffer that discards it and takes no lock, so that the handler
 // may write a trace line while the thread it interrupted is writing one:
@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
   std::streambuf *const output = std::cout.rdbuf(&discard);
   const String text("characters");
   volatile std::uint16_t offset = 0;
-  alarmEvery(2000);
+  alarmEvery(200);
   sigsetjmp(loop, 1); // a handler that jumps comes back here
   while (handled < kSignals) {
     static_cast<void>(text[offset]);
