@@ -13,13 +13,20 @@ echo "== clang-format"
 clang-format --dry-run --Werror "${sources[@]}"
 
 # Compilation databases: the default configuration, made with clang++ as
-# clang-tidy reads it, without precompiled headers and with each of the
-# viewer's files compiled alone, has the library, the viewer, the demo and
-# the tests; the fuzz preset's, in a folder of its own so that a fuzz build
+# clang-tidy reads it, without precompiled headers, has the library, the
+# viewer, the demo and the tests, each file compiled alone; the same with
+# every target's files compiled together (CMake's unity build), in a few
+# batches; the fuzz preset's, in a folder of its own so that a fuzz build
 # may run meanwhile, has the fuzzer.
 cmake --preset default -B build/lint -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DTRACED_STRING_VIEWER_UNITY_BUILD=OFF >/dev/null
+cmake --preset default -B build/lint-unity -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --preset fuzz -B build/lint-fuzz >/dev/null
+# A batch includes the files it compiles together, which is what the build
+# does, not a fault of theirs.
+printf '%s\n' 'InheritParentConfig: true' 'Checks: -bugprone-suspicious-include' \
+  >build/lint-unity/.clang-tidy
 
 # clang-tidy also tells, on standard error, how many warnings the compiler
 # generated in all ("29606 warnings generated."): nearly all of them in
@@ -34,30 +41,62 @@ export -f tidy
 # The files a build's compilation database names, one a line, each once:
 # a file compiled for two targets (the library's two builds, a program at
 # -O0 and -O2) has two entries, and clang-tidy would take the same one of
-# them twice.
+# them twice. A unity build's batches come with the files they include.
 database_files() {
   python3 -c '
-import json, sys
-files = [entry["file"] for entry in json.load(open(sys.argv[1] + "/compile_commands.json"))]
-print("\n".join(dict.fromkeys(files)))' "$1"
+import json, re, sys
+files = dict.fromkeys(entry["file"] for entry in json.load(open(sys.argv[1] + "/compile_commands.json")))
+for batch in [f for f in files if "/Unity/" in f]:
+    files.update(dict.fromkeys(re.findall(r"#include \"([^\"]+)\"", open(batch).read())))
+print("\n".join(files))' "$1"
+}
+
+# Makes the files that a build generates (the page's style sheet and
+# script, built into PageAssets.cpp) and its database names, when missing:
+# the checks read them.
+make_generated() {
+  local generated
+  mapfile -t generated < <(database_files "build/$1" | grep -F "$PWD/build/$1/" |
+    while read -r file; do [ -e "$file" ] || echo "${file#"$PWD/build/$1/"}"; done)
+  if [ ${#generated[@]} -gt 0 ]; then
+    cmake --build "build/$1" --target "${generated[@]}" >/dev/null
+  fi
+}
+
+# What clang-tidy reads, a line each, "BUILD FILE": the project's own
+# sources, those of a target of several files in its batches, since most
+# of the time goes to the standard and test headers every file includes
+# (a third of the time of reading each file alone), the others alone. The
+# viewer's files are compiled in batches by the build too; the sanitize
+# preset compiles each alone, so that a missing #include still shows.
+tidy_inputs() {
+  python3 -c '
+import json, re, sys
+def files(build):
+    return dict.fromkeys(entry["file"] for entry in json.load(open(build + "/compile_commands.json")))
+own = re.compile(r"/(string/src|viewer|demo|examples|tests|bench)/")
+alone = [f for f in files("build/lint") if "/build/" not in f and own.search(f)]
+batched = set()
+for batch in files("build/lint-unity"):
+    included = re.findall(r"#include \"([^\"]+)\"", open(batch).read()) if "/Unity/" in batch else []
+    if len(included) > 1 and not set(included) <= batched and any(f in alone for f in included):
+        batched.update(included)
+        print("build/lint-unity", batch)
+for f in alone:
+    if f not in batched:
+        print("build/lint", f)'
 }
 
 echo "== clang-tidy"
-mapfile -t tidy_sources < <(database_files build/lint | grep -v '/build/' |
-  grep -E '/(string/src|viewer|demo|examples|tests|bench)/')
-printf '%s\n' "${tidy_sources[@]}" | xargs -P 2 -n 4 bash -c 'tidy -p build/lint "$@"' _
+make_generated lint-unity
+tidy_inputs | xargs -P 2 -L 1 bash -c 'tidy -p "$@"' _
 tidy -p build/lint-fuzz fuzz/StringFuzzer.cpp
 
 echo "== cppcheck"
 for build in lint lint-fuzz; do
   # cppcheck reads every file the database names, the ones the build
-  # generates too (the page's style sheet and script, built into
-  # PageAssets.cpp): those that are missing are made first.
-  mapfile -t generated < <(database_files "build/$build" | grep -F "$PWD/build/$build/" |
-    while read -r file; do [ -e "$file" ] || echo "${file#"$PWD/build/$build/"}"; done)
-  if [ ${#generated[@]} -gt 0 ]; then
-    cmake --build "build/$build" --target "${generated[@]}" >/dev/null
-  fi
+  # generates too.
+  make_generated "$build"
   cppcheck --project="build/$build/compile_commands.json" --library=googletest \
     --enable=warning,style,performance,portability --std=c++17 \
     --inline-suppr --suppress=missingIncludeSystem --error-exitcode=1 --quiet \

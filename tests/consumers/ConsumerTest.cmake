@@ -119,7 +119,9 @@ elseif(MODE STREQUAL "fetch_content")
 elseif(MODE STREQUAL "install_layouts")
   foreach(libdir IN ITEMS lib64 "${prefix}/lib64")
     message(STATUS "CMAKE_INSTALL_LIBDIR=${libdir}")
-    file(REMOVE_RECURSE "${prefix}" "${library_build}")
+    # One build serves both layouts: the libdir changes what is installed
+    # where, not what is compiled.
+    file(REMOVE_RECURSE "${prefix}")
     build_library("${library_build}" "-DCMAKE_INSTALL_PREFIX=${prefix}"
       "-DCMAKE_INSTALL_LIBDIR=${libdir}")
     run("${CMAKE_COMMAND}" --install "${library_build}")
