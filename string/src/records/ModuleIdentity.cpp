@@ -8,15 +8,11 @@
 #include <dlfcn.h>
 #include <elf.h>
 
+namespace traced_string::records {
+
 // _dl_find_object, which looks a module up without the dynamic linker's
 // lock, came with glibc 2.35.
 #if __GLIBC_PREREQ(2, 35)
-#define TRACED_STRING_HAVE_DL_FIND_OBJECT 1
-#endif
-
-namespace traced_string::records {
-
-#if defined(TRACED_STRING_HAVE_DL_FIND_OBJECT)
 
 namespace {
 
@@ -78,9 +74,10 @@ ModuleIdentity identityOf(const dl_phdr_info &info) {
 }
 
 bool stillLoadedAt(const ModuleIdentity &identity, std::uintptr_t address) {
+  auto *const code = reinterpret_cast<void *>(address); // NOLINT
   dl_find_object found{};
   if (identity.linkMap == nullptr || identity.buildId.empty() ||
-      _dl_find_object(reinterpret_cast<void *>(address), &found) != 0) { // NOLINT
+      _dl_find_object(code, &found) != 0) {
     return false;
   }
   // The build id lies in the span, mapped for as long as the module is.

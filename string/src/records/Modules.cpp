@@ -116,7 +116,8 @@ bool Modules::changed() {
 
 std::string_view Modules::pathOf(unsigned id) const {
   const Module *module = withId(id);
-  return module != nullptr ? std::string_view(module->path) : std::string_view();
+  return module != nullptr ? std::string_view(module->path)
+                           : std::string_view();
 }
 
 void Modules::forgetIds() {

@@ -170,6 +170,9 @@ bool Recorder::resolveKnown() {
   std::uint64_t stillLoaded = 0;
   for (std::size_t i = 0; i < stack.depth; ++i) {
     const std::uintptr_t pc = stack.frames[i];
+    if (pc == 0) {
+      continue; // the outermost frame's, as the unwinder gives it: no code
+    }
     const Frame *known = frames.find(pc);
     if (known == nullptr) {
       return false;

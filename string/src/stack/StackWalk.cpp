@@ -122,7 +122,7 @@ __attribute__((noinline)) Walked StackWalker::walk(const void *caller,
 #elif defined(__GLIBC__)
 
 Walked StackWalker::walk(const void *caller, Stack &stack, bool,
-                        bool mayUnwind) {
+                         bool mayUnwind) {
   if (caller == nullptr) {
     return Walked::nothing;
   }
