@@ -6,11 +6,16 @@
 #include "RunCommand.h"
 #include "TestPrograms.h"
 
+#include "records/MappedRecordsFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <set>
@@ -369,37 +374,53 @@ TEST_F(RunRecordsTest, SecondWalkFromACallSiteTakesLearntSteps) {
 // A plugin is unloaded and another loaded at the same address, with the
 // same code but for a larger frame. The steps learnt in the first must be
 // forgotten: taken in the second, they would read a zero return address in
-// its frame, and its stacks would end there.
+// its frame, and its stacks would end there. The dynamic linker describes
+// the second where it described the first, over the same addresses, so
+// only its build id tells it from the first. Either way of writing the
+// records file: through the mapping, what is kept of the frames is trusted
+// without reading the module table.
 TEST_F(RunRecordsTest, StepsAreForgottenWhenAnotherModuleTakesTheirPlace) {
-  const CommandResult run = runRecording(
-      WALK_COUNTS_PROGRAM " plugins " WALK_PLUGIN_256 " " WALK_PLUGIN_2048);
-  ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_NE(run.err.find("same address\n"), std::string::npos) << run.err;
-  std::map<std::string, Counts> counts = countsIn(run.err);
-  ASSERT_EQ(counts.size(), 4U) << run.err;
-  EXPECT_EQ(counts["A2"].unwound, counts["A1"].unwound) << run.err;
-  EXPECT_EQ(counts["A2"].learnt, counts["A1"].learnt + 2) << run.err;
-  // The second plugin's first call: every step forgotten, so both of its
-  // walks are the unwinder's; its second call takes what they learnt.
-  EXPECT_EQ(counts["B1"].learnt, counts["A2"].learnt) << run.err;
-  EXPECT_EQ(counts["B1"].unwound, counts["A2"].unwound + 2) << run.err;
-  EXPECT_EQ(counts["B2"].learnt, counts["B1"].learnt + 2) << run.err;
+  for (const bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped ? "mapped" : "appended");
+    std::remove(records.c_str());
+    if (mapped) {
+      ASSERT_TRUE(traced_string::records::createMappedRecords(records))
+          << std::strerror(errno);
+    }
+    const CommandResult run = runRecording(
+        WALK_COUNTS_PROGRAM " plugins " WALK_PLUGIN_256 " " WALK_PLUGIN_2048);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.err.find("same address\n"), std::string::npos) << run.err;
+    std::map<std::string, Counts> counts = countsIn(run.err);
+    ASSERT_EQ(counts.size(), 4U) << run.err;
+    EXPECT_EQ(counts["A2"].unwound, counts["A1"].unwound) << run.err;
+    EXPECT_EQ(counts["A2"].learnt, counts["A1"].learnt + 2) << run.err;
+    // The second plugin's first call: every step forgotten, so both of its
+    // walks are the unwinder's; its second call takes what they learnt.
+    EXPECT_EQ(counts["B1"].learnt, counts["A2"].learnt) << run.err;
+    EXPECT_EQ(counts["B1"].unwound, counts["A2"].unwound + 2) << run.err;
+    EXPECT_EQ(counts["B2"].learnt, counts["B1"].learnt + 2) << run.err;
 
-  const RecordLines lines = parseRecordLines(fileContent(records));
-  std::vector<std::vector<StackFrame>> stacks(lines.records.size());
-  std::transform(lines.records.begin(), lines.records.end(), stacks.begin(),
-                 [](const Record &record) { return record.stack; });
-  ASSERT_EQ(stacks.size(), 8U);
-  const std::string program = realPath(WALK_COUNTS_PROGRAM);
-  for (std::size_t i = 0; i < stacks.size(); ++i) {
-    SCOPED_TRACE(lines.records[i].text);
-    ASSERT_GE(stacks[i].size(), 3U);
-    EXPECT_EQ(stacks[i][0].module,
-              realPath(i < 4 ? WALK_PLUGIN_256 : WALK_PLUGIN_2048));
-    EXPECT_EQ(stacks[i][1].module, program);
-    // Each plugin's two calls come from one call site, with one stack.
-    const std::size_t firstCall = i - i % 4 + i % 2;
-    EXPECT_EQ(stacks[i].size(), stacks[firstCall].size());
+    if (mapped) {
+      ASSERT_TRUE(traced_string::records::convertMappedRecords(records))
+          << std::strerror(errno);
+    }
+    const RecordLines lines = parseRecordLines(fileContent(records));
+    std::vector<std::vector<StackFrame>> stacks(lines.records.size());
+    std::transform(lines.records.begin(), lines.records.end(), stacks.begin(),
+                   [](const Record &record) { return record.stack; });
+    ASSERT_EQ(stacks.size(), 8U);
+    const std::string program = realPath(WALK_COUNTS_PROGRAM);
+    for (std::size_t i = 0; i < stacks.size(); ++i) {
+      SCOPED_TRACE(lines.records[i].text);
+      ASSERT_GE(stacks[i].size(), 3U);
+      EXPECT_EQ(stacks[i][0].module,
+                realPath(i < 4 ? WALK_PLUGIN_256 : WALK_PLUGIN_2048));
+      EXPECT_EQ(stacks[i][1].module, program);
+      // Each plugin's two calls come from one call site, with one stack.
+      const std::size_t firstCall = i - i % 4 + i % 2;
+      EXPECT_EQ(stacks[i].size(), stacks[firstCall].size());
+    }
   }
 }
 

@@ -15,6 +15,7 @@ using traced_string::records::Stack;
 using traced_string::records::StackWalker;
 using traced_string::records::Step;
 using traced_string::records::StepTable;
+using traced_string::records::Walked;
 
 // Learning more steps than the largest table holds: the table is never
 // more than three quarters full, so a look-up of a return address never
@@ -50,13 +51,11 @@ TEST(StackWalkerTest, CallerNeverMetIsTheWholeStack) {
   for (const bool learnt : {true, true, false}) {
     SCOPED_TRACE(learnt ? "learnt" : "unwinder");
     Stack stack;
-    walker.walk(caller, stack, learnt, true);
+    EXPECT_EQ(walker.walk(caller, stack, learnt, true), Walked::unwound);
     ASSERT_EQ(stack.depth, 1U);
     EXPECT_EQ(stack.frames[0],
               reinterpret_cast<std::uintptr_t>(caller)); // NOLINT
   }
-  EXPECT_EQ(walker.counts().unwound, 3U);
-  EXPECT_EQ(walker.counts().learnt, 0U);
 }
 
 } // namespace

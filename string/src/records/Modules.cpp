@@ -3,7 +3,6 @@
 #if defined(__GLIBC__)
 
 #include "records/ModuleFiles.h"
-#include "records/RecordingSection.h"
 
 #include <algorithm>
 #include <link.h>
@@ -15,12 +14,8 @@ namespace traced_string::records {
 
 namespace {
 
-/// How many times modules were loaded and unloaded so far. The dynamic
-/// linker's lock is held meanwhile, so the thread's signals wait: a handler
-/// that left by siglongjmp would leave the lock taken for good, and the
-/// next look (or the program's next dlopen) would wait forever.
+/// How many times modules were loaded and unloaded so far.
 unsigned long long changes() {
-  const SignalsHeld held;
   unsigned long long count = 0;
   dl_iterate_phdr(
       [](dl_phdr_info *info, std::size_t size, void *data) {
@@ -57,6 +52,7 @@ int readModule(dl_phdr_info *info, std::size_t size, void *data) noexcept {
       reading.changes = info->dlpi_adds + info->dlpi_subs;
     }
     Module module;
+    module.identity = identityOf(*info);
     module.bias = info->dlpi_addr;
     module.start = UINTPTR_MAX;
     for (std::size_t i = 0; i < info->dlpi_phnum; ++i) {
@@ -95,20 +91,23 @@ int readModule(dl_phdr_info *info, std::size_t size, void *data) noexcept {
 } // namespace
 
 Module *Modules::find(std::uintptr_t address) {
-  if (Module *found = lookUp(address)) {
-    return found;
+  if (changesSeen == kUnread) {
+    refresh();
   }
-  if (changes() == changesSeen) {
-    return nullptr;
-  }
-  refresh();
   return lookUp(address);
 }
 
-bool Modules::stale() const { return changes() != changesSeen; }
+const Module *Modules::withId(unsigned id) const {
+  for (const Module &module : modules) {
+    if (module.id == id) {
+      return &module;
+    }
+  }
+  return nullptr;
+}
 
 bool Modules::changed() {
-  if (!stale()) {
+  if (changesSeen != kUnread && changes() == changesSeen) {
     return false;
   }
   refresh();
@@ -116,12 +115,9 @@ bool Modules::changed() {
 }
 
 std::string_view Modules::pathOf(unsigned id) const {
-  for (const Module &module : modules) {
-    if (module.id == id) {
-      return module.path;
-    }
-  }
-  return {};
+  const Module *module = withId(id);
+  return module != nullptr ? std::string_view(module->path)
+                           : std::string_view();
 }
 
 void Modules::forgetIds() {
@@ -170,7 +166,14 @@ void Modules::refresh() {
     }
   }
   modules = std::move(reading.modules);
-  changesSeen = reading.changes;
+  // A module whose build id is known but not its link map is still being
+  // loaded: the table is read again at the next look.
+  const bool loading =
+      std::any_of(modules.begin(), modules.end(), [](const Module &module) {
+        return !module.identity.buildId.empty() &&
+               module.identity.linkMap == nullptr;
+      });
+  changesSeen = loading ? kUnread : reading.changes;
   last = 0;
 }
 

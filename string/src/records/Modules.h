@@ -5,6 +5,8 @@
 #ifndef TRACED_STRING_RECORDS_MODULES_H
 #define TRACED_STRING_RECORDS_MODULES_H
 
+#include "records/ModuleIdentity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,20 +23,27 @@ struct Module {
   std::uintptr_t bias = 0;  ///< memory address minus file address
   std::string path;         ///< absolute
   unsigned id = 0;          ///< 0 until this process describes it
+#if defined(__GLIBC__)
+  ModuleIdentity identity; ///< what tells it from a module in its place
+#endif
 };
 
 #if defined(__GLIBC__)
 
 /// The modules loaded in the process, read from the dynamic linker with
-/// dl_iterate_phdr, and read again only when an address lies in none of
-/// them and a module was loaded or unloaded since.
+/// dl_iterate_phdr, first when a module is looked for, then again whenever
+/// changed() finds that modules were loaded or unloaded since. Reading the
+/// table takes the dynamic linker's lock: the caller holds the thread's
+/// signals back meanwhile, since a handler that left by siglongjmp would
+/// leave the lock taken for good, and the next look (or the program's next
+/// dlopen) would wait for ever.
 class Modules {
 public:
-  /// The module holding \p address, or null.
+  /// The module holding \p address, as the table read last says, or null.
   Module *find(std::uintptr_t address);
 
-  /// Whether modules were loaded or unloaded since the table was read.
-  [[nodiscard]] bool stale() const;
+  /// The module with \p id, or null.
+  [[nodiscard]] const Module *withId(unsigned id) const;
 
   /// Whether modules were loaded or unloaded since the table was read; if
   /// so, reads it again.
@@ -53,9 +62,13 @@ private:
   Module *lookUp(std::uintptr_t address);
   void refresh();
 
+  /// The count of changes before the table is read, or while a module it
+  /// holds is still being loaded, its identity not known yet.
+  static constexpr unsigned long long kUnread = ~0ULL;
+
   std::vector<Module> modules;
   std::size_t last = 0; ///< the module found last, looked at first
-  unsigned long long changesSeen = ~0ULL;
+  unsigned long long changesSeen = kUnread;
   unsigned lastId = 0;
 };
 
@@ -65,7 +78,6 @@ private:
 class Modules {
 public:
   [[nodiscard]] static std::string_view pathOf(unsigned) { return {}; }
-  static bool stale() { return false; }
   static bool changed() { return false; }
   void forgetIds() {}
 };

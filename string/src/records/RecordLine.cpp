@@ -2,6 +2,8 @@
 
 #include "records/JsonText.h"
 
+#include <cstring>
+
 namespace traced_string::records {
 
 namespace {
@@ -18,8 +20,12 @@ char *putStack(char *out, const ResolvedStack &stack) {
     if (i != 0) {
       *end++ = ',';
     }
+    // The whole of the text's fixed room is copied, a copy of constant
+    // size, and what lies past its length is written over next: the room
+    // made holds a full one for every frame.
     const FrameText &text = stack.frames[i].text;
-    end = putText(end, {text.bytes, text.length});
+    std::memcpy(end, text.bytes, sizeof text.bytes);
+    end += text.length;
   }
   return putText(end, "]");
 }

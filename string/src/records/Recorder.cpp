@@ -87,29 +87,43 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
     return false;
   }
   try {
-    // A step learnt for a return address holds as long as the code there
-    // stays; every module holding a frame of this stack was loaded before
-    // this call began, so a change seen now is a change seen in time.
-    if (modules.stale()) {
+    line.clear();
+    const bool learnt = learntSteps.load(std::memory_order_relaxed);
+    Walked walked = Walked::nothing;
+    bool unwound = false;
+    // First with what is kept of each frame, which holds while its module
+    // stays loaded; else once more, the module table read again where it
+    // changed. The unwinder walks only where signals are held. The walk is
+    // called from this one place, whose return address starts the steps
+    // learnt.
+    for (bool tableRead = false;;) {
+      if (deferred != nullptr) {
+        stack = deferred->stack;
+      } else {
+        stack = Stack{};
+        walked = walker.walk(call.caller, stack, learnt,
+                             !mapped() || held.has_value());
+        unwound = unwound || walked == Walked::unwound;
+      }
+      if (walked != Walked::unfinished) {
+        if (tableRead) {
+          resolve();
+          break;
+        }
+        if (resolveKnown()) {
+          break;
+        }
+      }
       holdSignals(held);
+      tableRead = true;
+      // Every module holding a frame of this stack was loaded before this
+      // call began, so a change seen now is a change seen in time.
       if (modules.changed()) {
         walker.forget();
         frames.forget();
       }
     }
-    if (deferred != nullptr) {
-      stack = deferred->stack;
-    } else {
-      stack = Stack{};
-      const bool learnt = learntSteps.load(std::memory_order_relaxed);
-      // Once more, with signals held, where the unwinder must walk: from
-      // the same call, whose return address starts the steps learnt.
-      while (!walker.walk(call.caller, stack, learnt, !mapped() || held)) {
-        holdSignals(held);
-      }
-    }
-    line.clear();
-    resolve(held);
+    walker.count(unwound ? Walked::unwound : walked);
     RecordNumbers recordNumbers;
     recordNumbers.object = numbers.numberOf(call);
     if (call.other != nullptr) {
@@ -150,7 +164,35 @@ void Recorder::afterForkInChild() {
 }
 
 #if defined(__GLIBC__)
-void Recorder::resolve(std::optional<SignalsHeld> &held) {
+bool Recorder::resolveKnown() {
+  resolved.depth = 0;
+  // A bit for each module id below 64 found still loaded by this record.
+  std::uint64_t stillLoaded = 0;
+  for (std::size_t i = 0; i < stack.depth; ++i) {
+    const std::uintptr_t pc = stack.frames[i];
+    if (pc == 0) {
+      continue; // the outermost frame's, as the unwinder gives it: no code
+    }
+    const Frame *known = frames.find(pc);
+    if (known == nullptr) {
+      return false;
+    }
+    const std::uint64_t bit = known->module < 64 ? 1ULL << known->module : 0;
+    if ((stillLoaded & bit) == 0) {
+      const Module *module = modules.withId(known->module);
+      if (module == nullptr || !stillLoadedAt(module->identity, pc)) {
+        return false;
+      }
+      stillLoaded |= bit;
+    }
+    Frame &frame = resolved.frames[resolved.depth++];
+    frame = *known;
+    frame.index = i;
+  }
+  return true;
+}
+
+void Recorder::resolve() {
   resolved.depth = 0;
   for (std::size_t i = 0; i < stack.depth; ++i) {
     const std::uintptr_t pc = stack.frames[i];
@@ -164,7 +206,6 @@ void Recorder::resolve(std::optional<SignalsHeld> &held) {
       }
       if (module->id == 0) {
         // A module numbered must be described before any record names it.
-        holdSignals(held);
         modules.number(*module);
         appendModuleLine(line, pid, module->id, module->path);
       }
@@ -178,7 +219,9 @@ void Recorder::resolve(std::optional<SignalsHeld> &held) {
   }
 }
 #else
-void Recorder::resolve(std::optional<SignalsHeld> &) {}
+bool Recorder::resolveKnown() { return true; }
+
+void Recorder::resolve() {}
 #endif
 
 } // namespace traced_string::records

@@ -71,15 +71,23 @@ public:
 
 private:
   /// Writes the record of \p call, one asked for now or, with \p deferred,
-  /// one kept earlier, holding signals back in \p held for the rare steps.
+  /// one kept earlier, holding signals back in \p held for the rare steps:
+  /// reading the module table, describing a module, walking with the
+  /// unwinder.
   /// False once recording has stopped.
   bool writeOne(const Call &call, const DeferredCall *deferred,
                 std::optional<SignalsHeld> &held) noexcept;
 
+  /// Resolves the frames of the stack walked into `resolved` from the
+  /// frames kept alone, each checked to lie in a module still loaded as it
+  /// was, with neither a lock nor a system call. False, `resolved`
+  /// unfinished, where a frame is not kept or its module may have changed.
+  bool resolveKnown();
+
   /// Resolves the frames of the stack walked into `resolved`, leaving out
   /// those in no module, and appends the lines describing modules met for
-  /// the first time, holding signals back from then on in \p held.
-  void resolve(std::optional<SignalsHeld> &held);
+  /// the first time. Reads the module table: the thread's signals are held.
+  void resolve();
 
   /// Holds the thread's signals back in \p held from now until the record
   /// is written, where they are not held back already.

@@ -13,6 +13,14 @@ WalkCounts StackWalker::counts() const {
           unwoundWalks.load(std::memory_order_relaxed)};
 }
 
+void StackWalker::count(Walked how) {
+  if (how == Walked::learnt) {
+    learntWalks.fetch_add(1, std::memory_order_relaxed);
+  } else if (how == Walked::unwound) {
+    unwoundWalks.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
 #if defined(__GLIBC__) && defined(__x86_64__)
 
 void StackWalker::forget() { steps.forget(); }
@@ -60,7 +68,6 @@ bool StackWalker::walkLearnt(std::uintptr_t caller, std::uintptr_t pc,
 /// the frames it met: each step as the call frame information gives it,
 /// checked against where the unwinder found the next frame.
 void StackWalker::unwind(std::uintptr_t caller, Stack &stack, bool learn) {
-  unwoundWalks.fetch_add(1, std::memory_order_relaxed);
   Walk walk{caller, stack};
   unwindFrom(walk);
   if (!learn) {
@@ -87,9 +94,9 @@ void StackWalker::unwind(std::uintptr_t caller, Stack &stack, bool learn) {
   }
 }
 
-__attribute__((noinline)) bool StackWalker::walk(const void *caller,
-                                                 Stack &stack, bool learnt,
-                                                 bool mayUnwind) {
+__attribute__((noinline)) Walked StackWalker::walk(const void *caller,
+                                                   Stack &stack, bool learnt,
+                                                   bool mayUnwind) {
   // This function's own frame: the return address in its caller, just
   // below its CFA, which is the caller's stack pointer once it returns.
   const auto sp = reinterpret_cast<std::uintptr_t>( // NOLINT
@@ -98,41 +105,42 @@ __attribute__((noinline)) bool StackWalker::walk(const void *caller,
       __builtin_return_address(0));
   const auto from = reinterpret_cast<std::uintptr_t>(caller); // NOLINT
   if (from == 0) {
-    return true;
+    return Walked::nothing;
   }
   if (learnt && threadStack().holds(sp - 8, sp) && wordAt(sp - 8) == pc &&
       walkLearnt(from, pc, sp, stack)) {
-    learntWalks.fetch_add(1, std::memory_order_relaxed);
-    return true;
+    return Walked::learnt;
   }
   stack = Stack{};
   if (!mayUnwind) {
-    return false;
+    return Walked::unfinished;
   }
   unwind(from, stack, learnt);
-  return true;
+  return Walked::unwound;
 }
 
 #elif defined(__GLIBC__)
 
-bool StackWalker::walk(const void *caller, Stack &stack, bool, bool mayUnwind) {
+Walked StackWalker::walk(const void *caller, Stack &stack, bool,
+                         bool mayUnwind) {
   if (caller == nullptr) {
-    return true;
+    return Walked::nothing;
   }
   if (!mayUnwind) {
-    return false;
+    return Walked::unfinished;
   }
-  unwoundWalks.fetch_add(1, std::memory_order_relaxed);
   Walk walk{reinterpret_cast<std::uintptr_t>(caller), stack}; // NOLINT
   unwindFrom(walk);
-  return true;
+  return Walked::unwound;
 }
 
 void StackWalker::forget() {}
 
 #else
 
-bool StackWalker::walk(const void *, Stack &, bool, bool) { return true; }
+Walked StackWalker::walk(const void *, Stack &, bool, bool) {
+  return Walked::nothing;
+}
 
 void StackWalker::forget() {}
 

@@ -19,6 +19,14 @@
 
 namespace traced_string::records {
 
+/// How a call stack was walked.
+enum class Walked : std::uint8_t {
+  nothing,   ///< not at all: there is no caller, or no call stacks here
+  learnt,    ///< wholly by learnt steps
+  unwound,   ///< by the unwinder
+  unfinished ///< not yet: the unwinder would have had to walk it
+};
+
 /// Walks call stacks, remembering the steps it learns. Not safe to share
 /// between threads, but for its counts: the recorder's lock guards it.
 class StackWalker {
@@ -28,16 +36,19 @@ public:
   /// When the walk never meets \p caller, the stack holds it alone. With
   /// \p learnt false, the unwinder walks every frame, and nothing is learnt.
   /// Where the steps learnt do not reach and \p mayUnwind is false, gives
-  /// false, the stack unfinished, rather than call the unwinder; true
-  /// otherwise.
-  bool walk(const void *caller, Stack &stack, bool learnt, bool mayUnwind);
+  /// Walked::unfinished, the stack unfinished, rather than call the
+  /// unwinder.
+  Walked walk(const void *caller, Stack &stack, bool learnt, bool mayUnwind);
+
+  /// Counts a walk whose stack was kept, walked as \p how says.
+  void count(Walked how);
 
   /// Forgets every step learnt: the modules loaded have changed, and a
   /// return address may now lie in other code.
   void forget();
 
-  /// How many walks so far took the learnt steps, and how many the
-  /// unwinder; may be read from any thread.
+  /// How many walks so far, of those counted, took the learnt steps, and
+  /// how many the unwinder; may be read from any thread.
   [[nodiscard]] WalkCounts counts() const;
 
 private:
