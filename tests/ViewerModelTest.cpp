@@ -189,12 +189,17 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
        "\"count\" is out of range"},
       {R"({"seq":1,"member":"grow","object":1})",
        "\"member\" names no traced member"},
+      {R"({"seq":1,"member":"constructor\u00e9","object":1})",
+       "\"member\" names no traced member"},
+      {R"({"seq":1,"member":"\u0100","object":1})",
+       "\"member\" holds a character beyond U+00FF"},
       {R"({"member":"constructor","object":1})", "\"seq\" is missing"},
       {R"({"seq":1,"member":"constructor","object":1,"chars":"\u0100"})",
        "\"chars\" holds a character beyond U+00FF"},
       {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"16"]]})",
        "\"stack\" is not a hexadecimal address"},
       {"{\"seq\":1", "it is not a JSON object"},
+      {"{\"seq\":1,\"member\":\"constr", "it is not a JSON object"},
       {R"({"seq":1,"member":"constructor","object":1,"chars":""})",
        "\"count\" is missing"},
       {R"({"seq":1,"member":"constructor","object":1,"count":0})",
@@ -216,6 +221,19 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
       EXPECT_EQ(std::get<std::string>(parsed), c.problem);
     }
   }
+  // Read from a file, each line is parsed where it lies, the lines after
+  // it there too: the same lines give the same problems.
+  std::string file;
+  std::vector<std::string> problems;
+  for (const auto &c : cases) {
+    file += std::string(c.line) + "\n";
+    if (*c.problem != '\0') {
+      problems.push_back("records line " + std::to_string(&c - cases + 1) +
+                         " is left out: " + c.problem);
+    }
+  }
+  file += std::string(64, '\n'); // as much room after the last line
+  EXPECT_EQ(buildModel("", file).problems, problems);
   const auto good = std::get<Record>(parseRecordLine(cases[0].line));
   EXPECT_EQ(good.chars, "\xB9");
   ASSERT_EQ(good.stack.size(), 1U);

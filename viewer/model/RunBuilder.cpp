@@ -10,7 +10,7 @@ namespace viewer {
 RunBuilder::RunBuilder(Model &target, Sink eventSink,
                        StatementFinder *statements, Keep kept)
     : model(target), sink(std::move(eventSink)), finder(statements), keep(kept),
-      reader({[this](Record record) { addRecord(std::move(record)); },
+      reader({[this](Record &&record) { addRecord(std::move(record)); },
               [this](ModuleLine module) { addModule(std::move(module)); },
               [this](std::string problem) {
                 model.problems.push_back(std::move(problem));

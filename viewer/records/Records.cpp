@@ -2,7 +2,7 @@
 
 #include <simdjson.h>
 
-#include <cctype>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -26,13 +26,14 @@ constexpr unsigned long long kCountLimit = 65535;
 /// A field that must be a whole number from 0 to \p limit.
 unsigned long long wholeNumber(ondemand::value value, std::string_view field,
                                unsigned long long limit = kAny) {
-  ondemand::json_type type{};
-  if (value.type().get(type) != simdjson::SUCCESS ||
-      type != ondemand::json_type::number) {
-    throw BadField(field, "is not a number");
-  }
   std::uint64_t n = 0;
+  // A value that is not one is left unread, for its type to tell why.
   if (value.get_uint64().get(n) != simdjson::SUCCESS) {
+    ondemand::json_type type{};
+    if (value.type().get(type) != simdjson::SUCCESS ||
+        type != ondemand::json_type::number) {
+      throw BadField(field, "is not a number");
+    }
     throw BadField(field, "is not a non-negative whole number");
   }
   if (n > limit) {
@@ -41,16 +42,32 @@ unsigned long long wholeNumber(ondemand::value value, std::string_view field,
   return n;
 }
 
-/// The bytes a record's string stands for: the library writes each byte as
-/// the character with the byte's value, U+0000 to U+00FF.
-std::string bytesOf(ondemand::value value, std::string_view field) {
+/// A string field's text as JSON gives it, in UTF-8: valid until the
+/// parser reads the next line.
+std::string_view utf8Of(ondemand::value value, std::string_view field) {
   std::string_view utf8;
   if (value.get_string().get(utf8) != simdjson::SUCCESS) {
     throw BadField(field, "is not a string");
   }
-  std::string bytes;
-  bytes.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
+  return utf8;
+}
+
+/// The first byte of \p utf8 that is not an ASCII character, or its end.
+std::string_view::const_iterator firstWide(std::string_view utf8) {
+  return std::find_if(utf8.begin(), utf8.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+  });
+}
+
+/// The bytes a record's string stands for, from its text \p utf8: the
+/// library writes each byte as the character with the byte's value, U+0000
+/// to U+00FF.
+std::string bytesIn(std::string_view utf8, std::string_view field) {
+  // Most strings are ASCII, each byte its own character.
+  const auto wide = firstWide(utf8);
+  std::string bytes(utf8.begin(), wide);
+  for (auto i = static_cast<std::size_t>(wide - utf8.begin());
+       i < utf8.size();) {
     const auto first = static_cast<unsigned char>(utf8[i]);
     if (first < 0x80) {
       bytes += static_cast<char>(first);
@@ -66,22 +83,47 @@ std::string bytesOf(ondemand::value value, std::string_view field) {
   return bytes;
 }
 
+std::string bytesOf(ondemand::value value, std::string_view field) {
+  return bytesIn(utf8Of(value, field), field);
+}
+
+/// A name the format gives in ASCII ("constructor", "module"): the text
+/// itself, after the checks bytesOf() makes. A name with other characters
+/// is none of those it is compared with, in UTF-8 as in bytes.
+std::string_view nameOf(ondemand::value value, std::string_view field) {
+  const std::string_view utf8 = utf8Of(value, field);
+  if (firstWide(utf8) != utf8.end()) {
+    bytesIn(utf8, field);
+  }
+  return utf8;
+}
+
+/// The value of the hexadecimal digit \p digit, or -1 if it is none.
+int hexDigit(char digit) {
+  if (digit >= '0' && digit <= '9') {
+    return digit - '0';
+  }
+  if (digit >= 'a' && digit <= 'f') {
+    return digit - 'a' + 10;
+  }
+  if (digit >= 'A' && digit <= 'F') {
+    return digit - 'A' + 10;
+  }
+  return -1;
+}
+
 /// "0x3588" as a number.
 std::uint64_t hexAddress(ondemand::value value, std::string_view field) {
-  std::string_view text;
-  if (value.get_string().get(text) != simdjson::SUCCESS) {
-    throw BadField(field, "is not a string");
-  }
-  if (text.size() < 3 || text.size() > 18 || text.substr(0, 2) != "0x" ||
-      text.find_first_not_of("0123456789abcdefABCDEF", 2) !=
-          std::string_view::npos) {
+  const std::string_view text = utf8Of(value, field);
+  if (text.size() < 3 || text.size() > 18 || text.substr(0, 2) != "0x") {
     throw BadField(field, "is not a hexadecimal address");
   }
   std::uint64_t address = 0;
   for (const char digit : text.substr(2)) {
-    const auto code = static_cast<unsigned char>(digit);
-    const int nibble =
-        std::isdigit(code) != 0 ? digit - '0' : std::tolower(code) - 'a' + 10;
+    const int nibble = hexDigit(digit);
+    if (nibble < 0) {
+      throw BadField(field, "is not a hexadecimal address");
+    }
     address = address << 4U | static_cast<std::uint64_t>(nibble);
   }
   return address;
@@ -92,7 +134,10 @@ std::vector<Frame> stackOf(ondemand::value value) {
   if (value.get_array().get(frames) != simdjson::SUCCESS) {
     throw BadField("stack", "is not a list");
   }
-  std::vector<Frame> stack;
+  // Gathered where a record's frames are always gathered, then copied at
+  // their size: one allocation a record.
+  static thread_local std::vector<Frame> stack;
+  stack.clear();
   for (auto element : frames) {
     ondemand::array pair;
     if (element.get_array().get(pair) != simdjson::SUCCESS) {
@@ -117,15 +162,16 @@ std::vector<Frame> stackOf(ondemand::value value) {
     }
     stack.push_back(frame);
   }
-  return stack;
+  return {stack.begin(), stack.end()};
 }
 
 /// The fields a line may have, read in any order.
 struct Fields {
-  std::optional<std::string> kind;
+  /// Valid until the parser reads the next line.
+  std::optional<std::string_view> kind, member;
   std::optional<unsigned long long> seq, pid, object, other, count, otherCount,
       offset, id;
-  std::optional<std::string> member, chars, otherChars, module, path;
+  std::optional<std::string> chars, otherChars, module, path;
   std::optional<std::uint64_t> address;
   std::vector<Frame> stack;
   bool unwinding = false;
@@ -143,13 +189,13 @@ Fields fieldsOf(ondemand::object object) {
       throw std::runtime_error("it is not valid JSON");
     }
     if (key == "kind") {
-      fields.kind = bytesOf(value, key);
+      fields.kind = nameOf(value, key);
     } else if (key == "seq") {
       fields.seq = wholeNumber(value, key);
     } else if (key == "pid") {
       fields.pid = wholeNumber(value, key);
     } else if (key == "member") {
-      fields.member = bytesOf(value, key);
+      fields.member = nameOf(value, key);
     } else if (key == "object") {
       fields.object = wholeNumber(value, key);
     } else if (key == "other") {
@@ -231,22 +277,30 @@ ModuleLine moduleFrom(Fields &fields) {
 } // namespace
 
 std::variant<Record, ModuleLine, std::string>
-parseRecordLine(std::string_view line) {
-  // The parser reads a little past the end of its input: a copy with room.
+parseRecordLine(std::string_view line, std::size_t readableAfter) {
+  // The parser reads a little past the end of its input, whatever is
+  // there: the line is read where it lies if that much follows it, and
+  // otherwise from a copy with room.
   static thread_local ondemand::parser parser;
   static thread_local std::string withRoom;
-  withRoom.assign(line);
-  withRoom.append(simdjson::SIMDJSON_PADDING, '\0');
+  const char *text = line.data();
+  std::size_t room = line.size() + readableAfter;
+  if (readableAfter < simdjson::SIMDJSON_PADDING) {
+    withRoom.assign(line);
+    withRoom.append(simdjson::SIMDJSON_PADDING, '\0');
+    text = withRoom.data();
+    room = withRoom.size();
+  }
   try {
     ondemand::document document;
     ondemand::object object;
-    if (parser.iterate(withRoom.data(), line.size(), withRoom.size())
-                .get(document) != simdjson::SUCCESS ||
+    if (parser.iterate(text, line.size(), room).get(document) !=
+            simdjson::SUCCESS ||
         document.get_object().get(object) != simdjson::SUCCESS) {
       return std::string("it is not a JSON object");
     }
     Fields fields = fieldsOf(object);
-    if (fields.kind == std::optional<std::string>("module")) {
+    if (fields.kind == std::optional<std::string_view>("module")) {
       return moduleFrom(fields);
     }
     return recordFrom(std::move(fields));

@@ -55,8 +55,11 @@ struct ModuleLine {
 constexpr std::size_t kMaxRecordLine = std::size_t{64} * 1024;
 
 /// One line of the records file, or a sentence saying why it is not one.
+/// \p readableAfter bytes after the line may be read, though they are not
+/// part of it: with enough of them the line is parsed where it lies,
+/// rather than copied.
 std::variant<Record, ModuleLine, std::string>
-parseRecordLine(std::string_view line);
+parseRecordLine(std::string_view line, std::size_t readableAfter = 0);
 
 } // namespace viewer
 

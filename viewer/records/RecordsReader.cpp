@@ -13,8 +13,9 @@ void RecordsReader::add(std::string_view text) {
     const std::string_view part = text.substr(0, end);
     if (end != std::string_view::npos && pending.empty() && !tooLong &&
         part.size() <= kMaxRecordLine) {
-      // A whole line in this piece is read where it lies.
-      endLine(part);
+      // A whole line in this piece is read where it lies, the rest of the
+      // piece after it.
+      endLine(part, text.size() - part.size());
     } else {
       if (pending.size() + part.size() > kMaxRecordLine) {
         tooLong = true;
@@ -36,14 +37,14 @@ void RecordsReader::finish() {
   }
 }
 
-void RecordsReader::endLine(std::string_view line) {
+void RecordsReader::endLine(std::string_view line, std::size_t readableAfter) {
   ++lines;
   const auto where = [this] { return "records line " + std::to_string(lines); };
   if (tooLong) {
     handlers.problem(where() + " is left out: it is longer than " +
                      std::to_string(kMaxRecordLine) + " bytes");
   } else if (!line.empty()) {
-    auto parsed = parseRecordLine(line);
+    auto parsed = parseRecordLine(line, readableAfter);
     if (auto *why = std::get_if<std::string>(&parsed)) {
       handlers.problem(where() + " is left out: " + *why);
     } else if (auto *module = std::get_if<ModuleLine>(&parsed)) {

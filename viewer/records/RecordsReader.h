@@ -18,7 +18,7 @@ class RecordsReader {
 public:
   /// What the reader hands on.
   struct Handlers {
-    std::function<void(Record)> record;
+    std::function<void(Record &&)> record;
     std::function<void(ModuleLine)> module;
     /// A line left out, and why: "records line 7 is left out: ...".
     std::function<void(std::string)> problem;
@@ -34,8 +34,9 @@ public:
   void finish();
 
 private:
-  /// Reads \p line, which has ended, and starts the next.
-  void endLine(std::string_view line);
+  /// Reads \p line, which has ended, and starts the next; \p readableAfter
+  /// bytes follow it in memory (see parseRecordLine).
+  void endLine(std::string_view line, std::size_t readableAfter = 0);
 
   Handlers handlers;
   std::string pending; ///< the start of a line

@@ -89,11 +89,7 @@ void AnnotatedView::write(const Model &model, const Event &event) {
     out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
   } else if (options.statements && statement != nullptr &&
              event.statement != lastStatement) {
-    std::string line = indent + placeText(*statement);
-    if (!statement->text.empty()) {
-      line += "  " + showOutput(statement->text);
-    }
-    out << cutToWidth(line, kViewWidth) << '\n';
+    out << statementLine(model, event.statement) << '\n';
     const Statement *path = lastPath < model.statements.size()
                                 ? &model.statements[lastPath]
                                 : nullptr;
@@ -120,6 +116,23 @@ void AnnotatedView::write(const Model &model, const Event &event) {
   unwinding = event.unwinding;
   lastStatement = event.statement;
   out << traceRow(model, event, numberWidth) << '\n';
+}
+
+const std::string &AnnotatedView::statementLine(const Model &model,
+                                                std::size_t index) {
+  if (statementLines.size() <= index) {
+    statementLines.resize(index + 1);
+  }
+  std::string &line = statementLines[index];
+  if (line.empty()) {
+    const Statement &statement = model.statements[index];
+    line = std::string(numberWidth + 2, ' ') + placeText(statement);
+    if (!statement.text.empty()) {
+      line += "  " + showOutput(statement.text);
+    }
+    line = cutToWidth(line, kViewWidth);
+  }
+  return line;
 }
 
 void printAnnotated(std::ostream &out, const Model &model,

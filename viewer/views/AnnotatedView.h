@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace viewer {
 
@@ -35,6 +36,11 @@ public:
   void write(const Model &model, const Event &event);
 
 private:
+  /// The line that names statement \p index of \p model and shows its
+  /// source, made once for each statement: the calls of a loop come back
+  /// to the same few.
+  const std::string &statementLine(const Model &model, std::size_t index);
+
   std::ostream &out;
   ViewOptions options;
   std::size_t numberWidth;
@@ -46,6 +52,9 @@ private:
   /// Whether the last trace line shown was a destructor run as an
   /// exception unwinds, which a line above it said.
   bool unwinding = false;
+  /// Each statement's line, by its index in Model::statements; empty
+  /// until it is first written.
+  std::vector<std::string> statementLines;
 };
 
 /// The line of a trace event, without its statement, at most kViewWidth
