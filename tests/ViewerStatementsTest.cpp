@@ -293,7 +293,7 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
     };
     std::vector<Build> builds = {
         {std::string(LEARNER_PROGRAMS_DIR "/") + program, presetIsGccO0},
-        {std::string(LEARNER_PROGRAMS_DIR "/") + program + "_O2", false}};
+        {std::string(LEARNER_PROGRAMS_DIR "/") + program + AT_O2, false}};
     // clang++ names the members it wrote for a struct in an unnamed
     // namespace otherwise than g++ does.
     if (std::string(program) == "book") {
@@ -321,8 +321,8 @@ TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
   // The comparator given to std::sort reads the Strings: those reads are
   // rows of their own, not counts folded into the copy or destruction
   // before them; a copy's own reads are still folded into it.
-  for (const char *program :
-       {LEARNER_PROGRAMS_DIR "/sorting", LEARNER_PROGRAMS_DIR "/sorting_O2"}) {
+  for (const char *program : {LEARNER_PROGRAMS_DIR "/sorting",
+                              LEARNER_PROGRAMS_DIR "/sorting" AT_O2}) {
     SCOPED_TRACE(program);
     const CommandResult run =
         runCommand(std::string(VIEWER_PROGRAM " --chart ") + program,
@@ -351,7 +351,7 @@ TEST(ViewerStatements, SaysWhatTheLibraryDidForTheStatement) {
       {LEARNER_PROGRAMS_DIR "/sorting",
        {"      std::sort moves elements: a temporary, then assignments\n",
         "      std::swap: a temporary, then assignments\n"}},
-      {LEARNER_PROGRAMS_DIR "/sorting_O2",
+      {LEARNER_PROGRAMS_DIR "/sorting" AT_O2,
        {"      std::sort moves elements: a temporary, then assignments\n",
         "      std::swap: a temporary, then assignments\n"}},
       {LEARNER_PROGRAMS_DIR "/closure",

@@ -1,7 +1,7 @@
 # The library alone, as a user who wants nothing else builds it: configured
-# with BUILD_TESTING=OFF, no build type and no flags, on a machine where
-# GoogleTest, Google Benchmark and nlohmann/json cannot be found. It must build optimised
-# (Release) and install. With the tests on, the same configure must stop and
+# with BUILD_TESTING=OFF and without the viewer, no build type and no flags,
+# on a machine where GoogleTest, Google Benchmark and nlohmann/json cannot
+# be found. It must build optimised (Release) and install. With the tests on, the same configure must stop and
 # name the package that is missing.
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX_COMPILER=... -P LibraryOnlyTest.cmake
@@ -16,6 +16,7 @@ set(without_test_frameworks
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -DBUILD_TESTING=OFF
+    -DTRACED_STRING_BUILD_VIEWER=OFF
     ${without_test_frameworks} -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON)
 file(STRINGS "${build}/CMakeCache.txt" build_type REGEX "^CMAKE_BUILD_TYPE:")
 if(NOT build_type MATCHES "=Release$")
