@@ -70,6 +70,16 @@ ModuleIdentity identityOf(const dl_phdr_info &info) {
       break;
     }
   }
+  // A build id is only trusted where the module's span holds it, mapped for
+  // as long as the module is.
+  const auto *const start = static_cast<const char *>(identity.mapStart);
+  const auto *const end = static_cast<const char *>(identity.mapEnd);
+  if (identity.buildIdAt != nullptr &&
+      (identity.buildIdAt < start ||
+       identity.buildIdAt + identity.buildId.size() > end)) {
+    identity.buildIdAt = nullptr;
+    identity.buildId.clear();
+  }
   return identity;
 }
 
@@ -80,7 +90,6 @@ bool stillLoadedAt(const ModuleIdentity &identity, std::uintptr_t address) {
       _dl_find_object(code, &found) != 0) {
     return false;
   }
-  // The build id lies in the span, mapped for as long as the module is.
   return found.dlfo_link_map == identity.linkMap &&
          found.dlfo_map_start == identity.mapStart &&
          found.dlfo_map_end == identity.mapEnd &&
