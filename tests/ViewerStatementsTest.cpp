@@ -337,6 +337,25 @@ TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
   }
 }
 
+TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
+  // The page's "now" panel gives the way to each statement: a String built
+  // in a lambda's body is in "lambda", whatever name the compiler gave the
+  // closure's operator(). Unoptimised builds keep the lambda's own frame.
+#if defined(__OPTIMIZE__)
+  GTEST_SKIP() << "the lambda is inlined into main at this level";
+#endif
+  const std::string folder = freshDirectory("learners_");
+  const std::string page = folder + "/page.html";
+  const CommandResult run =
+      runCommand(std::string(VIEWER_PROGRAM " --html ") + page + " " +
+                     LEARNER_PROGRAMS_DIR + "/closure",
+                 folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = fileContent(page);
+  EXPECT_NE(html.find("closure.cpp:17 lambda ← :20 main"), std::string::npos);
+  EXPECT_EQ(html.find("operator()"), std::string::npos);
+}
+
 TEST(ViewerStatements, SaysWhatTheLibraryDidForTheStatement) {
   // Under the statement, the work of the standard library that made the
   // calls: a vector growing, push_back's own copy, std::sort, std::swap.

@@ -123,6 +123,12 @@ Function functionOf(Dwarf_Die *die) {
   function.compilerWritten =
       owner.isClass && !closureBody &&
       (owner.isClosure || artificial || defaulted != DW_DEFAULTED_no);
+  // A lambda's body is named as the demangler names those it can tell
+  // ("main::{lambda()#1}::operator()() const"), however the compiler named
+  // it: g++ may give "operator()" alone, clang++ "main::$_0::operator()()".
+  if (closureBody && function.name.find("{lambda") == std::string::npos) {
+    function.name = "{lambda}::operator()()";
+  }
   return function;
 }
 
