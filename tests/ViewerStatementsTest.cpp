@@ -340,20 +340,30 @@ TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
 TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
   // The page's "now" panel gives the way to each statement: a String built
   // in a lambda's body is in "lambda", whatever name the compiler gave the
-  // closure's operator(). Unoptimised builds keep the lambda's own frame.
-#if defined(__OPTIMIZE__)
-  GTEST_SKIP() << "the lambda is inlined into main at this level";
+  // closure's operator(). g++ -O2 leaves no frame of the lambda's own to
+  // tell, once it is inlined into main.
+  const bool lambdaFrameKept =
+#if defined(__OPTIMIZE__) && !defined(__clang__)
+      false;
+#else
+      true;
 #endif
   const std::string folder = freshDirectory("learners_");
   const std::string page = folder + "/page.html";
-  const CommandResult run =
-      runCommand(std::string(VIEWER_PROGRAM " --html ") + page + " " +
-                     LEARNER_PROGRAMS_DIR + "/closure",
-                 folder);
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string html = fileContent(page);
-  EXPECT_NE(html.find("closure.cpp:17 lambda ← :20 main"), std::string::npos);
-  EXPECT_EQ(html.find("operator()"), std::string::npos);
+  for (const std::string program : {"/closure", "/closure" AT_O2}) {
+    SCOPED_TRACE(program);
+    const CommandResult run =
+        runCommand(std::string(VIEWER_PROGRAM " --html ") + page + " " +
+                       LEARNER_PROGRAMS_DIR + program,
+                   folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = fileContent(page);
+    EXPECT_EQ(html.find("operator()"), std::string::npos);
+    if (lambdaFrameKept && program == "/closure") {
+      EXPECT_NE(html.find("closure.cpp:17 lambda ← :20 main"),
+                std::string::npos);
+    }
+  }
 }
 
 TEST(ViewerStatements, SaysWhatTheLibraryDidForTheStatement) {
