@@ -350,16 +350,19 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
 #endif
   const std::string folder = freshDirectory("learners_");
   const std::string page = folder + "/page.html";
-  for (const std::string program : {"/closure", "/closure" AT_O2}) {
+  const std::string atPresetLevel = LEARNER_PROGRAMS_DIR "/closure";
+  for (const std::string &program :
+       {atPresetLevel, std::string(LEARNER_PROGRAMS_DIR "/closure" AT_O2)}) {
     SCOPED_TRACE(program);
-    const CommandResult run =
-        runCommand(std::string(VIEWER_PROGRAM " --html ") + page + " " +
-                       LEARNER_PROGRAMS_DIR + program,
-                   folder);
+    std::string command = VIEWER_PROGRAM " --html ";
+    command += page;
+    command += ' ';
+    command += program;
+    const CommandResult run = runCommand(command, folder);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string html = fileContent(page);
     EXPECT_EQ(html.find("operator()"), std::string::npos);
-    if (lambdaFrameKept && program == "/closure") {
+    if (lambdaFrameKept && program == atPresetLevel) {
       EXPECT_NE(html.find("closure.cpp:17 lambda ← :20 main"),
                 std::string::npos);
     }
