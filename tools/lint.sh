@@ -19,7 +19,8 @@ clang-format --dry-run --Werror "${sources[@]}"
 # batches; the fuzz preset's, in a folder of its own so that a fuzz build
 # may run meanwhile, has the fuzzer.
 cmake --preset default -B build/lint -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DTRACED_STRING_VIEWER_UNITY_BUILD=OFF >/dev/null
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DTRACED_STRING_VIEWER_UNITY_BUILD=OFF \
+  -DTRACED_STRING_TESTS_UNITY_BUILD=OFF >/dev/null
 cmake --preset default -B build/lint-unity -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --preset fuzz -B build/lint-fuzz >/dev/null
