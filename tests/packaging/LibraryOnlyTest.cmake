@@ -1,8 +1,8 @@
 # The library alone, as a user who wants nothing else builds it: configured
 # with BUILD_TESTING=OFF and without the viewer, no build type and no flags,
 # on a machine where GoogleTest, Google Benchmark and nlohmann/json cannot
-# be found. It must build optimised (Release) and install. With the tests on, the same configure must stop and
-# name the package that is missing.
+# be found. It must build optimised (Release) and install. With the tests
+# on, the same configure must stop and name the package that is missing.
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX_COMPILER=... -P LibraryOnlyTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
