@@ -289,7 +289,11 @@ TEST(ViewerText, ValidatesUtf8) {
       {"\xC3\xA9", 2},
       {"\xE4\xB8\xAD", 3},
       {"\xF0\x9F\x98\x80", 4},
+      {"\xEF\xBF\xBF", 3},     // a noncharacter, still well formed
       {"\xC0\xAF", 0},         // overlong
+      {"\xE0\x9F\xBF", 0},     // overlong, three bytes
+      {"\xF0\x8F\xBF\xBF", 0}, // overlong, four bytes
+      {"\x80", 0},             // a continuation alone
       {"\xED\xA0\x80", 0},     // a surrogate
       {"\xF4\x90\x80\x80", 0}, // beyond U+10FFFF
       {"\xE4\xB8", 0},         // cut short

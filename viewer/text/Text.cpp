@@ -10,22 +10,28 @@ namespace viewer {
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
 constexpr std::string_view kEllipsis = "…";
 
-/// The code point of the valid sequence of \p length bytes at \p i.
-std::uint32_t codePointAt(std::string_view bytes, std::size_t i,
-                          std::size_t length) {
-  const auto first = static_cast<unsigned char>(bytes[i]);
-  if (length == 1) {
-    return first;
+/// A valid UTF-8 sequence: its length in bytes, 0 where none starts at
+/// the byte, and its code point.
+struct Sequence {
+  std::size_t length = 0;
+  std::uint32_t point = 0;
+};
+
+/// The sequence at \p i, as utf8proc decodes it: it refuses overlong forms,
+/// surrogates, code points beyond U+10FFFF and sequences cut short.
+Sequence sequenceAt(std::string_view bytes, std::size_t i) {
+  const std::string_view rest = bytes.substr(i);
+  utf8proc_int32_t point = 0;
+  const utf8proc_ssize_t length = utf8proc_iterate(
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes
+      reinterpret_cast<const utf8proc_uint8_t *>(rest.data()),
+      static_cast<utf8proc_ssize_t>(rest.size()), &point);
+  if (length <= 0) {
+    return {};
   }
-  std::uint32_t point = first & (0x7FU >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    point = (point << 6U) | (static_cast<unsigned char>(bytes[i + k]) & 0x3FU);
-  }
-  return point;
+  return {static_cast<std::size_t>(length), static_cast<std::uint32_t>(point)};
 }
 
 /// Control characters that a terminal acts upon: C0 (tab and line feed are
@@ -42,39 +48,7 @@ std::size_t widthOf(std::uint32_t point) {
 } // namespace
 
 std::size_t utf8SequenceAt(std::string_view bytes, std::size_t i) {
-  const auto first = static_cast<unsigned char>(bytes[i]);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (first < 0x80) {
-    return 1;
-  }
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    low = first == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-    high = first == 0xED ? 0x9F : 0xBF; // no surrogates
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    low = first == 0xF0 ? 0x90 : 0x80;
-    high = first == 0xF4 ? 0x8F : 0xBF; // nothing beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + length > bytes.size()) {
-    return 0;
-  }
-  const auto second = static_cast<unsigned char>(bytes[i + 1]);
-  if (second < low || second > high) {
-    return 0;
-  }
-  for (std::size_t k = 2; k < length; ++k) {
-    if (!isContinuation(static_cast<unsigned char>(bytes[i + k]))) {
-      return 0;
-    }
-  }
-  return length;
+  return sequenceAt(bytes, i).length;
 }
 
 namespace {
@@ -104,14 +78,12 @@ std::string showOutput(std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = utf8SequenceAt(bytes, i);
-    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const auto [length, point] = sequenceAt(bytes, i);
     if (length == 0) {
-      shown += hexEscape(byte);
+      shown += hexEscape(static_cast<unsigned char>(bytes[i]));
       ++i;
       continue;
     }
-    const std::uint32_t point = codePointAt(bytes, i, length);
     if (point == '\t' || point == '\n' || !isControl(point)) {
       shown.append(bytes.substr(i, length));
     } else if (point == '\r') {
@@ -134,7 +106,7 @@ std::string quoted(std::string_view bytes, std::size_t count,
   const std::string_view part = bytes.substr(0, shown);
   for (std::size_t i = 0; i < part.size();) {
     const auto byte = static_cast<unsigned char>(part[i]);
-    const std::size_t length = utf8SequenceAt(part, i);
+    const auto [length, point] = sequenceAt(part, i);
     if (byte == '\0') {
       text += "\\0";
     } else if (byte == '"' || byte == '\\') {
@@ -144,7 +116,7 @@ std::string quoted(std::string_view bytes, std::size_t count,
       text += "\\n";
     } else if (byte == '\t') {
       text += "\\t";
-    } else if (length == 0 || isControl(codePointAt(part, i, length))) {
+    } else if (length == 0 || isControl(point)) {
       for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
         text += hexEscape(static_cast<unsigned char>(part[i + k]));
       }
@@ -172,13 +144,13 @@ std::size_t displayWidth(std::string_view utf8) {
       ++i;
       continue;
     }
-    const std::size_t length = utf8SequenceAt(utf8, i);
+    const auto [length, point] = sequenceAt(utf8, i);
     if (length == 0) {
       ++width;
       ++i;
       continue;
     }
-    width += widthOf(codePointAt(utf8, i, length));
+    width += widthOf(point);
     i += length;
   }
   return width;
