@@ -1,5 +1,7 @@
 #include "statements/LibraryCalls.h"
 
+#include "text/DemangledName.h"
+
 #include <string>
 #include <utility>
 
@@ -84,27 +86,6 @@ LibraryWork workOf(const std::vector<SourceFrame> &frames) {
 
 } // namespace
 
-std::string shortFunctionName(std::string_view function) {
-  // Up to the parameters: the first parenthesis outside template
-  // arguments, which may hold some ("std::function<void ()>").
-  std::string name;
-  int depth = 0;
-  for (const char c : function) {
-    if (c == '<') {
-      ++depth;
-    } else if (c == '>') {
-      --depth;
-    } else if (depth == 0) {
-      if (c == '(') {
-        break;
-      }
-      name += c;
-    }
-  }
-  const std::size_t space = name.rfind(' ');
-  return space == std::string::npos ? name : name.substr(space + 1);
-}
-
 LibraryCall libraryCallOf(const std::vector<SourceFrame> &library) {
   LibraryCall call;
   if (library.empty()) {
@@ -119,10 +100,12 @@ LibraryCall libraryCallOf(const std::vector<SourceFrame> &library) {
   // The library function the program's own code called: the outermost,
   // with its class where the debug information names it alone.
   const SourceFrame &called = frames.back();
-  call.function = shortFunctionName(called.function);
+  call.function = readDemangledName(called.function).withoutTemplateArguments();
   if (call.function.find("::") == std::string::npos &&
       !called.declaredBy.empty()) {
-    call.function = shortFunctionName(called.declaredBy) + "::" + call.function;
+    call.function =
+        readDemangledName(called.declaredBy).withoutTemplateArguments() +
+        "::" + call.function;
   }
   return call;
 }

@@ -17,11 +17,6 @@ namespace viewer {
 /// LibraryWork::none where there are none.
 LibraryCall libraryCallOf(const std::vector<SourceFrame> &frames);
 
-/// "std::vector::push_back" for "std::vector<String, std::allocator<String>
-/// >::push_back(String const&)": the function's name without its return
-/// type, template arguments or parameters.
-std::string shortFunctionName(std::string_view function);
-
 } // namespace viewer
 
 #endif // TRACED_STRING_VIEWER_LIBRARY_CALLS_H

@@ -1,6 +1,7 @@
 #include "views/Wording.h"
 
 #include "records/Members.h"
+#include "text/DemangledName.h"
 #include "text/Text.h"
 
 namespace viewer {
@@ -292,49 +293,24 @@ std::string placeText(const Statement &statement) {
 }
 
 std::string ownFunctionName(const std::string &function) {
-  // The parameter list is the parentheses that close last: "f(int) const"
-  // ends in qualifiers, and a parameter's type may hold parentheses.
-  const std::size_t close = function.rfind(')');
-  if (close == std::string::npos) {
+  const DemangledName read = readDemangledName(function);
+  if (!read.parameters) {
     return function; // "main", as some debug information names it
   }
-  std::size_t open = close;
-  for (int depth = 0; open-- > 0;) {
-    if (function[open] == ')') {
-      ++depth;
-    } else if (function[open] == '(' && depth-- == 0) {
-      break;
-    }
-  }
-  if (open == std::string::npos) {
-    return function;
-  }
-  const std::string name = function.substr(0, open);
-  if (name.find("{lambda") != std::string::npos) {
+  if (read.inLambda()) {
     return "lambda";
   }
-  // The name's last part, after its scopes and, for a template's
-  // instance, its return type; outside template arguments.
-  std::size_t start = 0;
-  int angles = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '<') {
-      ++angles;
-    } else if (name[i] == '>') {
-      --angles;
-    } else if (angles == 0 && name.compare(i, 2, "::") == 0) {
-      start = i + 2;
-    } else if (angles == 0 && name[i] == ' ') {
-      start = i + 1;
-    }
+  // The name's last part, with its template arguments for a template's
+  // instance: "apply<int>".
+  std::string own = read.own.name;
+  if (read.own.templateArguments) {
+    own += "<" + *read.own.templateArguments + ">";
   }
-  std::string own = name.substr(start);
   if (own == "main") {
     return own;
   }
   const bool takesArguments =
-      close > open + 1 &&
-      function.compare(open, close - open + 1, "(void)") != 0;
+      !read.parameters->empty() && *read.parameters != "void";
   return own + (takesArguments ? "(…)" : "()");
 }
 
