@@ -1,5 +1,10 @@
 #include "Options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+#include <iterator>
+
 namespace viewer {
 
 const char *const kUsage =
@@ -62,60 +67,114 @@ std::variant<Options, std::string> compareErrors(const Options &options,
   return options;
 }
 
+/// What getopt_long returns for each option.
+enum OptionCode : int {
+  kHelp = 1,
+  kNoSubscripts,
+  kNoLocations,
+  kChart,
+  kCompare,
+  kHtml,
+  kStdout,
+  kRecords,
+};
+
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"no-subscripts", no_argument, nullptr, kNoSubscripts},
+    {"no-locations", no_argument, nullptr, kNoLocations},
+    {"chart", no_argument, nullptr, kChart},
+    {"compare", no_argument, nullptr, kCompare},
+    {"html", required_argument, nullptr, kHtml},
+    {"stdout", required_argument, nullptr, kStdout},
+    {"records", required_argument, nullptr, kRecords},
+    {nullptr, 0, nullptr, 0},
+};
+
+/// Whether \p word is an option's whole name: getopt_long takes an
+/// abbreviation too, and "--html=FILE", which the command line does not.
+bool isWholeName(const std::string &word) {
+  return std::any_of(std::begin(kOptions), std::end(kOptions) - 1,
+                     [&](const option &known) {
+                       return word == std::string("--") + known.name;
+                     });
+}
+
+/// Where \p code's file name goes: --stdout and --records the first run's,
+/// then the second's.
+std::string &fileFor(Options &options, int code) {
+  if (code == kHtml) {
+    return options.htmlFile;
+  }
+  if (code == kStdout) {
+    return options.savedStdout.empty() ? options.savedStdout
+                                       : options.secondStdout;
+  }
+  return options.savedRecords.empty() ? options.savedRecords
+                                      : options.secondRecords;
+}
+
 } // namespace
 
 std::variant<Options, std::string>
 parseOptions(const std::vector<std::string> &arguments) {
+  // getopt_long reads a C argument vector, whose first word is the
+  // program's name. It reads one word a call, as there are no short
+  // options, and stops at the first that is not an option (PROGRAM), or
+  // after "--".
+  std::vector<std::string> words = {"traced-string-view"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char *> argv;
+  for (std::string &word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  optind = 0; // read afresh
+  opterr = 0; // the errors are told below
   Options options;
-  std::size_t i = 0;
-  // The value of the option at i, which must have one.
-  const auto valueOf = [&](std::string &value) -> bool {
-    if (i + 1 >= arguments.size()) {
-      return false;
-    }
-    value = arguments[++i];
-    return true;
-  };
-  for (; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    if (argument == "--") {
-      ++i;
+  for (;;) {
+    const auto at = static_cast<std::size_t>(std::max(optind, 1));
+    const std::string word = at < words.size() ? words[at] : "";
+    const int code = getopt_long(static_cast<int>(words.size()), argv.data(),
+                                 "+:", kOptions, nullptr);
+    if (code == -1) {
       break;
     }
-    if (argument.size() < 2 || argument[0] != '-') {
-      break; // PROGRAM
+    if (code == '?' || !isWholeName(word)) {
+      return "unknown option " + word;
     }
-    if (argument == "--help") {
+    if (code == ':') {
+      return word + " needs a file name";
+    }
+    switch (code) {
+    case kHelp:
       options.help = true;
-    } else if (argument == "--no-subscripts") {
+      break;
+    case kNoSubscripts:
       options.subscripts = false;
-    } else if (argument == "--no-locations") {
+      break;
+    case kNoLocations:
       options.locations = false;
-    } else if (argument == "--chart") {
+      break;
+    case kChart:
       options.chart = true;
-    } else if (argument == "--compare") {
+      break;
+    case kCompare:
       options.compare = true;
-    } else if (argument == "--html" || argument == "--stdout" ||
-               argument == "--records") {
-      std::string &value =
-          argument == "--html" ? options.htmlFile
-          : argument == "--stdout"
-              ? (options.savedStdout.empty() ? options.savedStdout
-                                             : options.secondStdout)
-          : options.savedRecords.empty() ? options.savedRecords
-                                         : options.secondRecords;
-      if (argument != "--html" && !value.empty()) {
-        return argument + " is given too often";
+      break;
+    default: {
+      std::string &file = fileFor(options, code);
+      if (code != kHtml && !file.empty()) {
+        return word + " is given too often";
       }
-      if (!valueOf(value) || value.empty()) {
-        return argument + " needs a file name";
+      file = optarg;
+      if (file.empty()) {
+        return word + " needs a file name";
       }
-    } else {
-      return "unknown option " + argument;
+    }
     }
   }
-  options.program.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i),
-                         arguments.end());
+  options.program.assign(arguments.begin() + (optind - 1), arguments.end());
   if (options.help) {
     return options;
   }
