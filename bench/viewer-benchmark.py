@@ -111,7 +111,9 @@ def browser_load(page):
         start = time.monotonic()
         status = subprocess.run(
             ["timeout", str(BROWSER_SECONDS), browser, "--headless",
-             "--no-sandbox", "--disable-gpu", "--disable-quic",
+             # Chromium starts as root only outside its sandbox.
+             *(["--no-sandbox"] if os.geteuid() == 0 else []),
+             "--disable-gpu", "--disable-quic",
              "--no-first-run", "--disable-background-networking",
              "--disable-component-update", "--disable-sync",
              f"--user-data-dir={profile}", "--dump-dom",

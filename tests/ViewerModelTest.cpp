@@ -420,6 +420,24 @@ TEST(ViewerChart, PutsLongSubscriptCountsOnALineOfTheirOwn) {
             "      |  |  |  |  |  |  |  |  |  |  |    30× operator[]const");
 }
 
+TEST(ViewerChart, PutsNothingBelowAWideRowWithoutSubscripts) {
+  // Fourteen Strings alive make rows wider than 80 columns; with no
+  // subscripts folded into them, each row is one line.
+  std::vector<Record> records;
+  for (unsigned long long n = 1; n <= 14; ++n) {
+    records.push_back(call(Member::constructor, n, std::string(24, 'w')));
+  }
+  const auto lines = chartLines(records, printed(records));
+  const auto header = std::find(lines.begin(), lines.end(), "line");
+  ASSERT_NE(header, lines.end());
+  // The header, a row for each String, and the last line, of the Strings
+  // never destroyed.
+  ASSERT_EQ(lines.end() - header, 16);
+  for (auto row = header + 1; row != lines.end() - 1; ++row) {
+    EXPECT_NE(row->find(" built"), std::string::npos) << *row;
+  }
+}
+
 TEST(ViewerChart, WidensItsColumnsForLargeNumbers) {
   std::vector<Record> records;
   for (unsigned long long n = 1; n <= 120; ++n) {

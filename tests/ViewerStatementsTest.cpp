@@ -255,6 +255,14 @@ const LearnerPlacement kLearnerPlacements[] = {
     {"after_main", true, "destructor           #1", "(after main returned)"},
     // The comparator's reads are its own; the sort's copies are the sort's.
     {"sorting", true, "copy of", "tests/statements/sorting.cpp:"},
+    // A constructor's body, right after another constructor written in its
+    // class: its assignment is its own line's, not the other's.
+    {"constructors", true, "constructor          #1",
+     "tests/statements/constructors.cpp:9"},
+    {"constructors", true, "assigned from",
+     "tests/statements/constructors.cpp:14"},
+    {"constructors", true, "destructor           #3",
+     "tests/statements/constructors.cpp:14"},
 };
 
 /// Checks each placement of \p program, built as \p build says, in \p view.
@@ -286,7 +294,8 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
       true;
 #endif
   for (const char *program :
-       {"closure", "animals", "book", "after_main", "sorting"}) {
+       {"closure", "animals", "book", "after_main", "sorting",
+        "constructors"}) {
     struct Build {
       std::string path;
       bool gccO0;

@@ -32,7 +32,13 @@ fi
 # A new profile for every run, so that nothing one run leaves changes the
 # next. Chromium takes the place of this script, so that whoever started it
 # can stop it, or wait for it, directly.
+# Chromium refuses to start as root inside its sandbox; only then is the
+# sandbox turned off.
 profile=$(mktemp -d "$(cd "$folder" && pwd)/profile.XXXXXX")
-exec "$chromium" --headless --no-sandbox --disable-gpu --disable-quic \
+sandbox=()
+if [ "$(id -u)" = 0 ]; then
+  sandbox=(--no-sandbox)
+fi
+exec "$chromium" --headless "${sandbox[@]}" --disable-gpu --disable-quic \
   --no-first-run --disable-background-networking --disable-component-update \
   --disable-sync --user-data-dir="$profile" "$@"

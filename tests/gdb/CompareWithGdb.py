@@ -23,7 +23,8 @@ PROGRAMS = [
     "tests/statements/closure.cpp", "tests/statements/animals.cpp",
     "tests/statements/book.cpp", "tests/statements/after_main.cpp",
     "tests/statements/sorting.cpp", "tests/statements/person_copy.cpp",
-    "tests/statements/vector_push.cpp", "demo/Demonstration.cpp",
+    "tests/statements/vector_push.cpp", "tests/statements/constructors.cpp",
+    "demo/Demonstration.cpp",
 ]
 BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),
           ("clang++", "-O2")]

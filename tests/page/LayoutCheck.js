@@ -14,6 +14,21 @@ window.addEventListener('load', function () {
     }
   });
   var panel = document.querySelector('div.source');
+  // The source panel is wide enough for its heading and for code: a line
+  // of 36 monospace columns is not wrapped.
+  var heading = panel.querySelector('.name');
+  if (heading && heading.scrollWidth > heading.clientWidth + 1) {
+    problems.push('the source panel\'s heading is cut: ' + heading.scrollWidth + ' pixels in ' + heading.clientWidth);
+  }
+  var probe = document.createElement('div');
+  probe.className = 'src';
+  probe.innerHTML = '<div class="line"><span class="ln">1</span>' + 'x'.repeat(36) + '</div>';
+  panel.appendChild(probe);
+  var oneLine = probe.querySelector('.ln').getBoundingClientRect().height;
+  if (probe.querySelector('.line').getBoundingClientRect().height > 1.5 * oneLine) {
+    problems.push('a source line of 36 columns is wrapped in a panel ' + Math.round(panel.getBoundingClientRect().width) + ' pixels wide');
+  }
+  panel.removeChild(probe);
   var count = JSON.parse(document.getElementById('run').textContent).lines.length;
   for (var i = 1; i <= count; i++) {
     var current = document.querySelector('.src.current');

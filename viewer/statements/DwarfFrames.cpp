@@ -277,8 +277,15 @@ Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, Dwarf_Die *function) {
       return found.line; // not the function's last line
     }
   }
+  // Only rows of the same sequence and of the same function count: the
+  // row just before a sequence's first one may end another function's
+  // sequence at the same address (g++ -O0 puts each function written in
+  // its class into a sequence of its own, one after the other).
   for (std::size_t i = first; i-- > 0 && row(i).address == start;) {
     const auto earlier = row(i);
+    if (earlier.ends || dwarf_haspc(function, earlier.address) != 1) {
+      break;
+    }
     if (earlier.statement && earlier.number < found.number &&
         inFile(earlier.line)) {
       return earlier.line;

@@ -108,7 +108,9 @@ private:
                        "  " + marks(row, false) + chartText(model, event);
     const std::string folded = foldedSubscripts(event);
     const std::string inLine = folded.empty() ? "" : " (" + folded + ")";
-    const bool foldedBelow = displayWidth(line + inLine) > kPageWidth;
+    // A row that is too wide alone has nothing to put below it.
+    const bool foldedBelow =
+        !folded.empty() && displayWidth(line + inLine) > kPageWidth;
     line += foldedBelow ? "" : inLine;
     out << trimmedRight(line) << '\n';
     if (foldedBelow) {

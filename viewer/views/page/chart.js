@@ -4,7 +4,8 @@
 // String.
 var TOP = 16;
 var ROW = 24;
-var COLUMN = 30;
+var COLUMN = 30; // at most: see columnWidth()
+var NARROWEST_COLUMN = 22; // as wide as a built marker of two digits
 var TEXT_LEFT = 56; // where the row texts start, after the line numbers
 var CHAR_WIDTH = 7; // one monospace column, or a little more
 
@@ -38,6 +39,22 @@ function markerGroup(mark, x, y, label, attributes) {
   return g;
 }
 
+// The width of a String's column: COLUMN, or less, down to
+// NARROWEST_COLUMN, where that lets every lifeline fit in the width the
+// chart can have: the panes' whole width, since the source panel goes above
+// a chart too wide to sit beside it. More Strings than that still scroll
+// sideways. Where nothing is laid out (no width), COLUMN.
+function columnWidth(labelsWidth, count) {
+  var panes = document.querySelector('.panes');
+  var room = panes ? panes.clientWidth : 0;
+  if (room <= 0 || count === 0) {
+    return COLUMN;
+  }
+  // The lifelines take 12 + (count + 1.5) columns; 4 pixels for borders.
+  var fitting = Math.floor((room - labelsWidth - 12 - 4) / (count + 1.5) / 2) * 2;
+  return Math.max(NARROWEST_COLUMN, Math.min(COLUMN, fitting));
+}
+
 // The chart. A run of up to run.rowsAtOnce rows is drawn whole, once.
 // A longer one is drawn as it scrolls: the drawings are as tall as the
 // view and stay in it, inside a spacer as tall as the whole chart (or,
@@ -54,7 +71,8 @@ function chartDrawing(chart) {
   var table = document.getElementById('strings');
   var total = TOP + rowCount * ROW + TOP;
   var labelsWidth = TEXT_LEFT + run.widest * CHAR_WIDTH + 8;
-  var linesWidth = columnX(columns) + COLUMN;
+  var column = columnWidth(labelsWidth, columns);
+  var linesWidth = columnX(columns) + column;
   var labelGroup = svg('g', {});
   var lineGroup = svg('g', {});
   labels.appendChild(labelGroup);
@@ -67,7 +85,7 @@ function chartDrawing(chart) {
   var nowRow = -1;
   var tableRows = [];
 
-  function columnX(column) { return 12 + column * COLUMN + COLUMN / 2; }
+  function columnX(k) { return 12 + k * column + column / 2; }
   function rowY(row) { return TOP + row * ROW + ROW / 2; }
 
   function viewHeight() { return inView ? chart.clientHeight : total; }
