@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,10 @@ TEST(ViewerDemangledName, ReadsEachPartOfAName) {
        "std::ostream&, char const*", ""},
       {"bool std::operator< <int>(int const&, int const&)", "bool", "std",
        "operator<<int>", "int const&, int const&", ""},
+      {"std::variant<String, int>& std::variant<String, int>::operator=<int>"
+       "(int&&)",
+       "std::variant<String, int>&", "std | variant<String, int>",
+       "operator=<int>", "int&&", ""},
       {"operator new(unsigned long)", "", "", "operator new", "unsigned long",
        ""},
       {"Box::operator bool() const", "", "Box", "operator bool", "", "const"},
@@ -78,6 +83,11 @@ TEST(ViewerDemangledName, ReadsEachPartOfAName) {
 // A member function's class, with its template arguments, and its own
 // name: what tells a container's work.
 TEST(ViewerDemangledName, NamesAMembersClassAndTheNameWithoutArguments) {
+  EXPECT_EQ(templateArgumentsOf("int, std::pair<int const, String>, "
+                                "std::less<int> "),
+            (std::vector<std::string>{"int", "std::pair<int const, String>",
+                                      "std::less<int>"}));
+  EXPECT_TRUE(templateArgumentsOf("").empty());
   const DemangledName member = readDemangledName(
       "std::vector<String, std::allocator<String> >::_M_realloc_insert<String "
       "const&>(__gnu_cxx::__normal_iterator<String*, std::vector<String, "
@@ -90,6 +100,11 @@ TEST(ViewerDemangledName, NamesAMembersClassAndTheNameWithoutArguments) {
   EXPECT_EQ(member.withoutTemplateArguments(),
             "std::vector::_M_realloc_insert");
   EXPECT_FALSE(member.inLambda());
+  // An operator's template arguments are not part of its name.
+  EXPECT_EQ(
+      readDemangledName("std::variant<String, int>::operator=<int>(int&&)")
+          .withoutTemplateArguments(),
+      "std::variant::operator=");
   EXPECT_TRUE(
       readDemangledName("main::{lambda()#1}::operator()() const").inLambda());
   EXPECT_TRUE(

@@ -155,7 +155,8 @@ TEST(ViewerStatements, PlacesACallInTheProgramsOwnCode) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const auto statement = statementOf(c.frames, "/w", source);
+    const auto statement =
+        statementOf(c.frames, Member::constructor, "/w", source);
     if (*c.file == '\0') {
       EXPECT_FALSE(statement.has_value());
       continue;
@@ -187,7 +188,7 @@ TEST(ViewerStatements, NamesTheOwnFunctionsThatLedToTheStatement) {
       at("main", "/w/zoo.cpp", 28),
       at("_GLOBAL__sub_I_zoo", "/w/zoo.cpp", 40),
   };
-  const auto statement = statementOf(frames, "/w", source);
+  const auto statement = statementOf(frames, Member::constructor, "/w", source);
   ASSERT_TRUE(statement.has_value());
   EXPECT_EQ(statement->place(), "zoo.cpp:10");
   EXPECT_EQ(statement->function, "Animal::Animal(char const*)");
@@ -242,50 +243,139 @@ TEST(ViewerStatements, FindsTheLinesAStatementIsWrittenOver) {
   }
 }
 
-// The library's work is told from its functions' names as either standard
-// library writes them: GNU's, and LLVM's inside its std::__1 namespace.
-TEST(ViewerStatements, TellsTheLibrarysWorkUnderEitherStandardLibrary) {
-  const char *vector = "/usr/include/c++/v1/vector";
+// The library's work is decided from the function the program's code
+// called (the outermost of the library's frames), its class as the program
+// used it, and what String's member does; under either standard library:
+// GNU's, and LLVM's inside its std::__1 namespace.
+TEST(ViewerStatements, TellsTheLibrarysWorkFromTheFunctionCalled) {
+  const char *header = "/usr/include/c++/v1/vector";
+  const auto in = [header](const char *function, const char *declaredBy = "") {
+    return at(function, header, 1, declaredBy);
+  };
   const struct {
     const char *what;
     std::vector<SourceFrame> frames;
+    ElementCall element;
     LibraryWork work;
     const char *function;
   } cases[] = {
       {"GNU's push_back",
-       {at("std::vector<String, std::allocator<String> >::push_back(String "
-           "const&)",
-           vector, 1)},
+       {in("std::vector<String, std::allocator<String> >::push_back(String "
+           "const&)")},
+       ElementCall::copy,
        LibraryWork::ownCopy,
        "std::vector::push_back"},
       {"LLVM's push_back",
-       {at("std::__1::vector<String, std::__1::allocator<String> "
-           ">::push_back(String const&)",
-           vector, 1)},
+       {in("std::__1::vector<String, std::__1::allocator<String> "
+           ">::push_back(String const&)")},
+       ElementCall::copy,
        LibraryWork::ownCopy,
        "std::vector::push_back"},
+      {"emplace_back builds in place",
+       {in("void std::allocator_traits<std::allocator<String> >::construct<"
+           "String, char const (&) [6]>(std::allocator<String>&, String*, "
+           "char const (&) [6])",
+           "allocator_traits<std::allocator<String> >"),
+        in("String& std::vector<String, std::allocator<String> "
+           ">::emplace_back<char const (&) [6]>(char const (&) [6])",
+           "vector<String, std::allocator<String> >")},
+       ElementCall::build,
+       LibraryWork::builtInPlace,
+       "std::vector::emplace_back"},
+      {"a growing vector's copies",
+       {in("String* std::__do_uninit_copy<String const*, String*>(String "
+           "const*, String const*, String*)"),
+        in("void std::vector<String, std::allocator<String> "
+           ">::_M_realloc_insert<String const&>(__gnu_cxx::__normal_iterator<"
+           "String*, std::vector<String, std::allocator<String> > >, String "
+           "const&)",
+           "vector<String, std::allocator<String> >"),
+        in("std::vector<String, std::allocator<String> >::push_back(String "
+           "const&)",
+           "vector<String, std::allocator<String> >")},
+       ElementCall::copy,
+       LibraryWork::growthCopies,
+       "std::vector::push_back"},
+      {"a map destroyed: its nodes, no assignment",
+       {in("std::_Rb_tree<int, std::pair<int const, String>, "
+           "std::_Select1st<std::pair<int const, String> >, std::less<int>, "
+           "std::allocator<std::pair<int const, String> > >::_M_erase(std::"
+           "_Rb_tree_node<std::pair<int const, String> >*)",
+           "_Rb_tree<int, std::pair<int const, String>, "
+           "std::_Select1st<std::pair<int const, String> >, std::less<int>, "
+           "std::allocator<std::pair<int const, String> > >"),
+        in("std::map<int, String, std::less<int>, std::allocator<std::pair<"
+           "int const, String> > >::~map()",
+           "map<int, String, std::less<int>, std::allocator<std::pair<int "
+           "const, String> > >")},
+       ElementCall::destroy,
+       LibraryWork::destroyed,
+       "std::map"},
+      {"a list's pop_back destroys",
+       {in("std::__cxx11::list<String, std::allocator<String> "
+           ">::pop_back()",
+           "list<String, std::allocator<String> >")},
+       ElementCall::destroy,
+       LibraryWork::removing,
+       "std::list::pop_back"},
+      {"a tuple's destructor as clang++ -O2 leaves it",
+       {in("std::_Tuple_impl<0ul, String, int>::~_Tuple_impl()",
+           "_Tuple_impl<0ul, String, int>")},
+       ElementCall::destroy,
+       LibraryWork::destroyed,
+       "std::tuple"},
+      {"a set's node, by LLVM's tree",
+       {in("std::__1::__tree<String, Less, std::__1::allocator<String> "
+           ">::destroy(std::__1::__tree_node<String, void*>*)",
+           "__tree<String, Less, std::__1::allocator<String> >")},
+       ElementCall::destroy,
+       LibraryWork::other,
+       "std::set::destroy"},
       {"LLVM's swap",
-       {at("std::__1::enable_if<true, void>::type std::__1::swap<String>("
-           "String&, String&)",
-           vector, 1)},
-       LibraryWork::swapping,
+       {in("std::__1::enable_if<true, void>::type std::__1::swap<String>("
+           "String&, String&)")},
+       ElementCall::copy,
+       LibraryWork::swapCopies,
        "std::swap"},
+      {"g++'s sort given a lambda, named alone",
+       {in("sort<__gnu_cxx::__normal_iterator<String*, std::vector<String> >,"
+           " main()::<lambda(const String&, const String&)> >")},
+       ElementCall::assign,
+       LibraryWork::sortAssigns,
+       "std::sort"},
       {"LLVM's function",
-       {at("std::__1::__function::__value_func<void ()>::__value_func("
-           "std::__1::__function::__value_func<void ()> const&)",
-           vector, 1),
-        at("std::__1::function<void ()>::operator=(std::__1::function<void "
-           "()> const&)",
-           vector, 2)},
-       LibraryWork::functionObject,
+       {in("std::__1::__function::__value_func<void ()>::__value_func("
+           "std::__1::__function::__value_func<void ()> const&)"),
+        in("std::__1::function<void ()>::operator=(std::__1::function<void "
+           "()> const&)")},
+       ElementCall::copy,
+       LibraryWork::ownCopy,
        "std::function::operator="},
+      {"no rule: named, not guessed",
+       {in("std::map<int, String>::erase(int const&)", "map<int, String>")},
+       ElementCall::copy,
+       LibraryWork::other,
+       "std::map::erase"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    const LibraryCall call = libraryCallOf(c.frames);
+    const LibraryCall call = libraryCallOf(c.frames, c.element);
     EXPECT_EQ(call.work, c.work);
     EXPECT_EQ(call.function, c.function);
   }
+}
+
+// What String's member does, from the record's member or from the member
+// of String that the library called, as the debug information names it.
+TEST(ViewerStatements, TellsWhatStringsMemberDoes) {
+  EXPECT_EQ(elementCallOf(Member::copy_constructor), ElementCall::copy);
+  EXPECT_EQ(elementCallOf(Member::default_constructor), ElementCall::build);
+  EXPECT_EQ(elementCallOf(Member::const_subscript), ElementCall::other);
+  EXPECT_EQ(elementCallOf("String::String(String const&)"), ElementCall::copy);
+  EXPECT_EQ(elementCallOf("String::String(char const*)"), ElementCall::build);
+  EXPECT_EQ(elementCallOf("String::operator=(String const&)"),
+            ElementCall::assign);
+  EXPECT_EQ(elementCallOf("String::~String()"), ElementCall::destroy);
 }
 
 TEST(ViewerSourceFiles, GivesEachLineAsTheFileHoldsIt) {

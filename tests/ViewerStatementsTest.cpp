@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -293,9 +294,8 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
 #else
       true;
 #endif
-  for (const char *program :
-       {"closure", "animals", "book", "after_main", "sorting",
-        "constructors"}) {
+  for (const char *program : {"closure", "animals", "book", "after_main",
+                              "sorting", "constructors"}) {
     struct Build {
       std::string path;
       bool gccO0;
@@ -378,34 +378,145 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
   }
 }
 
-TEST(ViewerStatements, SaysWhatTheLibraryDidForTheStatement) {
-  // Under the statement, the work of the standard library that made the
-  // calls: a vector growing, push_back's own copy, std::sort, std::swap.
-  const struct {
-    const char *program;
-    std::vector<const char *> lines;
-  } cases[] = {
-      {VECTOR_PUSH_PROGRAM,
-       {"      std::vector::push_back makes its own copy\n",
-        "      the vector grows: its elements are copied to a new buffer\n",
-        "      the vector grows: the old buffer's elements are destroyed\n"}},
-      {LEARNER_PROGRAMS_DIR "/sorting",
-       {"      std::sort moves elements: a temporary, then assignments\n",
-        "      std::swap: a temporary, then assignments\n"}},
-      {LEARNER_PROGRAMS_DIR "/sorting" AT_O2,
-       {"      std::sort moves elements: a temporary, then assignments\n",
-        "      std::swap: a temporary, then assignments\n"}},
-      {LEARNER_PROGRAMS_DIR "/closure",
-       {"      a std::function copies or destroys the lambda it holds\n"}},
+/// The call that a note of the library's work speaks of, told by its verb:
+/// every call the note heads must be one. "inside std::..." names the
+/// function and speaks of no call.
+enum class Spoken { built, copied, assigned, destroyed, anything };
+
+Spoken spokenOf(const std::string &note) {
+  if (note.rfind("inside ", 0) == 0) {
+    return Spoken::anything;
+  }
+  if (note.find("destroy") != std::string::npos) {
+    return Spoken::destroyed;
+  }
+  if (note.find("assign") != std::string::npos) {
+    return Spoken::assigned;
+  }
+  if (note.find("cop") != std::string::npos) {
+    return Spoken::copied;
+  }
+  if (note.find("build") != std::string::npos) {
+    return Spoken::built;
+  }
+  ADD_FAILURE() << "a note of the library's work that names no call: " << note;
+  return Spoken::anything;
+}
+
+/// Whether the trace line \p line, as the view shows it without its
+/// subscripts, is a call that \p spoken speaks of.
+bool bearsOut(Spoken spoken, const std::string &line) {
+  const auto glossed = [&line](const char *gloss) {
+    return line.find(std::string("  ") + gloss + "  ") != std::string::npos;
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.program);
-    const CommandResult run =
-        runCommand(std::string(VIEWER_PROGRAM " --no-subscripts ") + c.program,
-                   freshDirectory("learners_"));
+  switch (spoken) {
+  case Spoken::built:
+    return glossed("constructor") || glossed("default constructor") ||
+           glossed("length constructor");
+  case Spoken::copied:
+    return glossed("copy constructor");
+  case Spoken::assigned:
+    return glossed("operator=");
+  case Spoken::destroyed:
+    return glossed("destructor");
+  case Spoken::anything:
+    return true;
+  }
+  return false;
+}
+
+/// Checks that each note of the library's work in \p view heads only calls
+/// it speaks of, and at least one; gives the kinds of the notes seen.
+std::set<Spoken> expectNotesBorneOut(const std::string &view) {
+  std::set<Spoken> seen;
+  std::istringstream lines(view);
+  std::string note; // the note whose calls follow, if any
+  Spoken spoken = Spoken::anything;
+  std::size_t headed = 0;
+  const auto close = [&] {
+    if (!note.empty()) {
+      EXPECT_GT(headed, 0U) << "a note that heads no call: " << note;
+    }
+    note.clear();
+  };
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("      ← ", 0) == 0 ||
+        line.rfind("    (destroyed as an exception unwinds", 0) == 0) {
+      continue; // the path to the statement; a note on the calls below
+    }
+    if (line.rfind("      ", 0) == 0) {
+      close();
+      note = line.substr(6);
+      spoken = spokenOf(note);
+      seen.insert(spoken);
+      headed = 0;
+      continue;
+    }
+    if (line.rfind("    ", 0) == 0 || line.rfind("--", 0) == 0) {
+      close(); // a statement's heading, or the summary
+      continue;
+    }
+    if (!note.empty() && line.find("  | ") == std::string::npos) {
+      ++headed;
+      EXPECT_TRUE(bearsOut(spoken, line)) << note << "\n  over " << line;
+    }
+  }
+  close();
+  return seen;
+}
+
+/// The paths of \p joined, separated by ":".
+std::vector<std::string> pathsOf(const std::string &joined) {
+  std::vector<std::string> paths;
+  std::istringstream list(joined);
+  for (std::string path; std::getline(list, path, ':');) {
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
+  // Under a statement, the note on the standard library's work, decided
+  // from the function the statement called and what String's member does:
+  // each is true of every call it heads, in the lessons and the learners'
+  // programs. Those that use the library say something of each kind.
+  const std::string directory = freshDirectory("notes_");
+  struct Program {
+    std::string path;
+    std::set<Spoken> spoken; ///< the kinds of notes it must have
+  };
+  std::vector<Program> programs = {
+      {VECTOR_PUSH_PROGRAM, {Spoken::copied, Spoken::destroyed}},
+      {DEMO_PROGRAM, {}},
+  };
+  for (const char *learner : {"closure", "animals", "book", "after_main",
+                              "sorting", "constructors", "containers"}) {
+    std::set<Spoken> spoken;
+    if (std::string(learner) == "sorting") {
+      spoken = {Spoken::copied, Spoken::assigned, Spoken::destroyed};
+    } else if (std::string(learner) == "containers") {
+      spoken = {Spoken::built, Spoken::copied, Spoken::assigned,
+                Spoken::destroyed};
+    }
+    for (const std::string &suffix : {std::string(), std::string(AT_O2)}) {
+      programs.push_back(
+          {std::string(LEARNER_PROGRAMS_DIR "/") + learner + suffix, spoken});
+    }
+  }
+  for (const std::string &lesson : pathsOf(LESSON_PROGRAMS)) {
+    programs.push_back({lesson, {}});
+  }
+  for (const Program &program : programs) {
+    SCOPED_TRACE(program.path);
+    const CommandResult run = runCommand(
+        std::string(VIEWER_PROGRAM " --no-subscripts '") + program.path + "'",
+        directory);
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char *line : c.lines) {
-      EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    const std::set<Spoken> seen = expectNotesBorneOut(run.out);
+    for (const Spoken kind : program.spoken) {
+      EXPECT_EQ(seen.count(kind), 1U)
+          << "no note of kind " << static_cast<int>(kind) << "\n"
+          << run.out;
     }
   }
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Compares the statement the viewer places each trace line at with the one
 that gdb's backtrace gives at the same call (placements.py), for the lessons
-and learners' programs, each built with g++ and clang++ at -O0 and -O2.
+and learners' programs, each built with g++ and clang++ at -O0 and -O2; and
+checks that each note on the standard library's work is borne out by the
+calls it heads.
 
 Usage: CompareWithGdb.py VIEWER LIBRARY INCLUDES SOURCE_DIR WORK_DIR
 
@@ -24,16 +26,60 @@ PROGRAMS = [
     "tests/statements/book.cpp", "tests/statements/after_main.cpp",
     "tests/statements/sorting.cpp", "tests/statements/person_copy.cpp",
     "tests/statements/vector_push.cpp", "tests/statements/constructors.cpp",
-    "demo/Demonstration.cpp",
+    "tests/statements/containers.cpp", "demo/Demonstration.cpp",
 ]
 BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),
           ("clang++", "-O2")]
 
 
-def viewer_places(viewer, program, source_dir):
-    """The place of each trace line, in order, as the viewer shows it."""
-    view = subprocess.run([viewer, program], cwd=source_dir,
+def view_of(viewer, program, source_dir):
+    """The viewer's view of program's run."""
+    return subprocess.run([viewer, program], cwd=source_dir,
                           capture_output=True, text=True, check=True).stdout
+
+
+# The calls a note of the library's work may head, by the verb it uses, the
+# first of these that it holds; a note that names the function ("inside
+# std::map::erase") may head any.
+NOTE_VERBS = [
+    ("destroy", ["destructor"]),
+    ("assign", ["operator=", "operator[] const"]),
+    ("cop", ["copy constructor", "operator[] const"]),
+    ("build", ["constructor", "default constructor", "length constructor"]),
+]
+
+
+def notes_not_borne_out(view, where):
+    """Each note of the library's work in view that heads a call it does not
+    speak of, or none."""
+    failures = []
+    allowed = None
+    note = None
+    for line in view.splitlines():
+        if (line.startswith("      \u2190 ")
+                or line.startswith("    (destroyed as an exception unwinds")):
+            continue
+        if line.startswith("      "):
+            note = line.strip()
+            allowed = None
+            if not note.startswith("inside "):
+                allowed = next((glosses for verb, glosses in NOTE_VERBS
+                                if verb in note), [])
+            continue
+        if line.startswith("    ") or line.startswith("--"):
+            note = None
+            continue
+        match = re.match(r"\s*\d+  \S+\s+(.+?)  +(#|\[)", line)
+        if note is None or allowed is None or match is None:
+            continue
+        if match.group(1).strip() not in allowed:
+            failures.append("%s: the note \"%s\" heads a line of %s"
+                            % (where, note, match.group(1).strip()))
+    return failures
+
+
+def viewer_places(view):
+    """The place of each trace line, in order, as the viewer shows it."""
     places = []
     place = "(none)"
     for line in view.splitlines():
@@ -71,6 +117,14 @@ def gdb_places(program, source_dir):
 
 def reason(viewer, function):
     """Why the viewer rightly differs from gdb here, or None."""
+    if function == "own function at a header's line" and viewer != "(none)":
+        # g++ -O2 may give the return address in a function of the
+        # program's own a row of code inlined from a library header right
+        # after the call (a temporary's destructor at the end of its
+        # statement); gdb names that header's line, the viewer looks up
+        # the address of the call itself.
+        return ("a call's return address on a row of a library header: "
+                "gdb names the header, the viewer the call")
     parts = function.replace("(anonymous namespace)::", "").split("::")
     if (len(parts) > 1 and parts[-1] == parts[-2]
             and viewer.endswith(" (member of %s)" % parts[-2])):
@@ -95,13 +149,14 @@ def compare(source, compiler, level, viewer, library, flags, source_dir,
         sources.append(os.path.join(source_dir, "demo/main.cpp"))
     subprocess.run([compiler, "-std=c++17", "-g", level] + flags + sources +
                    [library, "-o", program], check=True)
-    shown = viewer_places(viewer, program, source_dir)
+    view = view_of(viewer, program, source_dir)
+    shown = viewer_places(view)
     told = gdb_places(program, source_dir)
     where = "%s %s %s" % (source, compiler, level)
+    failures = notes_not_borne_out(view, where)
     if len(shown) != len(told):
-        return 0, ["%s: %d trace lines in the view, %d stops in gdb"
-                   % (where, len(shown), len(told))], {}
-    failures = []
+        return 0, failures + ["%s: %d trace lines in the view, %d stops in gdb"
+                              % (where, len(shown), len(told))], {}
     reasons = {}
     for number, (mine, stop) in enumerate(zip(shown, told), 1):
         theirs, _, function = stop.partition("|")

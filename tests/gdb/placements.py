@@ -6,7 +6,9 @@
 # told here from the source text and the names gdb gives, not from the
 # debug information's attributes that the viewer reads, so that the two
 # ways are independent. One line per stop, in the order of the trace:
-# "file:line|function", "(after main returned)" or "(none)".
+# "file:line|function", "(after main returned)", "(none)", or, where no
+# frame qualifies but a function of the program's own was given a line of
+# a file under /usr, "(none)|own function at a header's line".
 import os
 import re
 
@@ -45,10 +47,20 @@ def compiler_wrote(name, text):
     return special and (head or defaulted)
 
 
+def is_own_function(frame, name):
+    """Whether FRAME, not inlined, is a function of the program's own: in
+    its own code's symbol table, outside the standard library."""
+    return (frame.type() == gdb.NORMAL_FRAME and name != ""
+            and not name.startswith(("std::", "__gnu_cxx::", "__", "String::"))
+            and frame.function() is not None
+            and not frame.function().symtab.fullname().startswith("/usr/"))
+
+
 def placement(main_seen):
     frame = gdb.newest_frame()
     saw_main = False
     found = None
+    at_header = False
     while frame is not None:
         name = frame.name() or ""
         saw_main = saw_main or name == "main"
@@ -59,11 +71,17 @@ def placement(main_seen):
                 and sal.line > 0
                 and not compiler_wrote(name, source_line(path, sal.line))):
             found = "%s:%d|%s" % (path, sal.line, name)
+        elif path.startswith("/usr/") and is_own_function(frame, name):
+            at_header = True
         frame = frame.older()
     if found is not None:
         return found, saw_main
-    return ("(after main returned)" if main_seen and not saw_main
-            else "(none)"), saw_main
+    # Only the first thread returns from main; another's stack never
+    # holds it.
+    if main_seen and not saw_main and gdb.selected_thread().num == 1:
+        return "(after main returned)", saw_main
+    return "(none)|own function at a header's line" if at_header else "(none)", \
+        saw_main
 
 
 def main():

@@ -30,33 +30,49 @@ using traced_string::records::Role;
 /// No index: a trace line without a record, without a statement, ...
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-/// A statement of the program's own code that called a traced member.
-/// The standard library's work between a statement and the member of
-/// String it led to, told from the library's functions on the stack.
+/// What the standard library did between a statement and the member of
+/// String it led to, decided from the library function that the statement
+/// called (its class, as the program used it, and its name) and from what
+/// String's member does: each kind is true of every call it is given to.
 enum class LibraryWork : unsigned char {
-  none,               ///< the statement called String's member itself
-  growthCopies,       ///< a vector grows: its elements copied to a new buffer
-  growthDestroys,     ///< a vector grows: the old buffer's elements destroyed
-  ownCopy,            ///< push_back, emplace_back or insert's own copy
-  shifting,           ///< insert or erase shifting elements: assignments
-  sorting,            ///< std::sort moving elements
-  swapping,           ///< std::swap: a temporary, then assignments
-  functionObject,     ///< a std::function copying or destroying its target
-  optional,           ///< std::optional
-  mapNode,            ///< a map's or a set's node
-  containerDestroyed, ///< a vector destroyed, its elements with it
-  other,              ///< another function of the library
+  none,             ///< the statement called String's member itself
+  growthCopies,     ///< a vector grows: its elements copied to a new buffer
+  growthDestroys,   ///< a vector grows: the old buffer's elements destroyed
+  ownCopy,          ///< an operation copies its argument into an element
+  builtInPlace,     ///< an operation builds its element from its arguments
+  shifting,         ///< insert or erase shifting elements: assignments
+  removing,         ///< erase, pop_back, clear: the elements removed destroyed
+  releasing,        ///< reset: what a holder held destroyed
+  replacing,        ///< an assignment or emplace destroying what was held
+  copying,          ///< a new container or holder copying its elements
+  destroyed,        ///< a container or holder destroyed, its elements with it
+  assigning,        ///< a container's or holder's assignment: assignments
+  sortCopies,       ///< a sort copying an element aside
+  sortAssigns,      ///< a sort moving elements: assignments
+  sortDestroys,     ///< a sort destroying what it set aside
+  swapCopies,       ///< a swap's temporary copy
+  swapAssigns,      ///< a swap's assignments
+  swapDestroys,     ///< a swap's temporary destroyed
+  algorithmAssigns, ///< std::copy, std::fill, ...: assignments
+  threadCopies,     ///< std::thread or std::async copying its arguments
+  other,            ///< no rule knows it: the note names the function
 };
 
 /// The library's work, and the library function the statement called.
 struct LibraryCall {
   LibraryWork work = LibraryWork::none;
-  std::string function; ///< "std::vector::push_back"
+  /// The function, named as the program used it: "std::vector::push_back",
+  /// "std::sort"; for a constructor or destructor, its class: "std::tuple".
+  std::string function;
+  /// Holds one value, not elements: std::optional, std::variant, std::any,
+  /// std::function.
+  bool holdsOne = false;
   bool operator==(const LibraryCall &o) const {
-    return work == o.work && function == o.function;
+    return work == o.work && function == o.function && holdsOne == o.holdsOne;
   }
   bool operator<(const LibraryCall &o) const {
-    return std::tie(work, function) < std::tie(o.work, o.function);
+    return std::tie(work, function, holdsOne) <
+           std::tie(o.work, o.function, o.holdsOne);
   }
 };
 
@@ -75,6 +91,7 @@ struct OwnFrame {
   }
 };
 
+/// A statement of the program's own code that called a traced member.
 struct Statement {
   std::string path; ///< the source file, as the debug information names it
   std::string file; ///< the same, relative to the current folder if below it

@@ -100,14 +100,19 @@ std::string relativeTo(const std::string &directory, const std::string &file) {
 } // namespace
 
 std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
+                                     Member member,
                                      const std::string &directory,
                                      const SourceLines &source) {
   std::optional<std::string> memberOf; // of the innermost member passed over
   std::vector<SourceFrame> library;    // the library's frames passed over
+  // What String's member that the code outside String called does: the
+  // record's own, or, for a subscript inside a copy, say, the copy's.
+  ElementCall element = elementCallOf(member);
   std::optional<Statement> statement;
   for (const SourceFrame &frame : frames) {
     if (isStringMember(frame.function)) {
       library.clear(); // the library's work starts outside String
+      element = elementCallOf(frame.function);
       continue;
     }
     if (isSystemFile(frame.file)) {
@@ -145,7 +150,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     statement->text = std::string(trimmed(withoutComment(*text)));
     statement->function = frame.function;
     statement->memberOf = memberOf.value_or("");
-    statement->library = libraryCallOf(library);
+    statement->library = libraryCallOf(library, element);
   }
   return statement;
 }
@@ -277,7 +282,8 @@ std::optional<Statement> DebugInfoStatements::lookUp(const Model &model,
     const auto &answer = frames[*module][address];
     chain.insert(chain.end(), answer.begin(), answer.end());
   }
-  std::optional<Statement> statement = statementOf(chain, directory, source);
+  std::optional<Statement> statement =
+      statementOf(chain, record.member, directory, source);
   if (afterMain(record, chain) && !statement) {
     statement = Statement{};
     statement->afterMain = true;

@@ -20,10 +20,12 @@
 
 namespace viewer {
 
-/// The statement behind a call, from its frames, innermost first, or
-/// nothing if no frame is in the program's own code. \p directory is the
-/// current folder, which file names are given relative to.
+/// The statement behind a call of \p member, from its frames, innermost
+/// first, or nothing if no frame is in the program's own code. \p
+/// directory is the current folder, which file names are given relative
+/// to.
 std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
+                                     Member member,
                                      const std::string &directory,
                                      const SourceLines &source);
 

@@ -30,9 +30,17 @@ std::size_t operatorLength(std::string_view text, std::size_t i) {
   if (after < text.size() && isIdentifierCharacter(text[after])) {
     return 0; // a name that begins with "operator"
   }
-  const std::size_t symbol = text.find_first_not_of("+-*/%^&|~!=<>,", after);
-  if (symbol != after) {
-    return (symbol == kNowhere ? text.size() : symbol) - i;
+  // The longest operator that starts there: "operator=<int>" is
+  // operator= with a template argument, "operator<<" is one operator.
+  constexpr std::string_view kSymbols[] = {
+      "<<=", ">>=", "->*", "<=>", "<<", ">>", "<=", ">=", "==", "!=",
+      "&&",  "||",  "++",  "--",  "->", "+=", "-=", "*=", "/=", "%=",
+      "^=",  "&=",  "|=",  "+",   "-",  "*",  "/",  "%",  "^",  "&",
+      "|",   "~",   "!",   "=",   "<",  ">",  ","};
+  for (const std::string_view symbol : kSymbols) {
+    if (text.compare(after, symbol.size(), symbol) == 0) {
+      return kKeyword.size() + symbol.size();
+    }
   }
   const std::size_t parameters = text.find('(', after);
   return (parameters == kNowhere ? text.size() : parameters) - i;
@@ -156,6 +164,22 @@ DemangledName readDemangledName(std::string_view text) {
   }
   read.own = partOf(head.substr(start));
   return read;
+}
+
+std::vector<std::string> templateArgumentsOf(std::string_view arguments) {
+  std::vector<std::string> split;
+  std::size_t start = 0;
+  forEachOutsideBrackets(arguments, [&](std::size_t i) {
+    if (arguments[i] == ',') {
+      split.emplace_back(trimmed(arguments.substr(start, i - start)));
+      start = i + 1;
+    }
+  });
+  const std::string_view last = trimmed(arguments.substr(start));
+  if (!last.empty() || !split.empty()) {
+    split.emplace_back(last);
+  }
+  return split;
 }
 
 } // namespace viewer

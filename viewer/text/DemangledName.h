@@ -50,6 +50,10 @@ struct DemangledName {
 /// no name comes back as the own name.
 DemangledName readDemangledName(std::string_view text);
 
+/// The template arguments \p arguments lists, each trimmed: "int",
+/// "std::pair<int const, String>" for "int, std::pair<int const, String>".
+std::vector<std::string> templateArgumentsOf(std::string_view arguments);
+
 } // namespace viewer
 
 #endif // TRACED_STRING_VIEWER_DEMANGLED_NAME_H

@@ -248,6 +248,8 @@ std::string lifeText(const StringLife &life, const char *arrow) {
 
 std::string libraryText(const Statement &statement) {
   const LibraryCall &call = statement.library;
+  const std::string &f = call.function;
+  const char *held = call.holdsOne ? "what it holds" : "its elements";
   switch (call.work) {
   case LibraryWork::none:
     return {};
@@ -256,23 +258,42 @@ std::string libraryText(const Statement &statement) {
   case LibraryWork::growthDestroys:
     return "the vector grows: the old buffer's elements are destroyed";
   case LibraryWork::ownCopy:
-    return call.function + " makes its own copy";
+    return f + " makes its own copy";
+  case LibraryWork::builtInPlace:
+    return f + " builds the element in place";
   case LibraryWork::shifting:
-    return call.function + " shifts the elements: assignments";
-  case LibraryWork::sorting:
-    return "std::sort moves elements: a temporary, then assignments";
-  case LibraryWork::swapping:
-    return "std::swap: a temporary, then assignments";
-  case LibraryWork::functionObject:
-    return "a std::function copies or destroys the lambda it holds";
-  case LibraryWork::optional:
-    return "inside std::optional";
-  case LibraryWork::mapNode:
-    return "a node of the map or set";
-  case LibraryWork::containerDestroyed:
-    return "the vector is destroyed, and its elements with it";
+    return f + " shifts the elements: assignments";
+  case LibraryWork::removing:
+    return f + " destroys the elements it removes";
+  case LibraryWork::releasing:
+    return f + " destroys what it holds";
+  case LibraryWork::replacing:
+    return f + " destroys what it held";
+  case LibraryWork::copying:
+    return call.holdsOne ? "the " + f + " makes its own copy"
+                         : "the new " + f + " copies its elements";
+  case LibraryWork::destroyed:
+    return "the " + f + " is destroyed, and " + held + " with it";
+  case LibraryWork::assigning:
+    return f + " assigns to " + held;
+  case LibraryWork::sortCopies:
+    return f + " copies an element aside";
+  case LibraryWork::sortAssigns:
+    return f + " moves elements: assignments";
+  case LibraryWork::sortDestroys:
+    return f + " destroys the copy it set aside";
+  case LibraryWork::swapCopies:
+    return f + " swaps elements: a copy into a temporary";
+  case LibraryWork::swapAssigns:
+    return f + " swaps elements: assignments";
+  case LibraryWork::swapDestroys:
+    return f + " swaps elements: the temporary is destroyed";
+  case LibraryWork::algorithmAssigns:
+    return f + " assigns to the elements";
+  case LibraryWork::threadCopies:
+    return f + " copies its arguments for the new thread";
   case LibraryWork::other:
-    return "inside " + call.function;
+    return "inside " + f;
   }
   return {};
 }
