@@ -43,7 +43,7 @@ enum class LibraryWork : unsigned char {
   shifting,         ///< insert or erase shifting elements: assignments
   removing,         ///< erase, pop_back, clear: the elements removed destroyed
   releasing,        ///< reset: what a holder held destroyed
-  replacing,        ///< an assignment or emplace destroying what was held
+  replacing,        ///< a holder's emplace destroying what it held
   copying,          ///< a new container or holder copying its elements
   destroyed,        ///< a container or holder destroyed, its elements with it
   assigning,        ///< a container's or holder's assignment: assignments

@@ -233,7 +233,9 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
     case ElementCall::build:
       return LibraryWork::builtInPlace;
     case ElementCall::destroy:
-      return LibraryWork::replacing;
+      // What was held, or a temporary the assignment made (LLVM's
+      // std::function makes one): not told apart.
+      return LibraryWork::other;
     case ElementCall::other:
       return LibraryWork::other;
     }
