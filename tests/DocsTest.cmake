@@ -2,7 +2,8 @@
 # - examples/README.md: each lesson's transcript in UTF-8 and its chart,
 #   each pair's comparison, and every C++ excerpt as it stands in a
 #   lesson's source;
-# - README.md: the demo's view with its statements, and its lifetimes chart;
+# - README.md: the demo's view with its statements, its lifetimes chart, and
+#   the transcript of MovableString's moves;
 # - docs/viewer.md: the viewer's output for the mixed-output program, and
 #   its comparison of the elision pair;
 # - docs/using-the-library.md: each consumer project's CMakeLists.txt;
@@ -84,6 +85,13 @@ file(READ "${SOURCE_DIR}/tests/expected/viewer_demo_statements.txt" statements)
 expect_shown(README.md "the demo's view with its statements" "```\n${statements}```")
 chart_of(chart "${SOURCE_DIR}/tests/expected/viewer_demo_chart.txt")
 expect_shown(README.md "the demo's lifetimes" "```\n${chart}```")
+execute_process(COMMAND "${iconv}" -f GBK -t UTF-8
+  INPUT_FILE "${SOURCE_DIR}/tests/expected/movable_moves.gbk"
+  OUTPUT_VARIABLE moves RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "iconv failed on the transcript of MovableString's moves")
+endif()
+expect_shown(README.md "the transcript of MovableString's moves" "```\n${moves}```")
 file(READ "${SOURCE_DIR}/examples/expected/elision.compare.txt" elision)
 expect_shown(docs/viewer.md "the comparison of the elision pair" "```\n${elision}```")
 file(READ "${SOURCE_DIR}/tests/expected/viewer_mixed_output.txt" mixed)
