@@ -7,22 +7,23 @@
 // Everything String.h says of String's members holds for MovableString's:
 // which line each writes, when and how often; the 16-bit counts; the
 // terminator's slot; the stream's formatting; copies that are deep and never
-// elided inside operator+; failures, which nothing leaks. The differences:
+// elided inside operator+; failures (std::bad_alloc, and a stream that throws,
+// reach the caller, and nothing leaks). The differences:
 //
 // - The move members take the other object's buffer instead of copying it,
-//   allocate nothing and are noexcept, so that std::vector and the other
-//   standard containers move MovableStrings when they grow instead of copying
-//   them. Like the destructor, they never throw: if writing the trace line
-//   fails, the stream records it and the move goes on.
+//   allocate nothing and are noexcept, so that a growing std::vector moves
+//   its MovableStrings instead of copying them. Like the destructor, they
+//   never throw: if writing the trace line fails, the stream records it and
+//   the move goes on.
 //
 // - A moved-from MovableString holds the shared empty buffer: a single NUL
 //   char, common to every MovableString in that state, which no member
 //   writes and the destructor never releases. Such an object is an empty
 //   MovableString (count 0, an empty C string) that can be subscripted,
 //   copied, concatenated, printed, assigned to, moved and destroyed. Its
-//   non-constant subscript refers to a char outside every object that reads
-//   NUL at each call, so that the shared buffer stays NUL; a write through it
-//   changes nothing. A copy assignment whose allocation or trace fails leaves
+//   non-constant subscript returns a char outside every object, reset to NUL
+//   at each call, so that the shared buffer stays NUL: a write through it
+//   changes no object. A copy assignment whose allocation or trace fails leaves
 //   the target in the same state (where a String is left without a buffer),
 //   so a MovableString always has a buffer of getCharCount() + 1 chars.
 //
