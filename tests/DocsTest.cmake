@@ -2,7 +2,8 @@
 # - examples/README.md: each lesson's transcript in UTF-8 and its chart,
 #   each pair's comparison, and every C++ excerpt as it stands in a
 #   lesson's source;
-# - README.md: the demo's view with its statements, and its lifetimes chart;
+# - README.md: the demo's view with its statements, its lifetimes chart, and
+#   the transcript of MovableString's moves;
 # - docs/viewer.md: the viewer's output for the mixed-output program, and
 #   its comparison of the elision pair;
 # - docs/using-the-library.md: each consumer project's CMakeLists.txt;
@@ -21,6 +22,17 @@ function(expect_shown markdown what text)
   if(found EQUAL -1)
     message(FATAL_ERROR "${markdown} does not show ${what} as it is:\n${text}")
   endif()
+endfunction()
+
+# utf8_of(<var> <file>): the GBK transcript in the file, in UTF-8.
+function(utf8_of var file)
+  execute_process(COMMAND "${iconv}" -f GBK -t UTF-8
+    INPUT_FILE "${SOURCE_DIR}/${file}"
+    OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "iconv failed on ${file}")
+  endif()
+  set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
 # chart_of(<var> <file>): the chart part of traced-string-view --chart's
@@ -43,12 +55,7 @@ foreach(program IN LISTS lessons)
   get_filename_component(lesson "${program}" NAME_WE)
   file(READ "${program}" source)
   string(APPEND all_sources "${source}")
-  execute_process(COMMAND "${iconv}" -f GBK -t UTF-8
-    INPUT_FILE "${SOURCE_DIR}/examples/expected/${lesson}.gbk"
-    OUTPUT_VARIABLE transcript RESULT_VARIABLE status)
-  if(NOT status STREQUAL "0")
-    message(FATAL_ERROR "iconv failed on the transcript of ${lesson}")
-  endif()
+  utf8_of(transcript "examples/expected/${lesson}.gbk")
   expect_shown(${lessons_page} "the transcript of ${lesson}" "```\n${transcript}```")
   file(GLOB charts "${SOURCE_DIR}/examples/expected/${lesson}*.chart.txt")
   foreach(chart_file IN LISTS charts)
@@ -84,6 +91,8 @@ file(READ "${SOURCE_DIR}/tests/expected/viewer_demo_statements.txt" statements)
 expect_shown(README.md "the demo's view with its statements" "```\n${statements}```")
 chart_of(chart "${SOURCE_DIR}/tests/expected/viewer_demo_chart.txt")
 expect_shown(README.md "the demo's lifetimes" "```\n${chart}```")
+utf8_of(moves tests/expected/movable_moves.gbk)
+expect_shown(README.md "the transcript of MovableString's moves" "```\n${moves}```")
 file(READ "${SOURCE_DIR}/examples/expected/elision.compare.txt" elision)
 expect_shown(docs/viewer.md "the comparison of the elision pair" "```\n${elision}```")
 file(READ "${SOURCE_DIR}/tests/expected/viewer_mixed_output.txt" mixed)

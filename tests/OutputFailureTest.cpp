@@ -1,12 +1,14 @@
 // When std::cout refuses a write (disk full, closed pipe) and throws on
 // failure, std::ios_base::failure reaches the caller, never std::terminate;
 // nothing leaks, nothing is released twice, and every String stays valid.
-// Without exceptions enabled the stream only records the failure.
+// Without exceptions enabled the stream only records the failure. The moves
+// of a MovableString, which are noexcept, keep the failure in the stream.
 #include "CoutRedirect.h"
 #include "FailingAllocator.h"
 
 #include "Demonstration.h"
 
+#include <traced_string/MovableString.h>
 #include <traced_string/String.h>
 #include <traced_string/TraceLines.h>
 
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -148,6 +151,24 @@ TEST(OutputFailureTest, DestructorOnFailedStreamDoesNotThrow) {
     EXPECT_TRUE(std::cout.bad());
   }
   EXPECT_EQ(failing_allocator::liveCount(), live) << "buffer released";
+}
+
+TEST(OutputFailureTest, MovesOnFailedStreamStillMoveWithoutThrowing) {
+  MovableString source("abc");
+  MovableString target("xy");
+  {
+    // Every line is refused, each time on a stream cleared again, so that
+    // each member's write throws.
+    const RefusingOutput output(0, std::ios_base::badbit);
+    MovableString moved(std::move(source));
+    EXPECT_TRUE(std::cout.bad());
+    std::cout.clear();
+    target = std::move(moved);
+    EXPECT_TRUE(std::cout.bad());
+    std::cout.clear();
+  }
+  EXPECT_EQ(target.getCharCount(), 3);
+  EXPECT_EQ(source.getCharCount(), 0); // NOLINT(bugprone-use-after-move)
 }
 
 TEST(OutputFailureTest, InterruptedAssignmentLeavesAnEmptyString) {

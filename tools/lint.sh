@@ -96,11 +96,14 @@ tidy -p build/lint-fuzz fuzz/StringFuzzer.cpp
 echo "== cppcheck"
 for build in lint lint-fuzz; do
   # cppcheck reads every file the database names, the ones the build
-  # generates too.
+  # generates too. A lesson's plain loop reads best; what a moved-from
+  # MovableString holds is what its tests and its program look at.
   make_generated "$build"
   cppcheck --project="build/$build/compile_commands.json" --library=googletest \
     --enable=warning,style,performance,portability --std=c++17 \
     --inline-suppr --suppress=missingIncludeSystem --error-exitcode=1 --quiet \
-    --suppress='useStlAlgorithm:*examples/*' # a lesson's plain loop reads best
+    --suppress='useStlAlgorithm:*examples/*' \
+    --suppress='accessMoved:*tests/MovableStringTest.cpp' \
+    --suppress='accessMoved:*tests/movable/moves.cpp'
 done
 echo "lint: clean"

@@ -2,77 +2,27 @@
 
 #include "traced_string/TraceLines.h"
 
+#include "Counts.h"
+#include "DetachedSlot.h"
 #include "RunRecords.h"
+#include "TraceOutput.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <memory>
+#include <ostream>
 #include <string_view>
 
 namespace trace = traced_string::trace;
 namespace records = traced_string::records;
 using records::Member;
+using traced_string::detachedSlot;
+using traced_string::low16;
+using traced_string::writeTrace;
 
 namespace {
-
-/// Keeps the low 16 bits of a wider count: the rule for every count stored
-/// in a String or passed as a 16-bit argument.
-std::uint16_t low16(std::size_t n) { return static_cast<std::uint16_t>(n); }
-
-/// Set once the trace's streams are past their last flush at exit: from then
-/// on each trace line is flushed as it is written.
-std::atomic<bool> pastLastFlush{false};
-
-/// Keeps the standard streams alive for the trace, and flushes std::cout once
-/// more when it is destroyed during exit.
-///
-/// A String may be built or destroyed outside main: during the static
-/// initialisation of another file, which may run before this library's own,
-/// or during exit. Constructing an ios_base::Init is the standard's way to
-/// have the standard streams constructed first; they are never destroyed.
-/// At exit, the streams are flushed when the last of the program's Init
-/// objects goes. A String owned by an object whose destructor was
-/// registered before any of them (a namespace-scope container in a file that
-/// does not include <iostream>) is destroyed after that flush, and with
-/// synchronisation with stdio turned off, std::cout's buffer would never be
-/// written again. This object is made with the first trace line, so it is
-/// destroyed before any String that outlives it; from its destruction on,
-/// every trace line is flushed.
-struct TraceStreams {
-  TraceStreams() = default;
-  TraceStreams(const TraceStreams &) = delete;
-  TraceStreams &operator=(const TraceStreams &) = delete;
-  ~TraceStreams() {
-    try {
-      std::cout.flush();
-    } catch (...) { // NOLINT(bugprone-empty-catch): exit goes on regardless
-    }
-    pastLastFlush.store(true, std::memory_order_relaxed);
-  }
-
-  std::ios_base::Init streams;
-};
-
-/// The stream the trace goes to, std::cout, made sure to exist.
-std::ostream &traceStream() {
-  static const TraceStreams streams;
-  return std::cout;
-}
-
-/// Writes one trace line as its exact bytes. The write is unformatted: the
-/// stream's width, fill and flags neither pad the line nor are used up by
-/// it, so they still apply to whatever the caller inserts next.
-template <std::size_t N> void writeTrace(const char (&line)[N]) {
-  std::ostream &out = traceStream();
-  out.write(line, static_cast<std::streamsize>(N - 1));
-  if (pastLastFlush.load(std::memory_order_relaxed)) {
-    out.flush();
-  }
-}
 
 /// Writes a member's trace line, after its run record when the run keeps
 /// records. \p describe builds the record's Call; it runs only then.
@@ -87,16 +37,6 @@ void announce(const char (&line)[N], Describe describe) {
 /// The characters of a String's buffer, for its record; none without one.
 std::string_view charsOf(const char *chars, std::uint16_t count) {
   return chars == nullptr ? std::string_view() : std::string_view(chars, count);
-}
-
-/// The char that the non-constant subscript of a String without a buffer
-/// refers to. It is part of no String, so a write through it changes none,
-/// and it is reset to NUL on every call. There is one per thread, so that
-/// Strings used on different threads never share it.
-char &detachedSlot() {
-  thread_local char slot = '\0';
-  slot = '\0';
-  return slot;
 }
 
 } // namespace

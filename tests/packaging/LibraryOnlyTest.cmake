@@ -26,6 +26,7 @@ run("${CMAKE_COMMAND}" --build "${build}")
 run("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}")
 installed_libdir(library_dir "${build}" "${prefix}")
 foreach(file IN ITEMS "${prefix}/include/traced_string/String.h"
+                      "${prefix}/include/traced_string/MovableString.h"
                       "${library_dir}/libtraced_string.a"
                       "${library_dir}/pkgconfig/traced_string.pc"
                       "${library_dir}/cmake/TracedString/TracedStringConfig.cmake")

@@ -1,13 +1,14 @@
 # Cross-builds the demo for Windows with MinGW-w64, runs it under Wine with its
 # standard output redirected to a file, and compares that file with the
 # expected transcript in which every line feed became carriage return and
-# line feed, as the Windows runtime writes it. The build asks for a shared
+# line feed, as the Windows runtime writes it; likewise the program of
+# MovableString's moves, with its own transcript. The build asks for a shared
 # library (BUILD_SHARED_LIBS=ON), which Windows builds keep static: a program
 # that redirects std::cout must catch the trace of a String it builds.
 # Reports itself skipped when the cross compiler or Wine is missing.
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DWINE_PREFIX=... -DEXPECTED=...
-#         -DGENERATOR=... -P WindowsTranscriptTest.cmake
+#         -DMOVES_EXPECTED=... -DGENERATOR=... -P WindowsTranscriptTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/../RunAndCompare.cmake") # compare_bytes
 
@@ -32,20 +33,28 @@ set(ENV{WINEDEBUG} "-all")
 set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
 unset(ENV{DISPLAY})
 
-set(output "${WORK_DIR}/transcript.out")
-execute_process(
-  COMMAND "${wine}" "${build_dir}/traced_string/demo/string_demo.exe"
-  INPUT_FILE /dev/null
-  OUTPUT_FILE "${output}"
-  RESULT_VARIABLE status)
-if(NOT status STREQUAL "0")
-  message(FATAL_ERROR "string_demo.exe under Wine exited with status ${status}")
-endif()
+# windows_transcript(<program> <expected>): runs <program> under Wine with
+# its output in a file, and compares that file with <expected>, each line
+# feed in it turned into carriage return and line feed.
+function(windows_transcript program expected)
+  get_filename_component(name "${program}" NAME_WE)
+  set(output "${WORK_DIR}/${name}.out")
+  execute_process(
+    COMMAND "${wine}" "${program}"
+    INPUT_FILE /dev/null
+    OUTPUT_FILE "${output}"
+    RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "${name} under Wine exited with status ${status}")
+  endif()
+  file(READ "${expected}" transcript)
+  string(REPLACE "\n" "\r\n" transcript "${transcript}")
+  file(WRITE "${WORK_DIR}/${name}-crlf.gbk" "${transcript}")
+  compare_bytes("${output}" "${WORK_DIR}/${name}-crlf.gbk")
+endfunction()
 
-file(READ "${EXPECTED}" transcript)
-string(REPLACE "\n" "\r\n" transcript "${transcript}")
-file(WRITE "${WORK_DIR}/transcript-crlf.gbk" "${transcript}")
-compare_bytes("${output}" "${WORK_DIR}/transcript-crlf.gbk")
+windows_transcript("${build_dir}/traced_string/demo/string_demo.exe" "${EXPECTED}")
+windows_transcript("${build_dir}/movable_moves.exe" "${MOVES_EXPECTED}")
 
 execute_process(
   COMMAND "${wine}" "${build_dir}/redirect.exe"

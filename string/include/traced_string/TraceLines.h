@@ -1,10 +1,12 @@
-// The trace lines that String's members write, as GBK (code page 936) bytes.
+// The trace lines that the members of String and MovableString write, as GBK
+// (code page 936) bytes.
 //
 // Every constructor, the destructor, both subscripts, assignment and
 // concatenation write one of these lines to std::cout before doing anything
-// else. The bytes are spelled as escapes so that the source stays plain ASCII
-// and every compiler stores exactly these bytes, whatever its source charset;
-// the comment beside each line gives its text in readable form.
+// else; MovableString's two move members write the last two. The bytes are
+// spelled as escapes so that the source stays plain ASCII and every compiler
+// stores exactly these bytes, whatever its source charset; the comment beside
+// each line gives its text in readable form.
 //
 // The arrays have internal linkage (constexpr at namespace scope, not
 // inline): an inline variable would be emitted by g++ as a unique global
@@ -47,6 +49,14 @@ constexpr char kAssignment[] = "operator=\xD6\xB4\xD0\xD0...\n";
 
 /// "operator+执行...\n" (operator+ running...).
 constexpr char kConcatenation[] = "operator+\xD6\xB4\xD0\xD0...\n";
+
+/// "移动构造函数执行...\n" (move constructor running...), MovableString's.
+constexpr char kMove[] =
+    "\xD2\xC6\xB6\xAF\xB9\xB9\xD4\xEC\xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0...\n";
+
+/// "移动赋值执行...\n" (move assignment running...), MovableString's.
+constexpr char kMoveAssignment[] =
+    "\xD2\xC6\xB6\xAF\xB8\xB3\xD6\xB5\xD6\xB4\xD0\xD0...\n";
 
 } // namespace traced_string::trace
 

@@ -1,0 +1,18 @@
+// The rule for the 16-bit counts of String and MovableString.
+#ifndef TRACED_STRING_COUNTS_H
+#define TRACED_STRING_COUNTS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace traced_string {
+
+/// Keeps the low 16 bits of a wider count: the rule for every count stored
+/// in a String or a MovableString, or passed as a 16-bit argument.
+inline std::uint16_t low16(std::size_t n) {
+  return static_cast<std::uint16_t>(n);
+}
+
+} // namespace traced_string
+
+#endif // TRACED_STRING_COUNTS_H
