@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "run/ArgumentVector.h"
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -124,11 +126,7 @@ parseOptions(const std::vector<std::string> &arguments) {
   // after "--".
   std::vector<std::string> words = {"traced-string-view"};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char *> argv;
-  for (std::string &word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<char *> argv = pointersTo(words);
   optind = 0; // read afresh
   opterr = 0; // the errors are told below
   Options options;

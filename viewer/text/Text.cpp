@@ -22,6 +22,10 @@ struct Sequence {
 /// The sequence at \p i, as utf8proc decodes it: it refuses overlong forms,
 /// surrogates, code points beyond U+10FFFF and sequences cut short.
 Sequence sequenceAt(std::string_view bytes, std::size_t i) {
+  const auto first = static_cast<unsigned char>(bytes[i]);
+  if (first < 0x80) {
+    return {1, first}; // ASCII, most of what is shown
+  }
   const std::string_view rest = bytes.substr(i);
   utf8proc_int32_t point = 0;
   const utf8proc_ssize_t length = utf8proc_iterate(
