@@ -26,6 +26,9 @@ options:
   --no-locations    leave out the statements
   --chart           after the output, draw the lifetimes of the Strings
   --html FILE       also write the lifetimes as a web page to FILE
+  --predict         open the page in predict mode: at each statement, guess
+                    how many Strings it builds, copies, assigns and destroys
+                    before the page shows them (every page has the switch)
   --stdout FILE     show a saved run instead: its standard output
   --records FILE      and the records it wrote to TRACED_STRING_EVENTS
   --compare         run two programs (or read two saved runs: --stdout and
@@ -35,9 +38,10 @@ options:
   --help            show this text
 
 Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
-saved run, and for two runs compared; 2 for a wrong command line; 125 if the viewer itself failed (a
-page it cannot write, say); 126 if PROGRAM was found but cannot be run
-(permission denied, say); 127 if there is no such PROGRAM. SIGINT,
+saved run, and for two runs compared; 2 for a wrong command line; 125 if
+the viewer itself failed (a page it cannot write, say); 126 if PROGRAM was
+found but cannot be run (permission denied, say); 127 if there is no such
+PROGRAM. SIGINT,
 SIGTERM, SIGHUP and SIGQUIT sent to the viewer go to PROGRAM's process
 group; the viewer waits for it to end, removes its files and exits 128 + N.
 If the viewer's output is a pipe that closes, PROGRAM gets SIGHUP and the
@@ -93,6 +97,8 @@ parseOptions(const std::vector<std::string> &arguments) {
       options.locations = false;
     } else if (argument == "--chart") {
       options.chart = true;
+    } else if (argument == "--predict") {
+      options.predict = true;
     } else if (argument == "--compare") {
       options.compare = true;
     } else if (argument == "--html" || argument == "--stdout" ||
@@ -123,6 +129,9 @@ parseOptions(const std::vector<std::string> &arguments) {
       !options.savedStdout.empty() || !options.savedRecords.empty();
   if (saved && (options.savedStdout.empty() || options.savedRecords.empty())) {
     return "a saved run needs both --stdout and --records";
+  }
+  if (options.predict && options.htmlFile.empty()) {
+    return "--predict needs --html FILE";
   }
   if (options.compare) {
     return compareErrors(options, saved);

@@ -290,6 +290,9 @@ struct Model {
 /// The most chart rows any String lived through; 0 without Strings.
 std::size_t longestSpan(const Model &model);
 
+/// Whether the run built no String at all: no trace line, no String.
+bool builtNoString(const Model &model);
+
 /// The statement of a record, by its index in Model::records; told first
 /// of each batch of new records, so that it can look them up together.
 class StatementFinder {
