@@ -80,6 +80,8 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
       {"", 2, "traced-string-view: no PROGRAM given (see --help)\n"},
       {"--html", 2,
        "traced-string-view: --html needs a file name (see --help)\n"},
+      {"--predict ./program", 2,
+       "traced-string-view: --predict needs --html FILE (see --help)\n"},
       {"--stdout x", 2,
        "traced-string-view: a saved run needs both --stdout and --records (see "
        "--help)\n"},
@@ -88,6 +90,22 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
       {"--stdout . --records y", 125,
        "traced-string-view: cannot read .: Is a directory\n"},
   });
+}
+
+// The help fits a terminal of 80 columns, and names every option.
+TEST_F(ViewerTest, HelpsWithin80Columns) {
+  const CommandResult run = view("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80U) << line;
+  }
+  for (const char *option : {"--no-subscripts", "--no-locations", "--chart",
+                             "--html", "--predict", "--stdout", "--records",
+                             "--compare", "--help"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
 }
 
 // What it could read is shown, but a run it could not read whole, or whose

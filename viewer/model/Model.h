@@ -63,7 +63,7 @@ struct LibraryCall {
 /// A function of the program's own code that a call came through, at the
 /// line it was at.
 struct OwnFrame {
-  std::string file; ///< relative to the current folder if below it
+  std::string file; ///< as Statement::file
   unsigned line = 0;
   std::string function; ///< demangled, as the debug information names it
   bool operator==(const OwnFrame &o) const {
@@ -77,7 +77,9 @@ struct OwnFrame {
 
 struct Statement {
   std::string path; ///< the source file, as the debug information names it
-  std::string file; ///< the same, relative to the current folder if below it
+  /// The same, relative to the current folder if below it, or a folder or
+  /// two up from it and shorter so.
+  std::string file;
   unsigned line = 0;
   std::string text; ///< the source line, trimmed; empty if unreadable
   /// The function the statement is in, demangled; empty if unknown.

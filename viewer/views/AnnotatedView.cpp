@@ -49,11 +49,10 @@ std::string traceRow(const Model &model, const Event &event,
       rightAligned(number, numberWidth) + "  " + columns.text;
   const std::size_t startWidth =
       std::max(numberWidth, number.size()) + 2 + columns.width;
+  const std::string mark = event.printed ? "" : " " + printedText(event);
   std::string line;
   for (const std::size_t shown : kShownSteps) {
-    const std::string rest =
-        trimmedRight(traceText(model, event, shown) +
-                     (event.printed ? "" : " " + printedText(event)));
+    const std::string rest = trimmedRight(traceText(model, event, shown) + mark);
     line = rest.empty() ? trimmedRight(start) : start + rest;
     const std::size_t width =
         rest.empty() ? displayWidth(line) : startWidth + displayWidth(rest);
@@ -61,7 +60,11 @@ std::string traceRow(const Model &model, const Event &event,
       return line;
     }
   }
-  return cutToWidth(line, kViewWidth);
+  // Too wide even so: what the line is about gives way, never its mark.
+  const std::string about =
+      start + traceText(model, event, kShownSteps[std::size(kShownSteps) - 1]);
+  return cutToWidth(trimmedRight(about), kViewWidth - displayWidth(mark)) +
+         mark;
 }
 
 void AnnotatedView::write(const Model &model, const Event &event) {
@@ -125,10 +128,20 @@ const std::string &AnnotatedView::statementLine(const Model &model,
   }
   std::string &line = statementLines[index];
   if (line.empty()) {
-    const Statement &statement = model.statements[index];
-    line = std::string(numberWidth + 2, ' ') + placeText(statement);
-    if (!statement.text.empty()) {
-      line += "  " + showOutput(statement.text);
+    // A file in a far folder gives up its folders, from the outermost,
+    // before the statement gives up its text.
+    Statement shown = model.statements[index];
+    const std::string text =
+        shown.text.empty() ? "" : "  " + showOutput(shown.text);
+    const std::string indent(numberWidth + 2, ' ');
+    line = indent + placeText(shown) + text;
+    std::string kept = shown.file; // the end of its name still shown
+    for (std::size_t slash = kept.find('/', 1);
+         displayWidth(line) > kViewWidth && slash != std::string::npos;
+         slash = kept.find('/', 1)) {
+      kept.erase(0, slash);
+      shown.file = "…" + kept;
+      line = indent + placeText(shown) + text;
     }
     line = cutToWidth(line, kViewWidth);
   }
