@@ -1,4 +1,4 @@
-// The data of the page's predict mode, in the element #predict, which the
+// The data of the page's predict mode, in the element #predictions, which the
 // script viewer/views/page/predict.js reads: whether the page opens in
 // that mode, its sentences, and each statement's step with its counts.
 //
@@ -18,7 +18,7 @@
 
 namespace viewer {
 
-/// Writes the element #predict for \p steps; the page opens in predict
+/// Writes the element #predictions for \p steps; the page opens in predict
 /// mode if \p on.
 void writePredictData(std::ostream &out, const StatementSteps &steps, bool on);
 

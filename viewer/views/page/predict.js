@@ -2,11 +2,11 @@
 // Strings it builds, copies, assigns to and destroys; the page then shows
 // the statement's lines, judges each guess and, at the end, gives the
 // score. The steps, their counts and every sentence come from the element
-// #predict (viewer/views/PredictData.h); the switch is on every page, and
+// #predictions (viewer/views/PredictData.h); the switch is on every page, and
 // the page opens in this mode when the data says so. While it is on, the
 // chart, the summary and the step panel, which would tell the answers, are
 // hidden; the source stays, its statement marked.
-var predict = JSON.parse(document.getElementById('predict').textContent);
+var predict = JSON.parse(document.getElementById('predictions').textContent);
 var predictWords = predict.words;
 var predictSteps = predict.steps;
 // The counts of a step, in the order of its fields from the fourth on.
