@@ -128,8 +128,9 @@ const std::string &AnnotatedView::statementLine(const Model &model,
   }
   std::string &line = statementLines[index];
   if (line.empty()) {
-    // A file in a far folder gives up its folders, from the outermost,
-    // before the statement gives up its text.
+    // A file in a far folder, named by its whole path, gives up its
+    // folders, from the outermost, before the statement gives up its text;
+    // a name relative to the current folder is short, and kept.
     Statement shown = model.statements[index];
     const std::string text =
         shown.text.empty() ? "" : "  " + showOutput(shown.text);
@@ -137,7 +138,8 @@ const std::string &AnnotatedView::statementLine(const Model &model,
     line = indent + placeText(shown) + text;
     std::string kept = shown.file; // the end of its name still shown
     for (std::size_t slash = kept.find('/', 1);
-         displayWidth(line) > kViewWidth && slash != std::string::npos;
+         kept[0] == '/' && displayWidth(line) > kViewWidth &&
+         slash != std::string::npos;
          slash = kept.find('/', 1)) {
       kept.erase(0, slash);
       shown.file = "…" + kept;
