@@ -7,6 +7,7 @@
 #include "model/RunBuilder.h"
 #include "run/ProgramSearch.h"
 #include "run/Signals.h"
+#include "run/Wsl.h"
 #include "statements/OwnDebugInfo.h"
 #include "statements/Statements.h"
 #include "views/AnnotatedView.h"
@@ -119,7 +120,7 @@ public:
               << (ending ? "; " + endingText : std::string()) << '\n'
               << std::flush;
     if (!options.htmlFile.empty() && pageWritten) {
-      say(pageWrittenText(options.htmlFile));
+      say(pageWrittenText(options.htmlFile, underWsl()));
     }
     if (const auto missing = missingRecords(model);
         missing && failures.empty()) {

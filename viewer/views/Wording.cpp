@@ -402,7 +402,7 @@ std::string noDebugInfoText(const std::string &program) {
          "; build with -g to see the statements";
 }
 
-std::string pageWrittenText(const std::string &file) {
+std::string pageWrittenText(const std::string &file, bool wsl) {
   // Quoted for the shell where the name holds anything but the plainest
   // characters.
   const bool plain =
@@ -418,7 +418,9 @@ std::string pageWrittenText(const std::string &file) {
     }
     command += "'";
   }
-  return "the page is " + file + "; open it in a browser: xdg-open " + command;
+  return "the page is " + file + "; open it in a browser: " +
+         (wsl ? "explorer.exe \"$(wslpath -w " + command + ")\""
+              : "xdg-open " + command);
 }
 
 std::string lifePattern(const StringLife &life) {

@@ -169,8 +169,8 @@ std::string_view noStringText();
 std::string noDebugInfoText(const std::string &program);
 
 /// Said once the page is written to \p file: where it is, and the command
-/// that opens it.
-std::string pageWrittenText(const std::string &file);
+/// that opens it: xdg-open, or Windows' own under WSL (\p wsl).
+std::string pageWrittenText(const std::string &file, bool wsl);
 
 // The patterns of a String on the page: {n}, {first}, {last}, {place},
 // {from}, {to}, {span} as above.
