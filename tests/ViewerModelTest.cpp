@@ -301,11 +301,11 @@ TEST(ViewerModel, CountsWhatEachStatementDoesToStrings) {
   Statement sameLineOtherWork = at(4);
   sameLineOtherWork.function = "operator+ helper";
   const std::vector<std::optional<Statement>> statements = {
-      at(2), at(3), sum, sum, sameLineOtherWork, sum, sum, sum, std::nullopt,
-      at(2)};
+      at(2), at(3), sum, sum,          sameLineOtherWork,
+      sum,   sum,   sum, std::nullopt, at(2)};
   std::string output = printed(records);
-  output.insert(output.find(std::string(formatOf(Member::destructor).traceLine)),
-                "hi\n");
+  output.insert(
+      output.find(std::string(formatOf(Member::destructor).traceLine)), "hi\n");
   const Model model = modelOf(records, output, statements);
   StatementSteps steps;
   for (const Event &event : model.events) {

@@ -543,9 +543,9 @@ TEST(ViewerStatements, SaysWhatTheProgramLacksAndWhereThePageIs) {
                               "; build with -g to see the statements\n";
   const struct {
     std::string arguments;
-    std::string err;       ///< standard error, whole
-    const char *shown;     ///< in the standard output
-    const char *notShown;  ///< nowhere in it
+    std::string err;      ///< standard error, whole
+    const char *shown;    ///< in the standard output
+    const char *notShown; ///< nowhere in it
   } cases[] = {
       {PERSON_COPY_NO_DEBUG_PROGRAM, noDebug, "copy constructor", ".cpp:"},
       {PERSON_COPY_PROGRAM, "", "person_copy.cpp:14", "no debug"},
@@ -564,9 +564,9 @@ TEST(ViewerStatements, SaysWhatTheProgramLacksAndWhereThePageIs) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
-    const CommandResult run =
-        runCommand("cd '" + directory + "' && " VIEWER_PROGRAM " " + c.arguments,
-                   directory);
+    const CommandResult run = runCommand(
+        "cd '" + directory + "' && " VIEWER_PROGRAM " " + c.arguments,
+        directory);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, c.err);
     EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;

@@ -101,9 +101,9 @@ TEST_F(ViewerTest, HelpsWithin80Columns) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_LE(line.size(), 80U) << line;
   }
-  for (const char *option : {"--no-subscripts", "--no-locations", "--chart",
-                             "--html", "--predict", "--stdout", "--records",
-                             "--compare", "--help"}) {
+  for (const char *option :
+       {"--no-subscripts", "--no-locations", "--chart", "--html", "--predict",
+        "--stdout", "--records", "--compare", "--help"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

@@ -3,11 +3,11 @@
 // several processes.
 #include "HandBuiltRuns.h"
 #include "records/Records.h"
+#include "run/Wsl.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
 #include "views/Marks.h"
 #include "views/TextChart.h"
-#include "run/Wsl.h"
 #include "views/Wording.h"
 
 #include <gtest/gtest.h>

@@ -52,7 +52,8 @@ std::string traceRow(const Model &model, const Event &event,
   const std::string mark = event.printed ? "" : " " + printedText(event);
   std::string line;
   for (const std::size_t shown : kShownSteps) {
-    const std::string rest = trimmedRight(traceText(model, event, shown) + mark);
+    const std::string rest =
+        trimmedRight(traceText(model, event, shown) + mark);
     line = rest.empty() ? trimmedRight(start) : start + rest;
     const std::size_t width =
         rest.empty() ? displayWidth(line) : startWidth + displayWidth(rest);

@@ -5,8 +5,7 @@
 
 namespace viewer {
 
-void writePredictData(std::ostream &out, const StatementSteps &steps,
-                      bool on) {
+void writePredictData(std::ostream &out, const StatementSteps &steps, bool on) {
   out << "<script type=\"application/json\" id=\"predictions\">{\"on\":"
       << (on ? "true" : "false") << ",\n\"words\":{";
   const char *separator = "";

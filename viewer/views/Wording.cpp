@@ -405,11 +405,10 @@ std::string noDebugInfoText(const std::string &program) {
 std::string pageWrittenText(const std::string &file, bool wsl) {
   // Quoted for the shell where the name holds anything but the plainest
   // characters.
-  const bool plain =
-      std::all_of(file.begin(), file.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               std::string_view("/._-+,=").find(c) != std::string_view::npos;
-      });
+  const bool plain = std::all_of(file.begin(), file.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::string_view("/._-+,=").find(c) != std::string_view::npos;
+  });
   std::string command = file;
   if (!plain) {
     command = "'";
