@@ -92,22 +92,6 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   });
 }
 
-// The help fits a terminal of 80 columns, and names every option.
-TEST_F(ViewerTest, HelpsWithin80Columns) {
-  const CommandResult run = view("--help");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_LE(line.size(), 80U) << line;
-  }
-  for (const char *option :
-       {"--no-subscripts", "--no-locations", "--chart", "--html", "--predict",
-        "--stdout", "--records", "--compare", "--help"}) {
-    EXPECT_NE(run.out.find(option), std::string::npos) << option;
-  }
-}
-
 // What it could read is shown, but a run it could not read whole, or whose
 // trace lines came without any record, is never reported as a success.
 TEST_F(ViewerTest, FailsWhenItCannotReadTheWholeRun) {
@@ -188,11 +172,21 @@ TEST_F(ViewerTest, PrintsItsUsage) {
       << run.out;
   EXPECT_NE(run.out.find("Exit status:"), std::string::npos);
   EXPECT_EQ(run.err, "");
+  // It fits a terminal of 80 columns, and names every option.
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80U) << line;
+  }
+  for (const char *option :
+       {"--no-subscripts", "--no-locations", "--chart", "--html", "--predict",
+        "--stdout", "--records", "--compare", "--help"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
 }
 
 TEST_F(ViewerTest, FailsWhenItCannotWriteThePage) {
-  const CommandResult run =
-      view("--html '" + directory + "/missing/page.html' " DEMO_PROGRAM);
+  const CommandResult run = view("--no-locations --html '" + directory +
+                                 "/missing/page.html' " DEMO_PROGRAM);
   EXPECT_EQ(run.status, 125);
   EXPECT_EQ(run.err, "traced-string-view: cannot write " + directory +
                          "/missing/page.html: No such file or directory\n");

@@ -135,8 +135,12 @@ const std::string &AnnotatedView::statementLine(const Model &model,
     Statement shown = model.statements[index];
     const std::string text =
         shown.text.empty() ? "" : "  " + showOutput(shown.text);
-    const std::string indent(numberWidth + 2, ' ');
-    line = indent + placeText(shown) + text;
+    const auto compose = [&] {
+      line.assign(numberWidth + 2, ' ');
+      line += placeText(shown);
+      line += text;
+    };
+    compose();
     std::string kept = shown.file; // the end of its name still shown
     for (std::size_t slash = kept.find('/', 1);
          kept[0] == '/' && displayWidth(line) > kViewWidth &&
@@ -144,7 +148,7 @@ const std::string &AnnotatedView::statementLine(const Model &model,
          slash = kept.find('/', 1)) {
       kept.erase(0, slash);
       shown.file = "…" + kept;
-      line = indent + placeText(shown) + text;
+      compose();
     }
     line = cutToWidth(line, kViewWidth);
   }
