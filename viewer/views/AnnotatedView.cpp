@@ -50,11 +50,10 @@ std::string traceRow(const Model &model, const Event &event,
   const std::size_t startWidth =
       std::max(numberWidth, number.size()) + 2 + columns.width;
   const std::string mark = event.printed ? "" : " " + printedText(event);
-  std::string line;
   for (const std::size_t shown : kShownSteps) {
     const std::string rest =
         trimmedRight(traceText(model, event, shown) + mark);
-    line = rest.empty() ? trimmedRight(start) : start + rest;
+    std::string line = rest.empty() ? trimmedRight(start) : start + rest;
     const std::size_t width =
         rest.empty() ? displayWidth(line) : startWidth + displayWidth(rest);
     if (width <= kViewWidth) {
