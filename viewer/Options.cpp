@@ -26,9 +26,10 @@ options:
   --no-locations    leave out the statements
   --chart           after the output, draw the lifetimes of the Strings
   --html FILE       also write the lifetimes as a web page to FILE
-  --predict         open the page in predict mode: at each statement, guess
-                    how many Strings it builds, copies, assigns and destroys
-                    before the page shows them (every page has the switch)
+  --predict         with --html, for one run: the page opens in predict
+                    mode, asking at each statement how many Strings it
+                    builds, copies, assigns and destroys before it shows
+                    them (every such page has the switch)
   --stdout FILE     show a saved run instead: its standard output
   --records FILE      and the records it wrote to TRACED_STRING_EVENTS
   --compare         run two programs (or read two saved runs: --stdout and
@@ -132,6 +133,9 @@ parseOptions(const std::vector<std::string> &arguments) {
   }
   if (options.predict && options.htmlFile.empty()) {
     return "--predict needs --html FILE";
+  }
+  if (options.predict && options.compare) {
+    return "--predict is for the page of one run, not of two compared";
   }
   if (options.compare) {
     return compareErrors(options, saved);

@@ -1,5 +1,5 @@
 // The page's behaviour, in a DOM without a browser (jsdom): what its script
-// draws and shows as a person steps through a run. The pages are written by
+// draws and shows as a person steps through a run, or predicts it. The pages are written by
 // traced-string-view, of the demo and of small saved runs made here from
 // the demo's own trace lines.
 //
