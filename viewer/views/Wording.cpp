@@ -501,7 +501,7 @@ const std::vector<PageWord> &predictWords() {
        "At each statement, guess what it does to Strings before the page "
        "shows it"},
       {"question",
-       "Statement {done} of {steps}, {place}: how many Strings does it "
+       "Statement {n} of {steps}, {place}: how many Strings does it "
        "build, copy, assign to and destroy?"},
       {"built", "built"},
       {"copied", "copied"},

@@ -203,7 +203,7 @@ struct PageWord {
 const std::vector<PageWord> &pageWords();
 
 /// The sentences of the page's predict mode: its switch, the question
-/// asked at each statement ({place}, {done}, {steps}), the names of the
+/// asked at each statement ({n} of {steps}, at {place}), the names of the
 /// four counts, each guess judged ({name}, {guess}, {count}), and the
 /// score ({right}, {asked}).
 const std::vector<PageWord> &predictWords();

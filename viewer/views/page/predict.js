@@ -78,7 +78,7 @@ function ask(k) {
   var statement = statements[step[0]];
   predictPanel.textContent = '';
   predictPanel.appendChild(element('p', 'predict-question', fill(predictWords.question, values({
-    done: k + 1, steps: predictSteps.length, place: statement[0]
+    n: k + 1, steps: predictSteps.length, place: statement[0]
   }))));
   predictPanel.appendChild(element('p', 'predict-code')).appendChild(element('code', '', statement[2]));
   var form = element('form', 'predict-guesses');
