@@ -12,6 +12,9 @@
 # With LAYOUT, the page is also loaded 1100 and 900 pixels wide with
 # tests/page/LayoutCheck.js put in: no lifeline may be cut off, and at every
 # step the current statement's lines must be in the source panel's view.
+# With PREDICT, the page is also written with --predict and loaded with
+# tests/page/PredictCheck.js put in, which answers every statement with
+# zeros: the page must end with PREDICT, its score.
 # Chromium runs through tools/chromium.sh. Without Chromium it reports itself
 # skipped, except under CI, where that is
 # a failure.
@@ -19,6 +22,7 @@
 #   cmake -DVIEWER=... -DPROGRAM=... -DWORK_DIR=... -DSTRINGS=<n or empty>
 #         -DTEXT=<chars> [-DLINE=<n> -DNOW=<text>... -DROWS=<text>...]
 #         [-DMOST_BYTES=<n>] [-DDRAWN_SAME=ON] [-DLAYOUT=ON]
+#         [-DPREDICT=<score>]
 #         -P BrowserPageTest.cmake
 
 find_program(chromium NAMES chromium chromium-browser)
@@ -33,10 +37,11 @@ endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
-# write_page(<page> [<environment>...]): the page of the program's run.
+# write_page(<page> [<environment>...]): the page of the program's run;
+# with the variable options set, written with those options too.
 function(write_page page)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN}
-    "${VIEWER}" --html "${page}" "${PROGRAM}"
+    "${VIEWER}" --html "${page}" ${options} "${PROGRAM}"
     OUTPUT_QUIET RESULT_VARIABLE status)
   if(NOT status STREQUAL "0")
     message(FATAL_ERROR "traced-string-view --html exited with status ${status}")
@@ -190,4 +195,21 @@ if(LAYOUT)
     endif()
     message(STATUS "${width} pixels wide: every lifeline and every step's statement in view")
   endforeach()
+endif()
+
+if(DEFINED PREDICT)
+  set(options --predict)
+  write_page("${WORK_DIR}/predict.html")
+  unset(options)
+  file(READ "${WORK_DIR}/predict.html" html)
+  file(READ "${CMAKE_CURRENT_LIST_DIR}/page/PredictCheck.js" check)
+  string(REPLACE "</body>" "<script>\n${check}</script>\n</body>" html "${html}")
+  file(WRITE "${WORK_DIR}/predict-check.html" "${html}")
+  unset(html)
+  load(dom "file://${WORK_DIR}/predict-check.html")
+  string(REGEX MATCH "data-predict=\"[^\"]*\"" verdict "${dom}")
+  if(NOT verdict STREQUAL "data-predict=\"ok ${PREDICT}\"")
+    message(FATAL_ERROR "in predict mode: ${verdict}")
+  endif()
+  message(STATUS "in predict mode, every guess judged: ${PREDICT}")
 endif()

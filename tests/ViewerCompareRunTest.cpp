@@ -40,6 +40,9 @@ TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {
        "traced-string-view: --compare needs two programs (see --help)\n"},
       {"--compare " DEMO_PROGRAM, 2,
        "traced-string-view: --compare needs two programs (see --help)\n"},
+      {"--compare --html x.html --predict " DEMO_PROGRAM " " DEMO_PROGRAM, 2,
+       "traced-string-view: --predict is for the page of one run, not of two "
+       "compared (see --help)\n"},
       {saved + " " + saved, 2,
        "traced-string-view: a second saved run needs --compare (see --help)\n"},
       {"--compare " + saved, 2,

@@ -4,6 +4,7 @@
 #include "HandBuiltRuns.h"
 #include "PageData.h"
 #include "model/RunBuilder.h"
+#include "model/StatementSteps.h"
 #include "records/Records.h"
 #include "text/Html.h"
 #include "text/Text.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -280,6 +282,56 @@ TEST(ViewerModel, ShowsEachLineAsSoonAsItIsComplete) {
   EXPECT_EQ(model.events[1].self, 1U);
 }
 
+// The steps a learner predicts: one per statement, the program's own output
+// inside it, a copy counted as copied, not built; a line of no statement
+// ends a step, and the same statement after it starts another.
+TEST(ViewerModel, CountsWhatEachStatementDoesToStrings) {
+  const std::vector<Record> records = {
+      call(Member::constructor, 1, "a"),
+      call(Member::default_constructor, 2, ""),
+      plus(1, "a", 1, "a"),
+      call(Member::length_constructor, 3, "aa"),
+      call(Member::copy_constructor, 4, "aa", 3),
+      call(Member::destructor, 3, "aa"),
+      call(Member::assignment, 2, "aa", 4),
+      call(Member::destructor, 4, "aa"),
+      call(Member::destructor, 2, "aa"),
+      call(Member::destructor, 1, "a")};
+  Statement sum = at(4);
+  Statement sameLineOtherWork = at(4);
+  sameLineOtherWork.function = "operator+ helper";
+  const std::vector<std::optional<Statement>> statements = {
+      at(2), at(3), sum, sum,          sameLineOtherWork,
+      sum,   sum,   sum, std::nullopt, at(2)};
+  std::string output = printed(records);
+  output.insert(
+      output.find(std::string(formatOf(Member::destructor).traceLine)), "hi\n");
+  const Model model = modelOf(records, output, statements);
+  StatementSteps steps;
+  for (const Event &event : model.events) {
+    steps.add(model, event);
+  }
+  const struct {
+    unsigned line;
+    std::size_t first, last;
+    std::array<std::size_t, kStepCounts> counts;
+  } expected[] = {
+      {2, 0, 0, {1, 0, 0, 0}},
+      {3, 1, 1, {1, 0, 0, 0}},
+      {4, 2, 8, {1, 1, 1, 2}},
+      {2, 10, 10, {0, 0, 0, 1}},
+  };
+  ASSERT_EQ(steps.steps().size(), std::size(expected));
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(k);
+    const StatementStep &step = steps.steps()[k];
+    EXPECT_EQ(model.statements[step.statement].line, expected[k].line);
+    EXPECT_EQ(step.first, expected[k].first);
+    EXPECT_EQ(step.last, expected[k].last);
+    EXPECT_EQ(step.counts, expected[k].counts);
+  }
+}
+
 TEST(ViewerText, ValidatesUtf8) {
   const struct {
     std::string bytes;
@@ -347,7 +399,8 @@ TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {
   Statement statement = at(12);
   statement.text = "auto copy = some_function_with_a_long_name(and_arguments, "
                    "that_go_on, and_on, and_on);";
-  const Model model = modelOf(records, "", {statement, statement, statement});
+  const Model model =
+      modelOf(records, printed(records), {statement, statement, statement});
   std::ostringstream out;
   printAnnotated(out, model, {});
   std::istringstream lines(out.str());
@@ -358,8 +411,36 @@ TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {
   EXPECT_EQ(count, 4U) << out.str(); // the statement, then three lines
   // The characters are shortened to make room, so that what the line says
   // of the copy is not cut.
-  EXPECT_NE(out.str().find("#1234567 \"xxx\"… ← copy of #1"), std::string::npos)
+  EXPECT_NE(out.str().find("#1234567 \"xxxxxx\"… ← copy of #1"),
+            std::string::npos)
       << out.str();
+}
+
+// A statement in a far folder keeps its text: the folders give way first.
+// A line too wide even with its characters shortened keeps its mark.
+TEST(ViewerView, ShortensTheFolderBeforeTheStatementAndNeverCutsAMark) {
+  const std::vector<Record> records = {
+      call(Member::constructor, 7654321, "abc"),
+      call(Member::copy_constructor, 1234567, "abc", 7654321)};
+  Statement statement = at(5);
+  statement.path = statement.file =
+      "/home/learner/a/long/folder/of/the/learners/own/programs/far_away.cpp";
+  statement.text = "String copy(original); // the copy";
+  const Model model = modelOf(records, "", {statement, statement});
+  std::ostringstream out;
+  printAnnotated(out, model, {});
+  std::istringstream lines(out.str());
+  std::string heading;
+  std::getline(lines, heading);
+  EXPECT_EQ(heading, "    …/learners/own/programs/far_away.cpp:5  String "
+                     "copy(original); // the copy")
+      << out.str();
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(displayWidth(line), kViewWidth) << line;
+    EXPECT_EQ(line.substr(line.size() - std::string("[not printed]").size()),
+              "[not printed]")
+        << line;
+  }
 }
 
 TEST(ViewerView, SaysWhenALineHasNoStatementBelowOneThatHas) {

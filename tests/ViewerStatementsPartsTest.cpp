@@ -207,6 +207,36 @@ TEST(ViewerStatements, NamesTheOwnFunctionsThatLedToTheStatement) {
   EXPECT_EQ(pathText(inMain), "");
 }
 
+// A file is named relative to the current folder where that is short:
+// below it, or a folder or two up; further away, by its whole path.
+TEST(ViewerStatements, NamesAFileRelativeToTheCurrentFolderWhereThatIsShort) {
+  const SourceLines source = [](const std::string &,
+                                unsigned) -> std::optional<std::string> {
+    return "  f();";
+  };
+  const struct {
+    const char *directory;
+    const char *file;
+    const char *named;
+  } cases[] = {
+      {"/home/ada/work/build", "/home/ada/work/build/mine.cpp", "mine.cpp"},
+      {"/home/ada/work/build", "/home/ada/work/demo/main.cpp",
+       "../demo/main.cpp"},
+      {"/home/ada/work/a/b", "/home/ada/work/x.cpp", "../../x.cpp"},
+      {"/home/ada/work/a/b/c", "/home/ada/work/x.cpp", "/home/ada/work/x.cpp"},
+      {"/home/ada/work", "/home/ada/workshop/y.cpp", "../workshop/y.cpp"},
+      {"/home/ada/work", "/x.cpp", "/x.cpp"},
+      {"/", "/x.cpp", "x.cpp"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto statement =
+        statementOf({at("main", c.file, 3)}, c.directory, source);
+    ASSERT_TRUE(statement.has_value());
+    EXPECT_EQ(statement->file, c.named);
+  }
+}
+
 // A statement written over several lines is found whole from any line the
 // debug information gives it, by its parentheses and brackets.
 TEST(ViewerStatements, FindsTheLinesAStatementIsWrittenOver) {

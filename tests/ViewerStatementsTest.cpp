@@ -652,4 +652,49 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
   }
 }
 
+// What a learner's first programs lack is said, once: debug information
+// (a consumer project built without -g), or any String at all; and where
+// the page went.
+TEST(ViewerStatements, SaysWhatTheProgramLacksAndWhereThePageIs) {
+  const std::string directory = freshDirectory("statements_");
+  const std::string noDebug = std::string("traced-string-view: no debug "
+                                          "information in ") +
+                              PERSON_COPY_NO_DEBUG_PROGRAM +
+                              "; build with -g to see the statements\n";
+  const struct {
+    std::string arguments;
+    std::string err;      ///< standard error, whole
+    const char *shown;    ///< in the standard output
+    const char *notShown; ///< nowhere in it
+  } cases[] = {
+      {PERSON_COPY_NO_DEBUG_PROGRAM, noDebug, "copy constructor", ".cpp:"},
+      {PERSON_COPY_PROGRAM, "", "person_copy.cpp:14", "no debug"},
+      {std::string("--chart ") + BUILDS_NO_STRING_PROGRAM, "",
+       "| hello\n\nNo String was built: there are no lifetimes to draw.\n"
+       "-- 0 Strings, 0 trace lines; exit status 0\n",
+       "Lifetimes"},
+      {std::string("--html page.html ") + BUILDS_NO_STRING_PROGRAM,
+       "traced-string-view: the page is page.html; open it in a browser: "
+       "xdg-open page.html\n",
+       "| hello", "Lifetimes"},
+      {std::string("--html 'my page.html' ") + BUILDS_NO_STRING_PROGRAM,
+       "traced-string-view: the page is my page.html; open it in a browser: "
+       "xdg-open 'my page.html'\n",
+       "| hello", "Lifetimes"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult run = runCommand(
+        "cd '" + directory + "' && " VIEWER_PROGRAM " " + c.arguments,
+        directory);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(c.notShown), std::string::npos) << run.out;
+  }
+  const std::string page = fileContent(directory + "/page.html");
+  EXPECT_NE(page.find("No String was built"), std::string::npos);
+  EXPECT_EQ(page.find("class=\"key-mark\""), std::string::npos);
+}
+
 } // namespace

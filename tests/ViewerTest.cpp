@@ -80,6 +80,8 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
       {"", 2, "traced-string-view: no PROGRAM given (see --help)\n"},
       {"--html", 2,
        "traced-string-view: --html needs a file name (see --help)\n"},
+      {"--predict ./program", 2,
+       "traced-string-view: --predict needs --html FILE (see --help)\n"},
       {"--stdout x", 2,
        "traced-string-view: a saved run needs both --stdout and --records (see "
        "--help)\n"},
@@ -170,11 +172,21 @@ TEST_F(ViewerTest, PrintsItsUsage) {
       << run.out;
   EXPECT_NE(run.out.find("Exit status:"), std::string::npos);
   EXPECT_EQ(run.err, "");
+  // It fits a terminal of 80 columns, and names every option.
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80U) << line;
+  }
+  for (const char *option :
+       {"--no-subscripts", "--no-locations", "--chart", "--html", "--predict",
+        "--stdout", "--records", "--compare", "--help"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
 }
 
 TEST_F(ViewerTest, FailsWhenItCannotWriteThePage) {
-  const CommandResult run =
-      view("--html '" + directory + "/missing/page.html' " DEMO_PROGRAM);
+  const CommandResult run = view("--no-locations --html '" + directory +
+                                 "/missing/page.html' " DEMO_PROGRAM);
   EXPECT_EQ(run.status, 125);
   EXPECT_EQ(run.err, "traced-string-view: cannot write " + directory +
                          "/missing/page.html: No such file or directory\n");

@@ -3,6 +3,7 @@
 // several processes.
 #include "HandBuiltRuns.h"
 #include "records/Records.h"
+#include "run/Wsl.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
 #include "views/Marks.h"
@@ -124,6 +125,32 @@ TEST(ViewerWording, CountsInTheSingularAndThePlural) {
   const std::vector<Record> two = {call(Member::constructor, 1, "a"),
                                    call(Member::destructor, 1, "a")};
   EXPECT_EQ(countsText(modelOf(two, printed(two))), "1 String, 2 trace lines");
+}
+
+// Where the page is, and the command that opens it, quoted for the shell
+// where it must be: xdg-open, or Windows' browser under WSL.
+TEST(ViewerWording, SaysWhereThePageIsAndHowToOpenIt) {
+  const struct {
+    const char *file;
+    bool wsl;
+    const char *said;
+  } cases[] = {
+      {"build/mine.html", false,
+       "the page is build/mine.html; open it in a browser: xdg-open "
+       "build/mine.html"},
+      {"my page's.html", false,
+       "the page is my page's.html; open it in a browser: xdg-open 'my "
+       "page'\\''s.html'"},
+      {"build/mine.html", true,
+       "the page is build/mine.html; open it in a browser: explorer.exe "
+       "\"$(wslpath -w build/mine.html)\""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(pageWrittenText(c.file, c.wsl), c.said);
+  }
+  EXPECT_TRUE(isWslRelease("5.15.153.1-microsoft-standard-WSL2"));
+  EXPECT_TRUE(isWslRelease("4.4.0-19041-Microsoft"));
+  EXPECT_FALSE(isWslRelease("6.1.0-18-amd64"));
 }
 
 /// Marks as text: "other:source self:copied".

@@ -2,42 +2,70 @@
 # Builds the demonstration, a lesson, or a program of your own, with the
 # default preset, and runs it. The program writes GBK; this shows it in
 # UTF-8, numbered as the README numbers the demo's lines. The build's own
-# output shows only if it fails.
-#
-#   tools/demo.sh [LESSON]                  the output in UTF-8, numbered
-#   tools/demo.sh --raw [LESSON]            the program's own bytes, GBK
-#   tools/demo.sh --view [OPTION...] [LESSON | FILE.cpp]
-#                                           through traced-string-view, with
-#                                           the lifetimes; OPTIONs go to it
-#   tools/demo.sh --compare [OPTION...] BEFORE.cpp AFTER.cpp
-#                                           two versions of a program, side
-#                                           by side (traced-string-view
-#                                           --compare; OPTIONs go to it)
-#   tools/demo.sh --compare [OPTION...] FILE.cpp 'BUILD' 'BUILD'
-#                                           one program built two ways, side
-#                                           by side; each BUILD is flags, after
-#                                           a compiler if it starts with one:
-#                                           '-O0 -fno-elide-constructors' '-O2',
-#                                           'g++ -O2' 'clang++ -O2'
-#
-# LESSON is the name of a program in examples/, such as pass_by_value.
-# FILE.cpp is a program of your own: it is compiled with g++ -g against the
-# library into the same path without .cpp, then shown. Compared programs
-# are compiled into build/compare/, named after their file and build.
-#
-# CXX and CXXFLAGS, when set, build the program another way, with the
-# library built the same way in a folder of its own: CXX=clang++, or
-# CXXFLAGS=-O2 or "-O0 -fno-elide-constructors". So does each BUILD of the
-# compare form. -g is always added, so that the viewer can name your lines;
-# the viewer itself is always the default preset's.
+# output shows only if it fails. `tools/demo.sh --help` says how to use it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage_lines() {
+  echo "usage: tools/demo.sh [--raw | --view [OPTION...]] [LESSON | FILE.cpp]"
+  echo "       tools/demo.sh --compare [OPTION...] BEFORE.cpp AFTER.cpp"
+  echo "       tools/demo.sh --compare [OPTION...] FILE.cpp 'BUILD' 'BUILD'"
+}
+
 usage() {
-  echo "usage: tools/demo.sh [--raw | --view [OPTION...]] [LESSON | FILE.cpp]" >&2
-  echo "       tools/demo.sh --compare [OPTION...] BEFORE.cpp AFTER.cpp" >&2
-  echo "       tools/demo.sh --compare [OPTION...] FILE.cpp 'BUILD' 'BUILD'" >&2
+  usage_lines >&2
+  echo "(tools/demo.sh --help says more)" >&2
   exit 2
+}
+
+# The lessons: the programs in examples/, by name.
+lessons() {
+  (cd examples && ls -- *.cpp | sed 's/\.cpp$//' | tr '\n' ' ' | sed 's/ $//')
+}
+
+help() {
+  usage_lines
+  cat <<EOF
+
+Builds the demonstration, a lesson or a program of your own against the
+String library (the first build takes a minute) and runs it, its GBK output
+shown in UTF-8 and numbered.
+
+  tools/demo.sh                  the demonstration
+  tools/demo.sh LESSON           a lesson, one of:
+$(lessons | fold -s -w 47 | sed 's/ *$//; s/^/                                 /')
+  tools/demo.sh FILE.cpp         your program: compiled with g++ -g against
+                                 the library into FILE, the same path
+                                 without .cpp (work under build/, which git
+                                 ignores)
+  --raw                          the program's own bytes, GBK
+  --view [OPTION...]             through traced-string-view: each line with
+                                 the String it is about, the statement
+                                 behind it and, at the end, the lifetimes
+  --compare [OPTION...] BEFORE.cpp AFTER.cpp
+                                 two versions of a program side by side
+  --compare [OPTION...] FILE.cpp 'BUILD' 'BUILD'
+                                 one program built two ways, side by side:
+                                 each BUILD is flags, after a compiler if it
+                                 starts with one ('-O0 -fno-elide-constructors'
+                                 and '-O2', or 'g++ -O2' and 'clang++ -O2')
+  --help                         this text
+
+Each OPTION goes to traced-string-view, as its --help tells: --no-subscripts,
+--no-locations, --html FILE (a page to open in a browser), --predict (the
+page asks you first), ... Compared programs are built into build/compare/,
+named after their file and build.
+
+Environment:
+  CXX        the compiler (g++ if unset), such as clang++
+  CXXFLAGS   its flags, such as -O2 or "-O0 -fno-elide-constructors"
+With either set, the library is built the same way, in a folder of its own
+under build/ (build/demo-clang++-O2, say); otherwise it is the default
+preset's, in build/default. -g is always added, so that the viewer can name
+your lines; the viewer is always the default preset's:
+build/default/viewer/traced-string-view.
+EOF
+  exit 0
 }
 
 mkdir -p build
@@ -134,6 +162,7 @@ compare() {
 
 mode=text
 case "${1:-}" in
+  --help | -h) help ;;
   --raw | --view | --compare)
     mode=${1#--}
     shift
@@ -174,7 +203,14 @@ if [ $# -eq 1 ] && [[ "$1" == *.cpp ]]; then
   program=${1%.cpp}
 elif [ $# -eq 1 ]; then
   [ -f "examples/$1.cpp" ] || {
-    echo "tools/demo.sh: no lesson $1; the lessons are:" $(cd examples && ls *.cpp | sed 's/\.cpp$//') >&2
+    if [ -f "$1.cpp" ]; then
+      again=(tools/demo.sh)
+      [ "$mode" = text ] || again+=("--$mode")
+      echo "tools/demo.sh: no lesson $1, but $1.cpp exists: name the file" \
+        "with its .cpp (${again[*]} ${viewer_options[*]:+${viewer_options[*]} }$1.cpp)" >&2
+    else
+      echo "tools/demo.sh: no lesson $1; the lessons are: $(lessons)" >&2
+    fi
     exit 2
   }
   target=$1

@@ -33,6 +33,10 @@ options:
   --no-locations    leave out the statements
   --chart           after the output, draw the lifetimes of the Strings
   --html FILE       also write the lifetimes as a web page to FILE
+  --predict         with --html, for one run: the page opens in predict
+                    mode, asking at each statement how many Strings it
+                    builds, copies, assigns and destroys before it shows
+                    them (every such page has the switch)
   --stdout FILE     show a saved run instead: its standard output
   --records FILE      and the records it wrote to TRACED_STRING_EVENTS
   --compare         run two programs (or read two saved runs: --stdout and
@@ -42,9 +46,10 @@ options:
   --help            show this text
 
 Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
-saved run, and for two runs compared; 2 for a wrong command line; 125 if the viewer itself failed (a
-page it cannot write, say); 126 if PROGRAM was found but cannot be run
-(permission denied, say); 127 if there is no such PROGRAM. SIGINT,
+saved run, and for two runs compared; 2 for a wrong command line; 125 if
+the viewer itself failed (a page it cannot write, say); 126 if PROGRAM was
+found but cannot be run (permission denied, say); 127 if there is no such
+PROGRAM. SIGINT,
 SIGTERM, SIGHUP and SIGQUIT sent to the viewer go to PROGRAM's process
 group; the viewer waits for it to end, removes its files and exits 128 + N.
 If the viewer's output is a pipe that closes, PROGRAM gets SIGHUP and the
@@ -75,6 +80,7 @@ enum OptionCode : int {
   kNoSubscripts,
   kNoLocations,
   kChart,
+  kPredict,
   kCompare,
   kHtml,
   kStdout,
@@ -86,6 +92,7 @@ constexpr option kOptions[] = {
     {"no-subscripts", no_argument, nullptr, kNoSubscripts},
     {"no-locations", no_argument, nullptr, kNoLocations},
     {"chart", no_argument, nullptr, kChart},
+    {"predict", no_argument, nullptr, kPredict},
     {"compare", no_argument, nullptr, kCompare},
     {"html", required_argument, nullptr, kHtml},
     {"stdout", required_argument, nullptr, kStdout},
@@ -157,6 +164,9 @@ parseOptions(const std::vector<std::string> &arguments) {
     case kChart:
       options.chart = true;
       break;
+    case kPredict:
+      options.predict = true;
+      break;
     case kCompare:
       options.compare = true;
       break;
@@ -180,6 +190,12 @@ parseOptions(const std::vector<std::string> &arguments) {
       !options.savedStdout.empty() || !options.savedRecords.empty();
   if (saved && (options.savedStdout.empty() || options.savedRecords.empty())) {
     return "a saved run needs both --stdout and --records";
+  }
+  if (options.predict && options.htmlFile.empty()) {
+    return "--predict needs --html FILE";
+  }
+  if (options.predict && options.compare) {
+    return "--predict is for the page of one run, not of two compared";
   }
   if (options.compare) {
     return compareErrors(options, saved);

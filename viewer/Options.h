@@ -14,6 +14,7 @@ struct Options {
   bool locations = true;
   bool chart = false;
   std::string htmlFile;             ///< empty: no page
+  bool predict = false;             ///< the page opens in predict mode
   std::string savedStdout;          ///< a saved run's standard output ...
   std::string savedRecords;         ///< ... and its records
   std::vector<std::string> program; ///< PROGRAM and its arguments

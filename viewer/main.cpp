@@ -5,7 +5,10 @@
 #include "Options.h"
 #include "RunReading.h"
 #include "model/RunBuilder.h"
+#include "run/ProgramSearch.h"
 #include "run/Signals.h"
+#include "run/Wsl.h"
+#include "statements/OwnDebugInfo.h"
 #include "statements/Statements.h"
 #include "views/AnnotatedView.h"
 #include "views/Page.h"
@@ -42,6 +45,19 @@ Keep keepOf(const Options &options) {
   return options.chart ? kTextChartNeeds : Keep::counts;
 }
 
+/// Whether the run shows trace lines without statements because the
+/// program \p options ran was built without debug information for its own
+/// code.
+bool lacksDebugInfo(const Options &options, const Model &model) {
+  if (!options.locations || options.program.empty() ||
+      model.counts.traceLines == 0 || !model.statements.empty()) {
+    return false;
+  }
+  int error = 0;
+  const std::string program = findProgram(options.program.front(), error);
+  return !program.empty() && !describesMain(program);
+}
+
 /// A run as it is shown: its model, built as the output and the records
 /// come, and its annotated view, drawn a line at a time; the charts and
 /// the summary once it is over.
@@ -60,7 +76,7 @@ public:
             },
             options.locations ? &statements : nullptr, keepOf(options)) {
     if (!options.htmlFile.empty()) {
-      page.emplace();
+      page.emplace(options.predict);
     }
   }
 
@@ -81,8 +97,13 @@ public:
           " other process(es) wrote records: their lines are marked with "
           "their pid, and the charts show the first process's Strings only");
     }
+    if (lacksDebugInfo(options, model)) {
+      say(noDebugInfoText(options.program.front()));
+    }
     const std::string endingText = ending ? ending->describe() : std::string();
-    if (options.chart) {
+    if (options.chart && builtNoString(model)) {
+      std::cout << '\n' << noStringText() << '\n';
+    } else if (options.chart) {
       printTextChart(std::cout, model, endingText);
     }
     bool pageWritten = true;
@@ -98,6 +119,9 @@ public:
     std::cout << "-- " << countsText(model)
               << (ending ? "; " + endingText : std::string()) << '\n'
               << std::flush;
+    if (!options.htmlFile.empty() && pageWritten) {
+      say(pageWrittenText(options.htmlFile, underWsl()));
+    }
     if (const auto missing = missingRecords(model);
         missing && failures.empty()) {
       failures.push_back(*missing);

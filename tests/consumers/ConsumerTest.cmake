@@ -1,8 +1,10 @@
 # Builds and runs a consumer project against TracedString, the way another
 # project would use it:
-#   find_package         the library installed into a prefix, found there;
-#                        and, from the same install, a consumer compiled
-#                        with one compiler command and pkg-config
+#   find_package         the library installed into a prefix, found there,
+#                        the consumer built as Debug and, given VIEWER, shown
+#                        with its statements; and, from the same install, a
+#                        consumer compiled with one compiler command and
+#                        pkg-config
 #   find_package_shared  the library built shared and installed; the
 #                        consumer also installed, and run from there
 #   add_subdirectory     the source tree added to the consumer's build
@@ -15,7 +17,8 @@
 # consumer with this build's compiler and flags.
 #
 #   cmake -DMODE=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=...
-#         -DCXX_COMPILER=... -DCXX_FLAGS=... -DCXX_STANDARD=... -P ConsumerTest.cmake
+#         -DCXX_COMPILER=... -DCXX_FLAGS=... -DCXX_STANDARD=...
+#         [-DVIEWER=traced-string-view] -P ConsumerTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../ScriptSupport.cmake")
 
 set(toolchain
@@ -73,8 +76,20 @@ set(library_build "${WORK_DIR}/library")
 if(MODE STREQUAL "find_package")
   build_library("${library_build}")
   run("${CMAKE_COMMAND}" --install "${library_build}" --prefix "${prefix}")
-  build_consumer(find_package "-DCMAKE_PREFIX_PATH=${prefix}")
+  build_consumer(find_package "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Debug)
   run("${consumer_build}/consumer")
+  if(VIEWER)
+    # Built with -g, as the Debug build type gives it: the viewer names the
+    # consumer's statements.
+    execute_process(COMMAND "${VIEWER}" my-project/build/consumer
+      WORKING_DIRECTORY "${WORK_DIR}" OUTPUT_VARIABLE shown ERROR_VARIABLE said
+      RESULT_VARIABLE status)
+    string(FIND "${shown}" "my-project/main.cpp:" placed)
+    if(NOT status STREQUAL "0" OR placed EQUAL -1 OR NOT said STREQUAL "")
+      message(FATAL_ERROR "the viewer did not name the consumer's statements "
+        "(status ${status}):\n${shown}\n${said}")
+    endif()
+  endif()
   installed_libdir(library_dir "${library_build}" "${prefix}")
   pkg_config_consumer("${library_dir}")
 

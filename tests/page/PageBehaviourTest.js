@@ -1,5 +1,5 @@
 // The page's behaviour, in a DOM without a browser (jsdom): what its script
-// draws and shows as a person steps through a run. The pages are written by
+// draws and shows as a person steps through a run, or predicts it. The pages are written by
 // traced-string-view, of the demo and of small saved runs made here from
 // the demo's own trace lines.
 //
@@ -190,6 +190,62 @@ test('the source panel shows each statement with a line of context, and gaps', {
     return number + (e.classList.contains('context') ? 'c' : '') + (e.classList.contains('current') ? '*' : '');
   });
   assert.deepEqual(lines.slice(0, 11), ['', '7c', '8', '9', '10', '11c', '⋮', '15c', '16*', '17c', '⋮']);
+});
+
+// Predict mode: each statement asked, each guess judged, the score at the end.
+function answer(document, guesses) {
+  const form = document.querySelector('#predict form');
+  ['built', 'copied', 'assigned', 'destroyed'].forEach((name, k) => { form.elements[name].value = String(guesses[k]); });
+  form.querySelector('button[type="submit"]').click();
+  return Array.from(document.querySelectorAll('#predict .predict-judged li')).map((li) => li.className + ' ' + li.textContent);
+}
+
+test('predict mode asks at each statement, judges each guess and scores', { skip: statements !== 'ON' }, () => {
+  const page = path.join(workDir, 'predict.html');
+  view(['--html', page, '--predict', demo]);
+  const document = load(page);
+  const panel = document.getElementById('predict');
+  assert.ok(document.body.classList.contains('predicting'));
+  assert.ok(document.getElementById('predict-switch').checked);
+  assert.match(panel.textContent, /^Statement 1 of 5, demo\/Demonstration\.cpp:8: how many Strings does it build, copy, assign to and destroy\?String s1\("aaa"\);/);
+  // The answer is not on the panel before the guess.
+  assert.doesNotMatch(panel.textContent, /constructor/);
+  assert.deepEqual(answer(document, [1, 0, 0, 0]), [
+    'right built: 1, right', 'right copied: 0, right', 'right assigned to: 0, right', 'right destroyed: 0, right']);
+  assert.match(panel.querySelector('.predict-lines').textContent, /构造函数 \(constructor\) — #1 "aaa"/);
+  assert.equal(panel.querySelector('.predict-running').textContent, 'So far 4 of 4 right.');
+  for (let k = 2; k <= 3; k += 1) {
+    panel.querySelector('button.predict-next').click();
+    answer(document, [1, 0, 0, 0]);
+  }
+  panel.querySelector('button.predict-next').click();
+  assert.match(panel.textContent, /^Statement 4 of 5, demo\/Demonstration\.cpp:16: .*s3 = s1 \+ s2;/);
+  // A wrong guess is told, with the count.
+  assert.deepEqual(answer(document, [2, 1, 1, 2]), [
+    'wrong built: 2, wrong: it is 1', 'right copied: 1, right', 'right assigned to: 1, right', 'right destroyed: 2, right']);
+  // The statement's lines, lines 4 to 31, numbered as in the run.
+  const shown = Array.from(panel.querySelectorAll('.predict-lines li'));
+  assert.deepEqual([shown[0].value, shown.length], [4, 28]);
+  assert.match(shown[27].textContent, /^析构函数执行\.\.\. \(destructor\) — #5 "aaabbb"/);
+  panel.querySelector('button.predict-next').click();
+  answer(document, [0, 0, 0, 3]);
+  panel.querySelector('button.predict-next').click();
+  assert.equal(panel.querySelector('.predict-score').textContent, 'Score: 19 of 20 guesses right.');
+  panel.querySelector('button.predict-whole').click();
+  assert.ok(!document.body.classList.contains('predicting'));
+  assert.equal(panel.textContent, '');
+});
+
+test('every page has the switch to predict mode, off unless asked for', () => {
+  const document = load(savedPage('switch', [['constructor', 1, 'a'], ['destructor', 1, 'a']]));
+  const toggle = document.getElementById('predict-switch');
+  assert.equal(toggle.checked, false);
+  assert.equal(document.querySelector('label[for="predict-switch"]').textContent, 'Predict, then see');
+  assert.equal(document.getElementById('predict').textContent, '');
+  toggle.click();
+  assert.ok(document.body.classList.contains('predicting'));
+  // Without statements there is nothing to ask.
+  assert.match(document.getElementById('predict').textContent, /^No statement of the program's own code to predict\./);
 });
 
 test('the compare page marks each run\'s own rows and steps through both at once', () => {

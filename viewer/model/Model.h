@@ -79,7 +79,7 @@ struct LibraryCall {
 /// A function of the program's own code that a call came through, at the
 /// line it was at.
 struct OwnFrame {
-  std::string file; ///< relative to the current folder if below it
+  std::string file; ///< as Statement::file
   unsigned line = 0;
   std::string function; ///< demangled, as the debug information names it
   bool operator==(const OwnFrame &o) const {
@@ -94,7 +94,9 @@ struct OwnFrame {
 /// A statement of the program's own code that called a traced member.
 struct Statement {
   std::string path; ///< the source file, as the debug information names it
-  std::string file; ///< the same, relative to the current folder if below it
+  /// The same, relative to the current folder if below it, or a folder or
+  /// two up from it and shorter so.
+  std::string file;
   unsigned line = 0;
   std::string text; ///< the source line, trimmed; empty if unreadable
   /// The function the statement is in, demangled; empty if unknown.
@@ -306,6 +308,9 @@ struct Model {
 
 /// The most chart rows any String lived through; 0 without Strings.
 std::size_t longestSpan(const Model &model);
+
+/// Whether the run built no String at all: no trace line, no String.
+bool builtNoString(const Model &model);
 
 /// The statement of a record, by its index in Model::records; told first
 /// of each batch of new records, so that it can look them up together.

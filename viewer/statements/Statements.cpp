@@ -90,11 +90,34 @@ int bracketBalance(std::string_view text) {
   return balance;
 }
 
+/// How far up from the current folder a file is still named relative to
+/// it: "../../other/x.cpp", but never "../../../x.cpp".
+constexpr std::size_t kFoldersUp = 2;
+
+/// \p file named relative to \p directory if it is below it, or a folder
+/// or two up from it and named shorter so; otherwise as it is.
 std::string relativeTo(const std::string &directory, const std::string &file) {
-  const std::string prefix = directory + "/";
-  return startsWith(file, prefix) && !directory.empty()
-             ? file.substr(prefix.size())
-             : file;
+  if (directory.empty() || file.empty() || file[0] != '/') {
+    return file;
+  }
+  std::string base = directory;
+  for (std::size_t up = 0; up <= kFoldersUp; ++up) {
+    const std::string prefix = base == "/" ? base : base + "/";
+    if (startsWith(file, prefix)) {
+      std::string relative;
+      for (std::size_t k = 0; k < up; ++k) {
+        relative += "../";
+      }
+      relative += file.substr(prefix.size());
+      return relative.size() < file.size() ? relative : file;
+    }
+    const std::size_t slash = base.rfind('/');
+    if (slash == std::string::npos || base == "/") {
+      break;
+    }
+    base.erase(slash == 0 ? 1 : slash);
+  }
+  return file;
 }
 
 } // namespace

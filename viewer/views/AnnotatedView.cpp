@@ -49,19 +49,22 @@ std::string traceRow(const Model &model, const Event &event,
       rightAligned(number, numberWidth) + "  " + columns.text;
   const std::size_t startWidth =
       std::max(numberWidth, number.size()) + 2 + columns.width;
-  std::string line;
+  const std::string mark = event.printed ? "" : " " + printedText(event);
   for (const std::size_t shown : kShownSteps) {
     const std::string rest =
-        trimmedRight(traceText(model, event, shown) +
-                     (event.printed ? "" : " " + printedText(event)));
-    line = rest.empty() ? trimmedRight(start) : start + rest;
+        trimmedRight(traceText(model, event, shown) + mark);
+    std::string line = rest.empty() ? trimmedRight(start) : start + rest;
     const std::size_t width =
         rest.empty() ? displayWidth(line) : startWidth + displayWidth(rest);
     if (width <= kViewWidth) {
       return line;
     }
   }
-  return cutToWidth(line, kViewWidth);
+  // Too wide even so: what the line is about gives way, never its mark.
+  const std::string about =
+      start + traceText(model, event, kShownSteps[std::size(kShownSteps) - 1]);
+  return cutToWidth(trimmedRight(about), kViewWidth - displayWidth(mark)) +
+         mark;
 }
 
 void AnnotatedView::write(const Model &model, const Event &event) {
@@ -125,10 +128,26 @@ const std::string &AnnotatedView::statementLine(const Model &model,
   }
   std::string &line = statementLines[index];
   if (line.empty()) {
-    const Statement &statement = model.statements[index];
-    line = std::string(numberWidth + 2, ' ') + placeText(statement);
-    if (!statement.text.empty()) {
-      line += "  " + showOutput(statement.text);
+    // A file in a far folder, named by its whole path, gives up its
+    // folders, from the outermost, before the statement gives up its text;
+    // a name relative to the current folder is short, and kept.
+    Statement shown = model.statements[index];
+    const std::string text =
+        shown.text.empty() ? "" : "  " + showOutput(shown.text);
+    const auto compose = [&] {
+      line.assign(numberWidth + 2, ' ');
+      line += placeText(shown);
+      line += text;
+    };
+    compose();
+    std::string kept = shown.file; // the end of its name still shown
+    for (std::size_t slash = kept.find('/', 1);
+         kept[0] == '/' && displayWidth(line) > kViewWidth &&
+         slash != std::string::npos;
+         slash = kept.find('/', 1)) {
+      kept.erase(0, slash);
+      shown.file = "…" + kept;
+      compose();
     }
     line = cutToWidth(line, kViewWidth);
   }

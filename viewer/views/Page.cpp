@@ -3,6 +3,7 @@
 #include "text/Html.h"
 #include "views/Marks.h"
 #include "views/PageData.h"
+#include "views/PredictData.h"
 #include "views/SourcePanel.h"
 #include "views/Wording.h"
 
@@ -47,8 +48,10 @@ private:
 
 class PageWriter {
 public:
-  PageWriter(std::ostream &page, const Model &shown, PageDataWriter &run)
-      : out(page), model(shown), data(run), panel(shown),
+  PageWriter(std::ostream &page, const Model &shown, PageDataWriter &run,
+             const StatementSteps &statementSteps, bool predicting)
+      : out(page), model(shown), data(run), steps(statementSteps),
+        predict(predicting), panel(shown),
         inView(run.summary().chartRows > rowsDrawnAtOnce()) {}
 
   void write(const std::string &title, const std::string &ending) {
@@ -59,7 +62,11 @@ public:
         << "</style>\n</head>\n<body>\n<h1>Lifetimes of the Strings in <code>"
         << escaped(title) << "</code></h1>\n";
     summary(ending);
-    key();
+    if (builtNoString(model)) {
+      out << "<p class=\"key\">" << escaped(noStringText()) << "</p>\n";
+    } else {
+      key();
+    }
     stepper();
     out << "<div class=\"panes\">\n";
     panel.write(out);
@@ -71,6 +78,7 @@ public:
     data.write(out, model, [this](const Statement &statement) {
       return panel.idOf(statement);
     });
+    writePredictData(out, steps, predict);
     out << "<script>" << kPageScript << "</script>\n</body>\n</html>\n";
   }
 
@@ -149,6 +157,8 @@ private:
   std::ostream &out;
   const Model &model;
   PageDataWriter &data;
+  const StatementSteps &steps;
+  const bool predict; ///< whether the page opens in predict mode
   const SourcePanel panel;
   /// Whether the script draws the chart the rows in view at a time, the
   /// run being too long to draw at once.
@@ -160,7 +170,7 @@ private:
 void Page::write(std::ostream &out, const Model &model,
                  const std::string &title, const std::string &ending) {
   data.finish(model);
-  PageWriter(out, model, data).write(title, ending);
+  PageWriter(out, model, data, steps, predicting).write(title, ending);
 }
 
 void writePage(std::ostream &out, const Model &model, const std::string &title,

@@ -15,6 +15,7 @@
 #define TRACED_STRING_VIEWER_PAGE_H
 
 #include "model/Model.h"
+#include "model/StatementSteps.h"
 #include "views/PageData.h"
 
 #include <ostream>
@@ -27,8 +28,14 @@ namespace viewer {
 /// (see PageDataWriter), so a run of any length is written in little memory.
 class Page {
 public:
+  /// A page that opens in predict mode if \p predict (every page has the
+  /// switch to it).
+  explicit Page(bool predict = false) : predicting(predict) {}
   /// Adds the run's next event, as the model's builder hands it on.
-  void add(const Model &model, const Event &event) { data.add(model, event); }
+  void add(const Model &model, const Event &event) {
+    data.add(model, event);
+    steps.add(model, event);
+  }
   /// Writes the page, once the run has ended. \p title names the run (the
   /// program's command line); \p ending says how it ended, or is empty for
   /// a saved run.
@@ -37,6 +44,8 @@ public:
 
 private:
   PageDataWriter data;
+  StatementSteps steps; ///< for predict mode
+  bool predicting;
 };
 
 /// What writePage needs a model to keep: every event.

@@ -4,6 +4,9 @@
 #include "text/DemangledName.h"
 #include "text/Text.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace viewer {
 
 namespace {
@@ -387,6 +390,35 @@ std::string countsText(const Model &model) {
   return text;
 }
 
+std::string_view noStringText() {
+  return "No String was built: there are no lifetimes to draw.";
+}
+
+std::string noDebugInfoText(const std::string &program) {
+  return "no debug information in " + program +
+         "; build with -g to see the statements";
+}
+
+std::string pageWrittenText(const std::string &file, bool wsl) {
+  // Quoted for the shell where the name holds anything but the plainest
+  // characters.
+  const bool plain = std::all_of(file.begin(), file.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::string_view("/._-+,=").find(c) != std::string_view::npos;
+  });
+  std::string command = file;
+  if (!plain) {
+    command = "'";
+    for (const char c : file) {
+      command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    command += "'";
+  }
+  return "the page is " + file + "; open it in a browser: " +
+         (wsl ? "explorer.exe \"$(wslpath -w " + command + ")\""
+              : "xdg-open " + command);
+}
+
 std::string lifePattern(const StringLife &life) {
   return life.last == life.first ? "{first}" : "{first} → {last}";
 }
@@ -455,6 +487,32 @@ const std::vector<PageWord> &pageWords() {
       {"string", "#{n}"},
       {"lines", "{from}–{to}"},
       {"click", "Click a String to mark it."},
+  };
+  return words;
+}
+
+const std::vector<PageWord> &predictWords() {
+  static const std::vector<PageWord> words{
+      {"switch", "Predict, then see"},
+      {"switchTitle",
+       "At each statement, guess what it does to Strings before the page "
+       "shows it"},
+      {"question",
+       "Statement {n} of {steps}, {place}: how many Strings does it "
+       "build, copy, assign to and destroy?"},
+      {"built", "built"},
+      {"copied", "copied"},
+      {"assigned", "assigned to"},
+      {"destroyed", "destroyed"},
+      {"check", "Check"},
+      {"next", "Next statement"},
+      {"right", "{name}: {guess}, right"},
+      {"wrong", "{name}: {guess}, wrong: it is {count}"},
+      {"lines", "Its lines:"},
+      {"score", "Score: {right} of {asked} guesses right."},
+      {"running", "So far {right} of {asked} right."},
+      {"whole", "See the whole run"},
+      {"none", "No statement of the program's own code to predict."},
   };
   return words;
 }

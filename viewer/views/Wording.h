@@ -161,6 +161,17 @@ std::string printedText(const Event &event);
 /// The run in one line: "5 Strings, 34 trace lines (2 not printed)".
 std::string countsText(const Model &model);
 
+/// Said instead of the lifetimes when the run built no String.
+std::string_view noStringText();
+
+/// Said once when \p program has no debug information, so that no trace
+/// line could be given its statement.
+std::string noDebugInfoText(const std::string &program);
+
+/// Said once the page is written to \p file: where it is, and the command
+/// that opens it: xdg-open, or Windows' own under WSL (\p wsl).
+std::string pageWrittenText(const std::string &file, bool wsl);
+
 // The patterns of a String on the page: {n}, {first}, {last}, {place},
 // {from}, {to}, {span} as above.
 
@@ -190,6 +201,12 @@ struct PageWord {
 
 /// Every such sentence: the step panel's, the key's, the chart's last row.
 const std::vector<PageWord> &pageWords();
+
+/// The sentences of the page's predict mode: its switch, the question
+/// asked at each statement ({n} of {steps}, at {place}), the names of the
+/// four counts, each guess judged ({name}, {guess}, {count}), and the
+/// score ({right}, {asked}).
+const std::vector<PageWord> &predictWords();
 
 // Two runs side by side (see compare/Comparison.h).
 
