@@ -230,8 +230,8 @@ TEST(ViewerStatements, NamesAFileRelativeToTheCurrentFolderWhereThatIsShort) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
-    const auto statement =
-        statementOf({at("main", c.file, 3)}, c.directory, source);
+    const auto statement = statementOf(
+        {at("main", c.file, 3)}, Member::constructor, c.directory, source);
     ASSERT_TRUE(statement.has_value());
     EXPECT_EQ(statement->file, c.named);
   }
