@@ -1,10 +1,11 @@
 // A records file written through the shared mapping, in-process: what its
 // reader gives while it is written, and after a writer died making a
 // record, whose slot was reserved and never committed.
-#include "records/MappedRecordsFile.h"
 #include "RunCommand.h"
 #include "records/MappedLayout.h"
 #include "records/MappedRecords.h"
+
+#include <traced_string/MappedRecordsFile.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/MappedRecordsFile.h"
+#include <traced_string/MappedRecordsFile.h>
 
 #include "records/MappedLayout.h"
 

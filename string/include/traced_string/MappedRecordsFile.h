@@ -2,8 +2,8 @@
 // making one, reading its records as they are committed, and turning it
 // into the plain JSON Lines file the format describes. Used by the viewer,
 // which owns such a file while it runs a program, and by the tests.
-#ifndef TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H
-#define TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H
+#ifndef TRACED_STRING_MAPPEDRECORDSFILE_H
+#define TRACED_STRING_MAPPEDRECORDSFILE_H
 
 #include <cstddef>
 #include <string>
@@ -52,4 +52,4 @@ bool convertMappedRecords(const std::string &path);
 
 } // namespace traced_string::records
 
-#endif // TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H
+#endif // TRACED_STRING_MAPPEDRECORDSFILE_H
