@@ -119,14 +119,16 @@ std::string_view MappedRecordsReader::next(bool ended) {
   const std::size_t end =
       reserved < fileSize ? static_cast<std::size_t>(reserved) : fileSize;
   while (offset + 8 <= end && reach(8)) {
-    const std::uint64_t word = wordAt(window + (offset - windowStart)); // NOLINT
+    const std::uint64_t word =
+        wordAt(window + (offset - windowStart)); // NOLINT
     if (mapped::isCommitted(word)) {
       const std::size_t size = mapped::textSizeOf(word);
       if (offset + mapped::slotSize(size) > end ||
           !reach(mapped::slotSize(size))) {
         return {};
       }
-      const unsigned char *const slot = window + (offset - windowStart); // NOLINT
+      const unsigned char *const slot =
+          window + (offset - windowStart); // NOLINT
       offset += mapped::slotSize(size);
       return {reinterpret_cast<const char *>(slot + 8), size}; // NOLINT
     }
