@@ -246,8 +246,6 @@ void Recorder::resolve() {
 #else
 bool Recorder::resolveKnown() { return true; }
 
-bool Recorder::resolveKnownStack() { return false; }
-
 void Recorder::resolve() {}
 #endif
 

@@ -88,6 +88,7 @@ private:
   /// Takes the stack walked, resolved, from the stacks kept, where it is
   /// one and each module it names is still loaded as it was, as the stack
   /// `written`. False otherwise.
+  // cppcheck-suppress unusedPrivateFunction ; called with GNU's C library
   bool resolveKnownStack();
 
   /// Resolves the frames of the stack walked into `resolved`, leaving out
