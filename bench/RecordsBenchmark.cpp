@@ -18,8 +18,8 @@
 #include "DiscardedTrace.h"
 #include "RunRecords.h"
 #include "records/MappedLayout.h"
-#include "records/MappedRecordsFile.h"
 
+#include <traced_string/MappedRecordsFile.h>
 #include <traced_string/String.h>
 
 #include <benchmark/benchmark.h>

@@ -10,9 +10,12 @@ install(TARGETS traced_string EXPORT TracedStringTargets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The mapped records file's reader, whose header sits beside the others for
+# the viewer and the tests, is not installed, so neither is its header.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/string/include/"
   "${PROJECT_BINARY_DIR}/string/include/"
-  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
+  PATTERN "MappedRecordsFile.h" EXCLUDE)
 install(EXPORT TracedStringTargets
   NAMESPACE TracedString::
   DESTINATION "${config_dir}")

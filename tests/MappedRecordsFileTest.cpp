@@ -1,10 +1,11 @@
 // A records file written through the shared mapping, in-process: what its
 // reader gives while it is written, and after a writer died making a
 // record, whose slot was reserved and never committed.
-#include "records/MappedRecordsFile.h"
 #include "RunCommand.h"
 #include "records/MappedLayout.h"
 #include "records/MappedRecords.h"
+
+#include <traced_string/MappedRecordsFile.h>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(MappedRecordsFileTest, SlotNeverCommittedIsLeftOutWhole) {
 }
 
 // Records that fill more than the file's first chunk are read whole, the
-// reader mapping more of the file as it grows.
+// writer and the reader each mapping the part of the file they are at.
 TEST(MappedRecordsFileTest, FileGrowsAsRecordsCome) {
   const std::string path = freshDirectory("mapped_records_") + "/run.jsonl";
   ASSERT_TRUE(records::createMappedRecords(path));
@@ -74,6 +75,19 @@ TEST(MappedRecordsFileTest, FileGrowsAsRecordsCome) {
   line.back() = '\n';
   for (int i = 0; i < 3000; ++i) {
     ASSERT_TRUE(writer.append(line));
+    ASSERT_EQ(reader.next(false), line) << i;
+  }
+  EXPECT_EQ(reader.next(false), "");
+  // A slot larger than what the writer and the reader map at a time, and
+  // slots read well after they were written, the mapping moved on.
+  std::string large(3U << 19U, 'y');
+  large.back() = '\n';
+  ASSERT_TRUE(writer.append(large));
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_TRUE(writer.append(line));
+  }
+  EXPECT_EQ(reader.next(false), large);
+  for (int i = 0; i < 2000; ++i) {
     ASSERT_EQ(reader.next(false), line) << i;
   }
   EXPECT_EQ(reader.next(false), "");

@@ -5,7 +5,7 @@
 #ifndef TRACED_STRING_VIEWER_RECORDS_MAPPEDPIECES_H
 #define TRACED_STRING_VIEWER_RECORDS_MAPPEDPIECES_H
 
-#include "records/MappedRecordsFile.h"
+#include <traced_string/MappedRecordsFile.h>
 
 #include <optional>
 #include <string>

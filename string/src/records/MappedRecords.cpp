@@ -23,6 +23,8 @@ bool MappedRecords::map(int) {
 }
 bool MappedRecords::append(std::string_view) { return false; }
 bool MappedRecords::cover(std::uint64_t) { return false; }
+bool MappedRecords::mapHeader() { return false; }
+bool MappedRecords::mapWindow(std::uint64_t, std::size_t) { return false; }
 
 #else
 
@@ -35,13 +37,16 @@ constexpr std::uint64_t kChunk = std::uint64_t{1} << 20U;
 
 MappedRecords::~MappedRecords() {
   if (base != nullptr) {
-    munmap(base, mapped);
+    munmap(base, mapped::kHeaderSize);
+  }
+  if (window != nullptr) {
+    munmap(window, windowSize);
   }
 }
 
 bool MappedRecords::map(int descriptor) {
   fd = descriptor;
-  return cover(mapped::kHeaderSize);
+  return cover(mapped::kHeaderSize) && mapHeader();
 }
 
 bool MappedRecords::append(std::string_view text) {
@@ -53,8 +58,11 @@ bool MappedRecords::append(std::string_view text) {
   if (offset + size > mapped && !cover(offset + size)) {
     return false;
   }
+  if (!inWindow(offset, size) && !mapWindow(offset, size)) {
+    return false;
+  }
   // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-  unsigned char *const slot = base + offset;
+  unsigned char *const slot = window + (offset - windowStart);
   std::memcpy(slot + 8, text.data(), text.size());          // NOLINT
   __atomic_store_n(reinterpret_cast<std::uint64_t *>(slot), // NOLINT
                    mapped::kCommitted | text.size(), __ATOMIC_RELEASE);
@@ -78,17 +86,36 @@ bool MappedRecords::cover(std::uint64_t end) {
     }
     size = wanted;
   }
-  void *const view = mmap(nullptr, static_cast<std::size_t>(size),
-                          PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  mapped = static_cast<std::size_t>(size);
+  return true;
+}
+
+bool MappedRecords::mapHeader() {
+  void *const view = mmap(nullptr, mapped::kHeaderSize, PROT_READ | PROT_WRITE,
+                          MAP_SHARED, fd, 0);
+  if (view == MAP_FAILED) {
+    return false;
+  }
+  base = static_cast<unsigned char *>(view);
+  return true;
+}
+
+bool MappedRecords::mapWindow(std::uint64_t offset, std::size_t size) {
+  const std::uint64_t start = offset / kChunk * kChunk;
+  const auto length = static_cast<std::size_t>(
+      (offset + size - start + kChunk - 1) / kChunk * kChunk);
+  void *const view = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED,
+                          fd, static_cast<off_t>(start));
   if (view == MAP_FAILED) {
     return false;
   }
   // The new view is in use before the old one goes: a record left here by
   // a handler's jump leaves an unused view, never a view unmapped in use.
-  unsigned char *const old = base;
-  const std::size_t oldSize = mapped;
-  base = static_cast<unsigned char *>(view);
-  mapped = static_cast<std::size_t>(size);
+  unsigned char *const old = window;
+  const std::size_t oldSize = windowSize;
+  window = static_cast<unsigned char *>(view);
+  windowStart = start;
+  windowSize = length;
   if (old != nullptr) {
     munmap(old, oldSize);
   }

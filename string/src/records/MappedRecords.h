@@ -35,13 +35,28 @@ public:
   bool append(std::string_view text);
 
 private:
-  /// Maps at least the first \p end bytes of the file, growing it first
-  /// when it is shorter.
+  /// Grows the file to at least \p end bytes when it is shorter.
   bool cover(std::uint64_t end);
 
+  /// Maps the header, whose `end` every writer adds to.
+  bool mapHeader();
+
+  /// Maps the chunks that hold the \p size bytes at \p offset in place of
+  /// those mapped before, so that only the part of the file being written
+  /// stays mapped, and resident, whatever the run's length.
+  bool mapWindow(std::uint64_t offset, std::size_t size);
+
+  /// Whether the window mapped holds the \p size bytes at \p offset.
+  [[nodiscard]] bool inWindow(std::uint64_t offset, std::size_t size) const {
+    return offset >= windowStart && offset + size <= windowStart + windowSize;
+  }
+
   int fd = -1;
-  unsigned char *base = nullptr;
-  std::size_t mapped = 0;
+  unsigned char *base = nullptr; ///< the header
+  std::size_t mapped = 0;        ///< the file's size, as far as it is known
+  unsigned char *window = nullptr;
+  std::uint64_t windowStart = 0;
+  std::size_t windowSize = 0;
 };
 
 } // namespace traced_string::records

@@ -1,4 +1,4 @@
-#include "records/MappedRecordsFile.h"
+#include <traced_string/MappedRecordsFile.h>
 
 #include "records/MappedLayout.h"
 
@@ -14,6 +14,10 @@
 namespace traced_string::records {
 
 namespace {
+
+/// How much of the file the reader maps at a time, around the slot it
+/// reads: a few thousand records.
+constexpr std::size_t kWindow = std::size_t{1} << 20U;
 
 /// The word at \p at, as the writer that committed it left it.
 std::uint64_t wordAt(const unsigned char *at) {
@@ -47,59 +51,84 @@ MappedRecordsReader::MappedRecordsReader(const std::string &path)
       offset(mapped::kHeaderSize) {}
 
 MappedRecordsReader::~MappedRecordsReader() {
-  if (base != nullptr) {
-    munmap(const_cast<unsigned char *>(base), mapped); // NOLINT
+  if (header != nullptr) {
+    munmap(const_cast<unsigned char *>(header), mapped::kHeaderSize); // NOLINT
+  }
+  if (window != nullptr) {
+    munmap(const_cast<unsigned char *>(window), windowSize); // NOLINT
   }
   if (fd >= 0) {
     close(fd);
   }
 }
 
-void MappedRecordsReader::remap() {
+void MappedRecordsReader::refresh() {
   struct stat status {};
-  if (fstat(fd, &status) != 0 ||
-      static_cast<std::size_t>(status.st_size) <= mapped) {
+  if (fstat(fd, &status) != 0) {
     return;
   }
-  const auto size = static_cast<std::size_t>(status.st_size);
-  void *const view = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  fileSize = static_cast<std::size_t>(status.st_size);
+  if (header == nullptr && fileSize >= mapped::kHeaderSize) {
+    void *const view =
+        mmap(nullptr, mapped::kHeaderSize, PROT_READ, MAP_SHARED, fd, 0);
+    if (view != MAP_FAILED) {
+      header = static_cast<const unsigned char *>(view);
+    }
+  }
+}
+
+bool MappedRecordsReader::reach(std::size_t size) {
+  if (window != nullptr && offset >= windowStart &&
+      offset + size <= windowStart + windowSize) {
+    return true;
+  }
+  const std::size_t start = offset / kWindow * kWindow;
+  const std::size_t length =
+      (offset + size - start + kWindow - 1) / kWindow * kWindow;
+  void *const view = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd,
+                          static_cast<off_t>(start));
   if (view == MAP_FAILED) {
-    return;
+    return false;
   }
-  if (base != nullptr) {
-    munmap(const_cast<unsigned char *>(base), mapped); // NOLINT
+  if (window != nullptr) {
+    munmap(const_cast<unsigned char *>(window), windowSize); // NOLINT
   }
-  base = static_cast<const unsigned char *>(view);
-  mapped = size;
+  window = static_cast<const unsigned char *>(view);
+  windowStart = start;
+  windowSize = length;
+  return true;
 }
 
 std::string_view MappedRecordsReader::next(bool ended) {
   if (fd < 0) {
     return {};
   }
-  if (offset + 8 > mapped) {
-    remap();
+  if (header == nullptr || offset + 8 > fileSize) {
+    refresh();
   }
-  if (mapped < mapped::kHeaderSize) {
+  if (header == nullptr) {
     return {};
   }
-  std::uint64_t reserved = wordAt(base + mapped::kEndOffset); // NOLINT
-  if (reserved > mapped) {
-    remap();
-    reserved = wordAt(base + mapped::kEndOffset); // NOLINT
+  std::uint64_t reserved = wordAt(header + mapped::kEndOffset); // NOLINT
+  if (reserved > fileSize) {
+    refresh();
+    reserved = wordAt(header + mapped::kEndOffset); // NOLINT
   }
   // Slots lie below the end reserved and inside the file: a slot
   // reserved where the file could not grow holds nothing.
   const std::size_t end =
-      reserved < mapped ? static_cast<std::size_t>(reserved) : mapped;
-  while (offset + 8 <= end) {
-    const unsigned char *const slot = base + offset; // NOLINT
-    const std::uint64_t word = wordAt(slot);
+      reserved < fileSize ? static_cast<std::size_t>(reserved) : fileSize;
+  while (offset + 8 <= end && reach(8)) {
+    const std::uint64_t word =
+        wordAt(window + (offset - windowStart)); // NOLINT
     if (mapped::isCommitted(word)) {
       const std::size_t size = mapped::textSizeOf(word);
-      if (offset + mapped::slotSize(size) > end) {
+      if (offset + mapped::slotSize(size) > end ||
+          !reach(mapped::slotSize(size))) {
         return {};
       }
+      const unsigned char *const slot =
+          window + (offset - windowStart); // NOLINT
       offset += mapped::slotSize(size);
       return {reinterpret_cast<const char *>(slot + 8), size}; // NOLINT
     }

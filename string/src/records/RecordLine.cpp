@@ -13,8 +13,13 @@ namespace {
 /// longest stack, a comma after each frame.
 constexpr std::size_t kRecordRoom = 512 + 16 + kStackDepth * (kFrameRoom + 1);
 
-/// Writes ,"stack":[[module,"0x..."],...] at \p out; gives the end.
+/// Writes ,"stack":[[module,"0x..."],...] at \p out; gives the end. A
+/// stack whose text is made has it copied whole.
 char *putStack(char *out, const ResolvedStack &stack) {
+  if (stack.text.length != 0) {
+    std::memcpy(out, stack.text.bytes, stack.text.length);
+    return out + stack.text.length;
+  }
   char *end = putText(out, ",\"stack\":[");
   for (std::size_t i = 0; i < stack.depth; ++i) {
     if (i != 0) {
@@ -48,6 +53,14 @@ void makeText(Frame &frame) {
   char *end = putText(putDigits<10>(putText(first, "["), frame.module), ",");
   end = putText(putAddress(end, frame.address), "]");
   frame.text.length = static_cast<std::uint8_t>(end - first);
+}
+
+void makeText(ResolvedStack &stack) {
+  stack.text.length = 0;
+  if (stack.depth > 0) {
+    stack.text.length = static_cast<std::size_t>(
+        putStack(stack.text.bytes, stack) - stack.text.bytes);
+  }
 }
 
 void appendModuleLine(std::string &out, long pid, unsigned id,

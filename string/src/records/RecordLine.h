@@ -37,11 +37,25 @@ struct Frame {
 /// Makes \p frame's text from its module and address.
 void makeText(Frame &frame);
 
+/// The most bytes a record's stack takes: ,"stack":[...], a comma after
+/// each frame.
+constexpr std::size_t kStackRoom = 16 + kStackDepth * (kFrameRoom + 1);
+
+/// A record's stack as written, once made: ,"stack":[[module,"0x..."],...].
+struct StackText {
+  char bytes[kStackRoom] = {};
+  std::size_t length = 0; ///< 0 until made
+};
+
 /// A call stack with each frame resolved; frames in no module left out.
 struct ResolvedStack {
   Frame frames[kStackDepth];
   std::size_t depth = 0;
+  StackText text; ///< made by makeText(), for a stack met again
 };
+
+/// Makes \p stack's text from its frames' texts.
+void makeText(ResolvedStack &stack);
 
 /// How many of a String's characters a record keeps; "count" always gives
 /// the whole number.

@@ -121,6 +121,7 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
       if (modules.changed()) {
         walker.forget();
         frames.forget();
+        stacks.forget();
       }
     }
     walker.count(unwound ? Walked::unwound : walked);
@@ -137,7 +138,7 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
     // Taken last: a record left out while this one was made, whose trace
     // line came first, keeps the seq before it.
     recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
-    appendRecord(line, call, recordNumbers, resolved, modules);
+    appendRecord(line, call, recordNumbers, *written, modules);
   } catch (const std::bad_alloc &) {
     // Stop recording rather than let a record change what the program does.
     stop(ENOMEM);
@@ -160,11 +161,32 @@ void Recorder::afterForkInChild() {
   pid = processId();
   modules.forgetIds();
   frames.forget();
+  stacks.forget();
   lock.unlock();
 }
 
 #if defined(__GLIBC__)
+bool Recorder::resolveKnownStack() {
+  const KnownStack *known = stacks.find(stack);
+  if (known == nullptr) {
+    return false;
+  }
+  for (std::size_t i = 0; i < known->moduleCount; ++i) {
+    const Module *module = modules.withId(known->modules[i].module);
+    if (module == nullptr ||
+        !stillLoadedAt(module->identity, known->modules[i].pc)) {
+      return false;
+    }
+  }
+  written = &known->resolved;
+  return true;
+}
+
 bool Recorder::resolveKnown() {
+  if (resolveKnownStack()) {
+    return true;
+  }
+  written = &resolved;
   resolved.depth = 0;
   // A bit for each module id below 64 found still loaded by this record.
   std::uint64_t stillLoaded = 0;
@@ -189,10 +211,12 @@ bool Recorder::resolveKnown() {
     frame = *known;
     frame.index = i;
   }
+  stacks.keep(stack, resolved);
   return true;
 }
 
 void Recorder::resolve() {
+  written = &resolved;
   resolved.depth = 0;
   for (std::size_t i = 0; i < stack.depth; ++i) {
     const std::uintptr_t pc = stack.frames[i];
@@ -217,6 +241,7 @@ void Recorder::resolve() {
     frame.index = i;
     ++resolved.depth;
   }
+  stacks.keep(stack, resolved);
 }
 #else
 bool Recorder::resolveKnown() { return true; }

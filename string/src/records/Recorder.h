@@ -11,6 +11,7 @@
 #include "records/Modules.h"
 #include "records/RecordLine.h"
 #include "records/RecordingSection.h"
+#include "records/StackTexts.h"
 #include "records/StringNumbers.h"
 #include "stack/StackWalk.h"
 
@@ -84,6 +85,12 @@ private:
   /// unfinished, where a frame is not kept or its module may have changed.
   bool resolveKnown();
 
+  /// Takes the stack walked, resolved, from the stacks kept, where it is
+  /// one and each module it names is still loaded as it was, as the stack
+  /// `written`. False otherwise.
+  // cppcheck-suppress unusedPrivateFunction ; called with GNU's C library
+  bool resolveKnownStack();
+
   /// Resolves the frames of the stack walked into `resolved`, leaving out
   /// those in no module, and appends the lines describing modules met for
   /// the first time. Reads the module table: the thread's signals are held.
@@ -103,8 +110,11 @@ private:
   std::string line; ///< the lines being written, kept for its capacity
   Stack stack;
   ResolvedStack resolved;
+  /// The stack the record gives: `resolved`, or one kept from before.
+  const ResolvedStack *written = &resolved;
   Modules modules;
   FrameTexts frames;
+  StackTexts stacks;
   StackWalker walker;
   StringNumbers numbers;
   /// The seq given last, in this process or the one it was forked from.

@@ -2,8 +2,8 @@
 // making one, reading its records as they are committed, and turning it
 // into the plain JSON Lines file the format describes. Used by the viewer,
 // which owns such a file while it runs a program, and by the tests.
-#ifndef TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H
-#define TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H
+#ifndef TRACED_STRING_MAPPEDRECORDSFILE_H
+#define TRACED_STRING_MAPPEDRECORDSFILE_H
 
 #include <cstddef>
 #include <string>
@@ -17,7 +17,9 @@ namespace traced_string::records {
 bool createMappedRecords(const std::string &path);
 
 /// Reads the slots of a mapped records file in the order they were
-/// reserved, as they are committed, mapping more of the file as it grows.
+/// reserved, as they are committed. Only the header and a window around
+/// the slot being read are mapped, so that what has been read is let go:
+/// the reader's resident memory stays the same whatever the file's length.
 class MappedRecordsReader {
 public:
   /// Reads the file at \p path; opened() says whether it could be opened.
@@ -35,12 +37,18 @@ public:
   std::string_view next(bool ended);
 
 private:
-  /// Maps the whole file as it is now.
-  void remap();
+  /// Learns the file's size, and maps its header once it has one.
+  void refresh();
+  /// Maps the part of the file that holds the \p size bytes at `offset`,
+  /// in place of the part mapped before. False if it cannot be mapped.
+  bool reach(std::size_t size);
 
   int fd = -1;
-  const unsigned char *base = nullptr;
-  std::size_t mapped = 0;
+  const unsigned char *header = nullptr;
+  std::size_t fileSize = 0;
+  const unsigned char *window = nullptr;
+  std::size_t windowStart = 0;
+  std::size_t windowSize = 0;
   std::size_t offset;
 };
 
@@ -52,4 +60,4 @@ bool convertMappedRecords(const std::string &path);
 
 } // namespace traced_string::records
 
-#endif // TRACED_STRING_RECORDS_MAPPEDRECORDSFILE_H
+#endif // TRACED_STRING_MAPPEDRECORDSFILE_H

@@ -1,0 +1,81 @@
+// The call stacks a process's records have met, by their return addresses:
+// each resolved, its text in a record made once, with the modules that
+// must still be loaded for it to hold. A record from a call site met
+// before, as in any loop, then copies its stack's text whole rather than
+// looking up and copying each frame.
+#ifndef TRACED_STRING_RECORDS_STACKTEXTS_H
+#define TRACED_STRING_RECORDS_STACKTEXTS_H
+
+#include "records/RecordLine.h"
+#include "stack/CallStack.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace traced_string::records {
+
+/// A call stack kept: its return addresses, resolved, and one return
+/// address in each module it names, to ask whether that module is still
+/// the one loaded there.
+struct KnownStack {
+  Stack stack;
+  ResolvedStack resolved; ///< its text made
+  struct ModuleAt {
+    unsigned module = 0;
+    std::uintptr_t pc = 0;
+  };
+  ModuleAt modules[kStackDepth];
+  std::size_t moduleCount = 0;
+};
+
+/// A cache of call stacks, one per slot, a stack met later taking the slot
+/// of one met earlier. Not safe to share between threads: the recorder's
+/// lock guards it.
+class StackTexts {
+public:
+  /// The stack kept with the return addresses of \p stack, or null.
+  [[nodiscard]] const KnownStack *find(const Stack &stack) const {
+    if (slots.empty()) {
+      return nullptr;
+    }
+    const Slot &slot = slots[slotOf(stack)];
+    return slot.kept && sameAddresses(slot.known.stack, stack) ? &slot.known
+                                                               : nullptr;
+  }
+
+  /// Keeps \p stack, resolved as \p resolved, its text made.
+  void keep(const Stack &stack, const ResolvedStack &resolved);
+
+  /// Forgets every stack: the modules loaded, or their ids, have changed.
+  void forget() { slots.clear(); }
+
+private:
+  static constexpr std::size_t kSize = 64;
+
+  struct Slot {
+    bool kept = false;
+    KnownStack known;
+  };
+
+  static bool sameAddresses(const Stack &a, const Stack &b) {
+    return a.depth == b.depth &&
+           std::memcmp(a.frames, b.frames, a.depth * sizeof a.frames[0]) == 0;
+  }
+
+  static std::size_t slotOf(const Stack &stack) {
+    std::uintptr_t hash = stack.depth;
+    for (std::size_t i = 0; i < stack.depth; ++i) {
+      hash = (hash ^ stack.frames[i]) * 0x9E3779B97F4A7C15U;
+    }
+    return static_cast<std::size_t>(hash >> 40U) & (kSize - 1);
+  }
+
+  std::vector<Slot> slots; ///< empty until a stack is kept
+};
+
+} // namespace traced_string::records
+
+#endif // TRACED_STRING_RECORDS_STACKTEXTS_H
