@@ -181,6 +181,15 @@ Event PageDataWriter::eventOf(const LineEntry &line) {
   return event;
 }
 
+PageDataWriter::PageDataWriter()
+    : analysis({[this](const StringLife &life, const Event &event) {
+                  stringBuilt(life, event);
+                },
+                [this](const StringLife &life) { keep(life); },
+                [this](std::size_t index, const Event &event) {
+                  markAvoidable(index, event);
+                }}) {}
+
 void PageDataWriter::add(const Model &model, const Event &event) {
   const std::size_t index = lines.size();
   if (index == 0) {
@@ -189,145 +198,68 @@ void PageDataWriter::add(const Model &model, const Event &event) {
     gaps.emplace_back(index, event.line);
   }
   lastLine = event.line;
-  const bool folded = index > 0 && foldsInto(event, rowEvent);
-  judgeCopies(model, event, folded);
-  if (folded) {
-    fold(event, rowEvent);
-    lines.append(lineOf(event, kNone));
-    return;
-  }
-  if (index > 0) {
+  const bool folded = index > 0 && foldsInto(event, analysis.row());
+  if (index > 0 && !folded) {
     endRow(model, &event);
   }
-  rowLine = lines.append(lineOf(event, rows));
-  rowEvent = event;
-  traceLife(model, event, rows);
-  ++rows;
-  // A copy or assignment from a String built in the same statement.
-  if (model.charted(event) && event.otherRole() == Role::copiedFrom &&
-      event.other != 0 && event.other != event.self &&
-      event.statement != kNone) {
-    const auto source = living.find(event.other);
-    if (source != living.end() &&
-        source->second.builtStatement == event.statement) {
-      candidates[event.other].push_back({index, event});
-    }
-  }
+  // The line is kept before the analysis tells of it, which may mark it.
+  lines.append(lineOf(event, folded ? kNone : analysis.rows()));
+  shownModel = &model;
+  analysis.add(model, event, index);
 }
 
 void PageDataWriter::endRow(const Model &model, const Event *next) {
+  const Event &rowEvent = analysis.row();
   widest = std::max(widest,
                     displayWidth(fill(rowPattern(model, rowEvent),
                                       [&](std::string_view name) {
                                         return slotValue(model, rowEvent, name);
                                       })));
-  LineEntry line = lines.get(rowLine);
+  LineEntry line = lines.get(analysis.rowIndex());
   line.subscripts = rowEvent.subscripts;
   line.constSubscripts = rowEvent.constSubscripts;
   if (next != nullptr && buildsWorkingString(model, *next)) {
     line.flags = static_cast<std::uint16_t>(line.flags | kNextBuildsWorking);
   }
-  lines.put(rowLine, line);
+  lines.put(analysis.rowIndex(), line);
 }
 
-void PageDataWriter::traceLife(const Model &model, const Event &event,
-                               std::size_t row) {
-  if (!model.charted(event) || event.self == 0) {
-    return;
-  }
-  if (event.selfRole() == Role::built) {
-    Alive built;
-    built.life.number = event.self;
-    built.life.built = lines.size() - 1;
-    built.life.chartBuilt = row;
-    built.life.first = built.life.last = event.after;
-    if (freeColumns.empty()) {
-      built.life.column = columns++;
-    } else {
-      built.life.column = *freeColumns.begin();
-      freeColumns.erase(freeColumns.begin());
-    }
-    built.builtStatement = event.statement;
-    // Built again, or out of the order of the numbers: the entries are
-    // put in order once the run has ended.
-    inOrder = inOrder && (strings.size() == 0 || event.self > lastBuilt);
-    lastBuilt = event.self;
-    built.entry = strings.append({});
-    keep(built);
-    living[event.self] = std::move(built);
-    return;
-  }
-  const auto found = living.find(event.self);
-  if (found == living.end()) {
-    return;
-  }
-  StringLife &life = found->second.life;
-  life.last = event.after;
-  if (event.selfRole() == Role::destroyed) {
-    life.destroyed = true;
-    life.ended = lines.size() - 1;
-    life.chartEnded = row;
-    freeColumns.insert(life.column);
-    keep(found->second);
-    living.erase(found);
+void PageDataWriter::stringBuilt(const StringLife &life, const Event &event) {
+  // Built again, or out of the order of the numbers: the entries are put
+  // in order once the run has ended.
+  inOrder = inOrder && (strings.size() == 0 || life.number > lastBuilt);
+  lastBuilt = life.number;
+  const std::size_t entry = strings.append({});
+  entries[life.number] = {entry, event.statement != kNone};
+  keep(life);
+}
+
+void PageDataWriter::markAvoidable(std::size_t index, const Event &event) {
+  LineEntry line = lines.get(index);
+  line.flags = static_cast<std::uint16_t>(line.flags | kAvoidable);
+  lines.put(index, line);
+  ++told.avoidableCount;
+  firstAvoidable.emplace(index, "line " + std::to_string(event.line) + ": " +
+                                    chartText(*shownModel, event));
+  if (firstAvoidable.size() > kListed) {
+    firstAvoidable.erase(std::prev(firstAvoidable.end()));
   }
 }
 
-void PageDataWriter::judgeCopies(const Model &model, const Event &event,
-                                 bool folded) {
-  if (candidates.empty() || !model.charted(event)) {
-    return;
-  }
-  for (const unsigned long long number : {event.self, event.other}) {
-    const auto found = candidates.find(number);
-    if (number == 0 || found == candidates.end()) {
-      continue;
-    }
-    // The source's destruction judges its copies; any other use before it
-    // shows the source was needed, but for the copy's own reads of it.
-    const bool destroys = !folded && number == event.self &&
-                          event.selfRole() == Role::destroyed &&
-                          living.count(number) > 0;
-    auto &waiting = found->second;
-    for (auto candidate = waiting.begin(); candidate != waiting.end();) {
-      if (folded && candidate->line == rowLine) {
-        ++candidate;
-        continue;
-      }
-      if (destroys && event.statement == candidate->event.statement) {
-        LineEntry line = lines.get(candidate->line);
-        line.flags = static_cast<std::uint16_t>(line.flags | kAvoidable);
-        lines.put(candidate->line, line);
-        ++told.avoidableCount;
-        firstAvoidable.emplace(candidate->line,
-                               "line " + std::to_string(candidate->event.line) +
-                                   ": " + chartText(model, candidate->event));
-        if (firstAvoidable.size() > kListed) {
-          firstAvoidable.erase(std::prev(firstAvoidable.end()));
-        }
-      }
-      candidate = waiting.erase(candidate);
-    }
-    if (waiting.empty()) {
-      candidates.erase(found);
-    }
-  }
-}
-
-void PageDataWriter::keep(const Alive &string) {
-  const StringLife &life = string.life;
-  StringEntry entry;
-  entry.number = life.number;
-  entry.column = life.column;
-  entry.chartBuilt = life.chartBuilt;
-  entry.chartEnded = life.chartEnded;
-  entry.built = life.built;
-  entry.ended = life.ended;
-  entry.first = charsIndex(life.first);
-  entry.last = charsIndex(life.last);
-  entry.destroyed = life.destroyed;
-  entry.placed = string.builtStatement != kNone;
-  strings.put(string.entry, entry);
+void PageDataWriter::keep(const StringLife &life) {
+  const auto [entry, placed] = entries.at(life.number);
+  StringEntry kept;
+  kept.number = life.number;
+  kept.column = life.column;
+  kept.chartBuilt = life.chartBuilt;
+  kept.chartEnded = life.chartEnded;
+  kept.built = life.built;
+  kept.ended = life.ended;
+  kept.first = charsIndex(life.first);
+  kept.last = charsIndex(life.last);
+  kept.destroyed = life.destroyed;
+  kept.placed = placed;
+  strings.put(entry, kept);
 }
 
 StringLife PageDataWriter::lifeOf(const StringEntry &string) const {
@@ -348,20 +280,13 @@ void PageDataWriter::finish(const Model &model) {
   if (lines.size() > 0) {
     endRow(model, nullptr);
   }
-  candidates.clear(); // sources never destroyed: no copy of theirs judged
-  openEnded = !living.empty();
-  for (auto &entry : living) {
-    StringLife &life = entry.second.life;
-    life.ended = lines.size() - 1;
-    life.chartEnded = rows == 0 ? 0 : rows - 1;
-    keep(entry.second);
-  }
-  living.clear();
+  analysis.finish(lines.size() == 0 ? 0 : lines.size() - 1);
+  entries.clear();
   for (auto &avoidable : firstAvoidable) {
     told.avoidable.push_back(std::move(avoidable.second));
   }
   firstAvoidable.clear();
-  told.chartRows = rows + (openEnded ? 1 : 0);
+  told.chartRows = analysis.rows() + (analysis.openEnded() ? 1 : 0);
   forEachString([&](const StringEntry &string, const StringLife &life) {
     if (life.span() > longest || told.longestLived == 0) {
       longest = life.span();
@@ -455,7 +380,7 @@ void PageDataWriter::write(
     const std::function<std::string(const Statement &)> &sourceId) {
   out << "<script type=\"application/json\" id=\"run\">{\"first\":" << firstLine
       << ",\"rowsAtOnce\":" << rowsDrawnAtOnce() << ",\"widest\":" << widest
-      << ",\"openEnded\":" << (openEnded ? "true" : "false")
+      << ",\"openEnded\":" << (analysis.openEnded() ? "true" : "false")
       << ",\n\"words\":{";
   for (const PageWord &word : pageWords()) {
     out << (&word == pageWords().data() ? "" : ",");

@@ -56,6 +56,7 @@
 #ifndef TRACED_STRING_VIEWER_PAGEDATA_H
 #define TRACED_STRING_VIEWER_PAGEDATA_H
 
+#include "model/Analyses.h"
 #include "model/Model.h"
 #include "views/SpillFile.h"
 
@@ -81,8 +82,8 @@ constexpr std::size_t kListed = 6;
 
 /// The page's data, gathered as the run's events come, one at a time: the
 /// facts that need more than one event (folded subscripts, the Strings'
-/// lives and columns, the copies a move could have avoided) are found as
-/// they come, as the model's analyses find them for the whole run. Each
+/// lives and columns, the copies a move could have avoided) are the
+/// model's analyses' (RunAnalysis), told as they are found. Each
 /// line and each String is kept in a temporary file as soon as it comes,
 /// and changed there when a later event tells more, so that the memory
 /// used does not grow with the length of the run: only the Strings alive,
@@ -102,6 +103,10 @@ public:
     std::vector<std::string> avoidable;
     std::size_t avoidableCount = 0;
   };
+
+  PageDataWriter();
+  PageDataWriter(const PageDataWriter &) = delete;
+  PageDataWriter &operator=(const PageDataWriter &) = delete;
 
   /// Adds the run's next event, as the model's builder makes it.
   void add(const Model &model, const Event &event);
@@ -162,28 +167,14 @@ private:
     bool destroyed = false;
     bool placed = false; ///< its constructor has a statement
   };
-  /// A String alive: its entry, and its life so far.
-  struct Alive {
-    std::size_t entry = 0;
-    StringLife life;
-    std::size_t builtStatement = kNone;
-  };
-  /// A copy or assignment from a String built in the same statement, not
-  /// yet judged: a move could have taken its source's buffer if the source
-  /// is destroyed in that statement, unused.
-  struct Candidate {
-    std::size_t line = 0; ///< its index
-    Event event;
-  };
-
   LineEntry lineOf(const Event &event, std::size_t row);
   static Event eventOf(const LineEntry &line);
   /// What the kind of \p line depends on, as one number.
   static std::uint64_t kindKey(const Model &model, const LineEntry &line);
   void endRow(const Model &model, const Event *next);
-  void traceLife(const Model &model, const Event &event, std::size_t row);
-  void judgeCopies(const Model &model, const Event &event, bool folded);
-  void keep(const Alive &alive);
+  void stringBuilt(const StringLife &life, const Event &event);
+  void keep(const StringLife &life);
+  void markAvoidable(std::size_t index, const Event &event);
   std::uint32_t charsIndex(const Chars &chars);
   StringLife lifeOf(const StringEntry &string) const;
   template <typename Each> void forEachString(Each each);
@@ -194,23 +185,22 @@ private:
 
   SpillFile<LineEntry> lines;
   SpillFile<StringEntry> strings;
-  std::size_t rows = 0;      ///< chart rows so far
-  std::size_t rowLine = 0;   ///< the index of the last row's line
-  Event rowEvent;            ///< the last row, with its folded subscripts
+  /// The rows, the Strings' lives and the copies a move could have
+  /// avoided, as the model's analyses find them.
+  RunAnalysis analysis;
+  const Model *shownModel = nullptr; ///< the model of the event being added
+  /// The entry of each String alive, by number, and whether its
+  /// constructor has a statement.
+  std::unordered_map<unsigned long long, std::pair<std::size_t, bool>> entries;
   std::size_t firstLine = 1; ///< the first line's number
   std::size_t lastLine = 0;  ///< the last line's number
   std::vector<std::pair<std::size_t, std::size_t>> gaps;
   std::size_t widest = 0; ///< the widest row text, in columns
-  std::unordered_map<unsigned long long, Alive> living; ///< by number
-  std::set<std::size_t> freeColumns;
-  std::size_t columns = 0;
   /// Whether the Strings were built in the order of their numbers, each
   /// once, so that their entries are in the order the page lists them.
   bool inOrder = true;
   unsigned long long lastBuilt = 0;
-  bool openEnded = false;
   std::size_t longest = 0; ///< the most rows a String lived
-  std::unordered_map<unsigned long long, std::vector<Candidate>> candidates;
   std::map<std::size_t, std::string> firstAvoidable;
   Summary told;
   Table<std::string> texts; ///< the texts the lines and Strings show
