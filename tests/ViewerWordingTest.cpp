@@ -5,7 +5,7 @@
 #include "records/Records.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
-#include "views/Marks.h"
+#include "narration/Marks.h"
 #include "views/TextChart.h"
 #include "views/Wording.h"
 

@@ -4,9 +4,11 @@
 // the demo's own trace lines.
 //
 //   node PageBehaviourTest.js VIEWER DEMO TRANSCRIPT WORK_DIR STATEMENTS
+//                             [NOTED...]
 //
 // STATEMENTS is ON where the demo has debug information, so that its page
-// has the source panel. Needs jsdom (Debian: node-jsdom), found through
+// has the source panel. NOTED are programs whose terminal view gives notes
+// with lines (the library's work, unwinding, after main). Needs jsdom (Debian: node-jsdom), found through
 // NODE_PATH=/usr/share/nodejs.
 'use strict';
 
@@ -17,7 +19,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { JSDOM } = require('jsdom');
 
-const [viewer, demo, transcript, workDir, statements] = process.argv.slice(2);
+const [viewer, demo, transcript, workDir, statements, ...noted] = process.argv.slice(2);
 fs.rmSync(workDir, { recursive: true, force: true });
 fs.mkdirSync(workDir, { recursive: true });
 
@@ -212,4 +214,42 @@ test('the compare page marks each run\'s own rows and steps through both at once
   rows[3].click();
   assert.equal(rows[3].cells[1].textContent, '#1 "a" destroyed');
   assert.ok(rows[3].classList.contains('current'));
+});
+
+// The notes the terminal view gives, each with the number of the line it is
+// said with: every line it writes between numbered lines but a statement's
+// place ("file:line ..."), the way to it ("← ...") and the summary. A note
+// cut to the terminal's width ends in "…".
+function terminalNotes(view) {
+  const notes = [];
+  let waiting = [];
+  for (const line of view.split('\n')) {
+    const numbered = /^ *(\d+)  /.exec(line);
+    if (numbered) {
+      waiting.forEach((note) => notes.push([Number(numbered[1]), note]));
+      waiting = [];
+    } else if (/^ +/.test(line) && !/^ +(← |\S+:\d+( |$))/.test(line)) {
+      waiting.push(line.trim().replace(/…$/, ''));
+    }
+  }
+  return notes;
+}
+
+test('at every line the terminal gives a note, the step panel holds it', { skip: statements !== 'ON' }, () => {
+  assert.ok(noted.length > 0);
+  for (const program of noted) {
+    const page = path.join(workDir, path.basename(program) + '-notes.html');
+    const run = childProcess.spawnSync(viewer, ['--html', page, program], { encoding: 'utf8' });
+    assert.equal(run.status, 0, run.stderr);
+    const notes = terminalNotes(run.stdout);
+    assert.ok(notes.length > 0, program + ' gives no note');
+    const document = load(page);
+    const goTo = document.createElement('span');
+    document.body.appendChild(goTo);
+    for (const [line, note] of notes) {
+      goTo.setAttribute('data-line', String(line));
+      goTo.click();
+      assert.ok(nowText(document).includes(note), program + ' line ' + line + ': ' + note + '\n' + nowText(document));
+    }
+  }
 });

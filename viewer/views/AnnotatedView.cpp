@@ -1,5 +1,6 @@
 #include "views/AnnotatedView.h"
 
+#include "narration/Narration.h"
 #include "text/Text.h"
 #include "views/Wording.h"
 
@@ -79,14 +80,22 @@ void AnnotatedView::write(const Model &model, const Event &event) {
   const Statement *last = lastStatement < model.statements.size()
                               ? &model.statements[lastStatement]
                               : nullptr;
-  const std::string why =
-      statement != nullptr ? libraryText(*statement) : std::string();
+  // What its statement says, where it is another than the line above's.
+  const StatementNarration said =
+      statement != nullptr && event.statement != lastStatement
+          ? narrateStatement(*statement)
+          : StatementNarration();
+  const auto writeNotes = [&](const std::vector<Note> &notes) {
+    for (const Note &note : notes) {
+      out << cutToWidth(indent + "  " + note.text, kViewWidth) << '\n';
+    }
+  };
   if (options.statements && statement != nullptr &&
-      event.statement != lastStatement && last != nullptr && !why.empty() &&
-      placeText(*last) == placeText(*statement) &&
+      event.statement != lastStatement && last != nullptr &&
+      !said.notes.empty() && placeText(*last) == said.where &&
       last->callers == statement->callers) {
     // The same statement, the library doing something else for it.
-    out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
+    writeNotes(said.notes);
   } else if (options.statements && statement != nullptr &&
              event.statement != lastStatement) {
     out << statementLine(model, event.statement) << '\n';
@@ -95,23 +104,23 @@ void AnnotatedView::write(const Model &model, const Event &event) {
                                 : nullptr;
     if (path == nullptr || path->function != statement->function ||
         path->callers != statement->callers) {
-      if (!statement->callers.empty()) {
-        out << cutToWidth(indent + "  " + callersText(*statement), kViewWidth)
-            << '\n';
+      if (!said.callers.empty()) {
+        out << cutToWidth(indent + "  " + said.callers, kViewWidth) << '\n';
       }
       lastPath = event.statement;
     }
-    if (!why.empty()) {
-      out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
-    }
+    writeNotes(said.notes);
   } else if (options.statements && statement == nullptr &&
              lastStatement != kNone) {
     // Lines below a statement are its own: one without a statement must
     // not seem to be.
-    out << indent << "(no statement of the program's own code)\n";
+    out << indent << noStatementText() << '\n';
   }
+  // A note of the line's own is said once for lines alike in a row.
   if (event.unwinding && (!unwinding || event.statement != lastStatement)) {
-    out << indent << unwindingText() << '\n';
+    for (const Note &note : eventNotes(event)) {
+      out << indent << note.text << '\n';
+    }
   }
   unwinding = event.unwinding;
   lastStatement = event.statement;
@@ -125,10 +134,10 @@ const std::string &AnnotatedView::statementLine(const Model &model,
   }
   std::string &line = statementLines[index];
   if (line.empty()) {
-    const Statement &statement = model.statements[index];
-    line = std::string(numberWidth + 2, ' ') + placeText(statement);
-    if (!statement.text.empty()) {
-      line += "  " + showOutput(statement.text);
+    const StatementNarration said = narrateStatement(model.statements[index]);
+    line = std::string(numberWidth + 2, ' ') + said.where;
+    if (!said.source.empty()) {
+      line += "  " + said.source;
     }
     line = cutToWidth(line, kViewWidth);
   }

@@ -1,7 +1,7 @@
 #include "views/Page.h"
 
 #include "text/Html.h"
-#include "views/Marks.h"
+#include "narration/Marks.h"
 #include "views/PageData.h"
 #include "views/SourcePanel.h"
 #include "views/Wording.h"

@@ -3,7 +3,7 @@
 #include "model/Analyses.h"
 #include "text/Html.h"
 #include "text/Text.h"
-#include "views/Marks.h"
+#include "narration/Narration.h"
 #include "views/Wording.h"
 
 #include <algorithm>
@@ -50,30 +50,87 @@ std::string json(std::string_view text) {
   return std::move(written).str();
 }
 
-/// The flags of a kept line.
-constexpr std::uint16_t kTrace = 1U << 0U;
-constexpr std::uint16_t kCutBefore = 1U << 1U;
-constexpr std::uint16_t kCutAfter = 1U << 2U;
-constexpr std::uint16_t kPrinted = 1U << 3U;
-constexpr std::uint16_t kProcessUnknown = 1U << 4U;
-constexpr std::uint16_t kPrintedUnknown = 1U << 5U;
-constexpr std::uint16_t kHasRecord = 1U << 6U;
-constexpr std::uint16_t kHasOffset = 1U << 7U;
-constexpr std::uint16_t kAvoidable = 1U << 8U;
-constexpr std::uint16_t kNextBuildsWorking = 1U << 9U;
-
-template <std::size_t N>
-void numbers(std::ostream &out, const std::array<long long, N> &fields) {
-  std::size_t used = N;
-  while (used > 1 && fields[used - 1] == 0) {
-    --used;
-  }
+/// Notes as the page's data holds them: [[class, text]...].
+std::string notesJson(const std::vector<Note> &notes) {
   std::string text = "[";
-  for (std::size_t k = 0; k < used; ++k) {
-    text += (k == 0 ? "" : ",") + std::to_string(fields[k]);
+  for (const Note &note : notes) {
+    text += std::string(&note == notes.data() ? "" : ",") + "[" +
+            json(classOf(note.kind)) + "," + json(note.text) + "]";
   }
-  text += ']';
-  out << text;
+  return text + "]";
+}
+
+/// The flags of a kept line: the event's own flags, each read and written
+/// through this one table, so that a flag the event gains is kept by
+/// adding it here.
+constexpr std::pair<bool Event::*, std::uint16_t> kEventFlags[] = {
+    {&Event::cutBefore, 1U << 0U},      {&Event::cutAfter, 1U << 1U},
+    {&Event::printed, 1U << 2U},        {&Event::processUnknown, 1U << 3U},
+    {&Event::printedUnknown, 1U << 4U}, {&Event::avoidable, 1U << 5U},
+    {&Event::unwinding, 1U << 6U},
+};
+/// The facts of a kept line that are not flags of the event.
+constexpr std::uint16_t kTrace = 1U << 8U;
+constexpr std::uint16_t kHasRecord = 1U << 9U;
+constexpr std::uint16_t kHasOffset = 1U << 10U;
+constexpr std::uint16_t kNextBuildsWorking = 1U << 11U;
+constexpr std::uint16_t kAvoidable = kEventFlags[5].second;
+
+/// The fields of a line, a statement and a String in the page's data, in
+/// their order: the data names them ("fields"), and the script finds each
+/// by its name.
+enum class LineField : std::size_t {
+  kind, self, chars, statement, other, otherChars, offset, subscripts,
+  constSubscripts, pid, count
+};
+constexpr std::string_view kLineFields[] = {
+    "kind",   "self",   "chars",      "statement",       "other",
+    "otherChars", "offset", "subscripts", "constSubscripts", "pid"};
+enum class StringField : std::size_t {
+  number, column, built, span, kind, first, last, count
+};
+constexpr std::string_view kStringFields[] = {
+    "number", "column", "built", "span", "kind", "first", "last"};
+constexpr std::string_view kStatementFields[] = {
+    "where", "place", "source", "id", "path", "notes"};
+static_assert(std::size(kLineFields) ==
+                  static_cast<std::size_t>(LineField::count),
+              "every field of a line needs its name in kLineFields");
+static_assert(std::size(kStringFields) ==
+                  static_cast<std::size_t>(StringField::count),
+              "every field of a String needs its name in kStringFields");
+
+/// A line's or a String's numbers, each set by its field's name.
+template <typename Field> class Numbers {
+public:
+  long long &operator[](Field field) {
+    return values[static_cast<std::size_t>(field)];
+  }
+  /// Writes them as a JSON array, the zeros at the end left out.
+  void write(std::ostream &out) const {
+    std::size_t used = values.size();
+    while (used > 1 && values[used - 1] == 0) {
+      --used;
+    }
+    std::string text = "[";
+    for (std::size_t k = 0; k < used; ++k) {
+      text += (k == 0 ? "" : ",") + std::to_string(values[k]);
+    }
+    out << text << ']';
+  }
+
+private:
+  std::array<long long, static_cast<std::size_t>(Field::count)> values{};
+};
+
+/// A list of names as a JSON array.
+template <std::size_t N>
+std::string namesJson(const std::string_view (&names)[N]) {
+  std::string text = "[";
+  for (const std::string_view name : names) {
+    text += (name == names[0] ? "" : ",") + json(name);
+  }
+  return text + "]";
 }
 
 std::string neverDestroyedPattern() {
@@ -112,18 +169,17 @@ PageDataWriter::LineEntry PageDataWriter::lineOf(const Event &event,
   line.row = row;
   line.member = event.member;
   line.offset = event.offset.value_or(0);
-  const std::pair<bool, std::uint16_t> flags[] = {
+  const std::pair<bool, std::uint16_t> facts[] = {
       {event.isTrace(), kTrace},
-      {event.cutBefore, kCutBefore},
-      {event.cutAfter, kCutAfter},
-      {event.printed, kPrinted},
-      {event.processUnknown, kProcessUnknown},
-      {event.printedUnknown, kPrintedUnknown},
       {event.hasRecord(), kHasRecord},
       {event.offset.has_value(), kHasOffset},
   };
-  for (const auto &[set, flag] : flags) {
+  for (const auto &[set, flag] : facts) {
     line.flags = static_cast<std::uint16_t>(line.flags | (set ? flag : 0));
+  }
+  for (const auto &[member, flag] : kEventFlags) {
+    line.flags =
+        static_cast<std::uint16_t>(line.flags | (event.*member ? flag : 0));
   }
   // The texts are indexed in the order of the lines, as the page lists them.
   if (!event.isTrace()) {
@@ -161,12 +217,9 @@ Event PageDataWriter::eventOf(const LineEntry &line) {
   event.kind =
       (line.flags & kTrace) != 0 ? Event::Kind::trace : Event::Kind::output;
   event.member = line.member;
-  event.cutBefore = (line.flags & kCutBefore) != 0;
-  event.cutAfter = (line.flags & kCutAfter) != 0;
-  event.printed = (line.flags & kPrinted) != 0;
-  event.processUnknown = (line.flags & kProcessUnknown) != 0;
-  event.printedUnknown = (line.flags & kPrintedUnknown) != 0;
-  event.avoidable = (line.flags & kAvoidable) != 0;
+  for (const auto &[member, flag] : kEventFlags) {
+    event.*member = (line.flags & flag) != 0;
+  }
   if ((line.flags & kHasOffset) != 0) {
     event.offset = line.offset;
   }
@@ -326,33 +379,27 @@ template <typename Each> void PageDataWriter::forEachString(Each each) {
 std::string PageDataWriter::kindOf(const Model &model, const Event &event,
                                    std::size_t row,
                                    bool nextBuildsWorking) const {
+  const Narration said =
+      narrate(model, event, row == kNone, nextBuildsWorking);
   std::string kind = "{\"row\":";
-  kind += row == kNone ? "null" : json(rowPattern(model, event));
-  kind += ",\"step\":" + json(stepPattern(model, event));
-  kind += ",\"title\":" + json(titlePattern(model, event));
+  kind += said.row ? json(*said.row) : "null";
+  kind += ",\"step\":" + json(said.step);
+  kind += ",\"title\":" + json(said.title);
   kind += ",\"marks\":[";
-  const std::vector<MarkOn> marks =
-      row == kNone ? std::vector<MarkOn>() : marksOf(model, event);
-  for (const MarkOn &mark : marks) {
-    kind += std::string(&mark == marks.data() ? "" : ",") + "[" +
+  for (const MarkOn &mark : said.marks) {
+    kind += std::string(&mark == said.marks.data() ? "" : ",") + "[" +
             json(nameOf(mark.who)) + "," + json(classOf(mark.mark)) + "]";
   }
   kind += "],\"arrows\":[";
-  const std::vector<Arrow> arrows =
-      row == kNone ? std::vector<Arrow>()
-                   : arrowsOf(model, event, nextBuildsWorking);
-  for (const Arrow &arrow : arrows) {
+  for (const Arrow &arrow : said.arrows) {
     const std::string classes =
         std::string(arrow.kind) + (arrow.avoidable ? " avoidable" : "");
-    kind += std::string(&arrow == arrows.data() ? "" : ",") + "[" +
+    kind += std::string(&arrow == said.arrows.data() ? "" : ",") + "[" +
             json(nameOf(arrow.from)) + "," + json(nameOf(arrow.to)) + "," +
             json(classes) + "," + json(arrowPattern(arrow)) + "]";
   }
-  int alive = 0;
-  if (model.charted(event) && event.self != 0) {
-    alive = event.selfRole() == Role::destroyed ? -1 : 1;
-  }
-  kind += "],\"alive\":" + std::to_string(alive);
+  kind += "],\"notes\":" + notesJson(said.notes);
+  kind += ",\"alive\":" + std::to_string(static_cast<int>(said.alive));
   kind += ",\"label\":" +
           json(std::string("event") + (event.isTrace() ? "" : " output") +
                (event.printed ? "" : " unprinted"));
@@ -381,7 +428,9 @@ void PageDataWriter::write(
   out << "<script type=\"application/json\" id=\"run\">{\"first\":" << firstLine
       << ",\"rowsAtOnce\":" << rowsDrawnAtOnce() << ",\"widest\":" << widest
       << ",\"openEnded\":" << (analysis.openEnded() ? "true" : "false")
-      << ",\n\"words\":{";
+      << ",\n\"fields\":{\"line\":" << namesJson(kLineFields)
+      << ",\"statement\":" << namesJson(kStatementFields)
+      << ",\"string\":" << namesJson(kStringFields) << "},\n\"words\":{";
   for (const PageWord &word : pageWords()) {
     out << (&word == pageWords().data() ? "" : ",");
     writeJsonString(out, word.name);
@@ -389,63 +438,78 @@ void PageDataWriter::write(
     writeJsonString(out, word.pattern);
   }
   out << "},\n\"statements\":[";
-  for (const Statement &statement : model.statements) {
-    out << (&statement == model.statements.data() ? "[" : ",\n[");
-    writeJsonString(out, placeText(statement));
-    out << ',';
-    writeJsonString(out, statement.place());
-    out << ',';
-    writeJsonString(out, showOutput(statement.text));
-    out << ',';
-    writeJsonString(out, sourceId(statement));
-    out << ',';
-    writeJsonString(out, pathText(statement));
-    out << ']';
-  }
-  out << "],\n\"lines\":[";
+  writeStatements(out, model, sourceId);
   Table<std::string> kinds;
+  out << "],\n\"lines\":[";
+  writeLines(out, model, kinds);
+  out << "],\n\"gaps\":[";
+  for (const auto &[index, number] : gaps) {
+    out << (&index == &gaps.front().first ? "[" : ",[") << index << ','
+        << number << ']';
+  }
+  Table<std::string> stringKinds;
+  out << "],\n\"strings\":[";
+  writeStrings(out, stringKinds);
+  out << "],\n\"kinds\":[";
+  writeAll(out, kinds, false);
+  out << "],\n\"stringKinds\":[";
+  writeAll(out, stringKinds, false);
+  out << "],\n\"texts\":[";
+  writeAll(out, texts, true);
+  out << "]}</script>\n";
+}
+
+void PageDataWriter::writeStatements(
+    std::ostream &out, const Model &model,
+    const std::function<std::string(const Statement &)> &sourceId) {
+  for (const Statement &statement : model.statements) {
+    const StatementNarration said = narrateStatement(statement);
+    out << (&statement == model.statements.data() ? "[" : ",\n[")
+        << json(said.where) << ',' << json(statement.place()) << ','
+        << json(said.source) << ',' << json(sourceId(statement)) << ','
+        << json(said.path) << ',' << notesJson(said.notes) << ']';
+  }
+}
+
+void PageDataWriter::writeLines(std::ostream &out, const Model &model,
+                                Table<std::string> &kinds) {
   // Lines alike in what their kind depends on share it: each kind is made
   // once.
   std::unordered_map<std::uint64_t, std::size_t> kindOfKey;
   bool firstOne = true;
   lines.forEach([&](const LineEntry &line) {
     const Event event = eventOf(line);
-    const auto row = static_cast<std::size_t>(line.row);
     const auto [known, added] = kindOfKey.emplace(kindKey(model, line), 0);
     if (added) {
       known->second = kinds.indexOf(
-          kindOf(model, event, row, (line.flags & kNextBuildsWorking) != 0));
+          kindOf(model, event, static_cast<std::size_t>(line.row),
+                 (line.flags & kNextBuildsWorking) != 0));
     }
-    const auto kind = static_cast<long long>(known->second);
-    const auto statement = event.statement == kNone
-                               ? 0LL
-                               : static_cast<long long>(event.statement) + 1;
+    Numbers<LineField> fields;
+    fields[LineField::kind] = static_cast<long long>(known->second);
+    fields[LineField::chars] = static_cast<long long>(line.chars);
+    fields[LineField::statement] =
+        event.statement == kNone ? 0
+                                 : static_cast<long long>(event.statement) + 1;
+    if (event.isTrace()) {
+      fields[LineField::self] = static_cast<long long>(event.self);
+      fields[LineField::other] = static_cast<long long>(event.other);
+      fields[LineField::otherChars] = static_cast<long long>(line.otherChars);
+      fields[LineField::offset] = event.offset.value_or(0);
+      fields[LineField::subscripts] = event.subscripts;
+      fields[LineField::constSubscripts] = event.constSubscripts;
+      fields[LineField::pid] = event.pid == model.mainPid
+                                   ? 0
+                                   : static_cast<long long>(event.pid);
+    }
     out << (firstOne ? "" : ",\n");
     firstOne = false;
-    if (!event.isTrace()) {
-      numbers(out, std::array<long long, 4>{
-                       kind, 0, static_cast<long long>(line.chars), statement});
-      return;
-    }
-    numbers(out, std::array<long long, 10>{
-                     kind, static_cast<long long>(event.self),
-                     static_cast<long long>(line.chars), statement,
-                     static_cast<long long>(event.other),
-                     static_cast<long long>(line.otherChars),
-                     static_cast<long long>(event.offset.value_or(0)),
-                     static_cast<long long>(event.subscripts),
-                     static_cast<long long>(event.constSubscripts),
-                     event.pid == model.mainPid
-                         ? 0
-                         : static_cast<long long>(event.pid)});
+    fields.write(out);
   });
-  out << "],\n\"gaps\":[";
-  for (const auto &[index, number] : gaps) {
-    out << (&index == &gaps.front().first ? "[" : ",[") << index << ','
-        << number << ']';
-  }
-  out << "],\n\"strings\":[";
-  Table<std::string> stringKinds;
+}
+
+void PageDataWriter::writeStrings(std::ostream &out,
+                                  Table<std::string> &stringKinds) {
   // Strings alike in what their kind depends on share it.
   std::unordered_map<unsigned, std::size_t> stringKindOfKey;
   unsigned long long previous = 0;
@@ -463,36 +527,36 @@ void PageDataWriter::write(
     if (added) {
       known->second = stringKinds.indexOf(stringKindOf(life, string.placed));
     }
-    const std::size_t kindIndex = known->second;
     // The lines of its constructor and of its last line are those of its
     // first and last rows (the run's last line for a String never
-    // destroyed), so the last two fields are always left out.
-    numbers(out, std::array<long long, 7>{
-                     static_cast<long long>(life.number - previous),
-                     static_cast<long long>(life.column),
-                     static_cast<long long>(life.chartBuilt) -
-                         static_cast<long long>(built),
-                     static_cast<long long>(life.span()),
-                     static_cast<long long>(kindIndex),
-                     static_cast<long long>(textIndex(charsText(life.first))),
-                     static_cast<long long>(textIndex(charsText(life.last)))});
+    // destroyed), so the script finds them from the rows.
+    Numbers<StringField> fields;
+    fields[StringField::number] = static_cast<long long>(life.number - previous);
+    fields[StringField::column] = static_cast<long long>(life.column);
+    fields[StringField::built] = static_cast<long long>(life.chartBuilt) -
+                                 static_cast<long long>(built);
+    fields[StringField::span] = static_cast<long long>(life.span());
+    fields[StringField::kind] = static_cast<long long>(known->second);
+    fields[StringField::first] =
+        static_cast<long long>(textIndex(charsText(life.first)));
+    fields[StringField::last] =
+        static_cast<long long>(textIndex(charsText(life.last)));
+    fields.write(out);
     previous = life.number;
     built = life.chartBuilt;
   });
-  out << "],\n\"kinds\":[";
-  for (const std::string *kind : kinds.values()) {
-    out << (kind == kinds.values().front() ? "" : ",\n") << *kind;
+}
+
+void PageDataWriter::writeAll(std::ostream &out,
+                              const Table<std::string> &table, bool quoted) {
+  for (const std::string *value : table.values()) {
+    out << (value == table.values().front() ? "" : ",\n");
+    if (quoted) {
+      writeJsonString(out, *value);
+    } else {
+      out << *value;
+    }
   }
-  out << "],\n\"stringKinds\":[";
-  for (const std::string *kind : stringKinds.values()) {
-    out << (kind == stringKinds.values().front() ? "" : ",\n") << *kind;
-  }
-  out << "],\n\"texts\":[";
-  for (const std::string *text : texts.values()) {
-    out << (text == texts.values().front() ? "" : ",\n");
-    writeJsonString(out, *text);
-  }
-  out << "]}</script>\n";
 }
 
 } // namespace viewer

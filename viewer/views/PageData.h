@@ -181,6 +181,16 @@ private:
   std::string kindOf(const Model &model, const Event &event, std::size_t row,
                      bool nextBuildsWorking) const;
   std::string stringKindOf(const StringLife &life, bool placed) const;
+  void writeStatements(
+      std::ostream &out, const Model &model,
+      const std::function<std::string(const Statement &)> &sourceId);
+  void writeLines(std::ostream &out, const Model &model,
+                  Table<std::string> &kinds);
+  void writeStrings(std::ostream &out, Table<std::string> &stringKinds);
+  /// Writes \p table's values, one a line: as JSON strings where \p quoted,
+  /// else as they are (JSON already).
+  static void writeAll(std::ostream &out, const Table<std::string> &table,
+                       bool quoted);
   std::size_t textIndex(std::string text);
 
   SpillFile<LineEntry> lines;

@@ -12,7 +12,7 @@
 
 #include "compare/Comparison.h"
 #include "model/Model.h"
-#include "views/Marks.h"
+#include "narration/Marks.h"
 
 #include <cstddef>
 #include <string>
@@ -43,25 +43,34 @@ constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 /// (its characters when built and at the end), {place} (where it was
 /// built), {from}, {to} (the lines of its first and last event) and {span}
 /// (the rows it lived).
-/// Fills \p pattern's slots with \p value(name); text outside the braces
-/// is kept as it is.
+/// Fills \p pattern's slots with \p value(name): a slot is a name of
+/// letters in braces; braces around anything else are kept as they are.
+/// The page's script fills its patterns by the same rule (page/fill.js),
+/// and one table of cases tests both.
 template <typename Value>
 std::string fill(std::string_view pattern, const Value &value) {
+  const auto isLetter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
   std::string text;
   text.reserve(pattern.size() + 16);
-  for (std::size_t i = 0; i < pattern.size();) {
-    const std::size_t open = pattern.find('{', i);
-    const std::size_t close = open == std::string_view::npos
-                                  ? std::string_view::npos
-                                  : pattern.find('}', open);
-    if (close == std::string_view::npos) {
-      text.append(pattern.substr(i));
-      break;
+  std::size_t i = 0;
+  for (std::size_t open = pattern.find('{'); open != std::string_view::npos;
+       open = pattern.find('{', open + 1)) {
+    std::size_t close = open + 1;
+    while (close < pattern.size() && isLetter(pattern[close])) {
+      ++close;
+    }
+    if (close == open + 1 || close == pattern.size() ||
+        pattern[close] != '}') {
+      continue;
     }
     text.append(pattern.substr(i, open - i));
     text.append(value(pattern.substr(open + 1, close - open - 1)));
     i = close + 1;
+    open = close;
   }
+  text.append(pattern.substr(i));
   return text;
 }
 

@@ -1,4 +1,4 @@
-#include "views/Marks.h"
+#include "narration/Marks.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 // What each event marks on the lifelines of the Strings it involves, and
 // the arrows it draws between them: decided here once, from the roles the
 // records' table gives each member, for the text chart and the page alike.
-#ifndef TRACED_STRING_VIEWER_MARKS_H
-#define TRACED_STRING_VIEWER_MARKS_H
+#ifndef TRACED_STRING_VIEWER_NARRATION_MARKS_H
+#define TRACED_STRING_VIEWER_NARRATION_MARKS_H
 
 #include "model/Model.h"
 
@@ -59,4 +59,4 @@ std::vector<Arrow> arrowsOf(const Model &model, const Event &event,
 
 } // namespace viewer
 
-#endif // TRACED_STRING_VIEWER_MARKS_H
+#endif // TRACED_STRING_VIEWER_NARRATION_MARKS_H
