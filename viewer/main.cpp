@@ -77,11 +77,9 @@ public:
       say(problem);
     }
     if (!model.otherPids.empty()) {
-      say(std::to_string(model.otherPids.size()) +
-          " other process(es) wrote records: their lines are marked with "
-          "their pid, and the charts show the first process's Strings only");
+      say(otherProcessesText(model.otherPids.size()));
     }
-    const std::string endingText = ending ? ending->describe() : std::string();
+    const std::string endingText = ending ? viewer::endingText(*ending) : std::string();
     if (options.chart) {
       printTextChart(std::cout, model, endingText);
     }

@@ -14,12 +14,6 @@ namespace {
 /// Rows longer than this put their subscript counts on a line of their own.
 constexpr std::size_t kPageWidth = 80;
 
-const char *const kKey =
-    "Lifetimes: a column for each String, from its number, where it is built,\n"
-    "down to x, where it is destroyed. = assigned to, + an operand of\n"
-    "operator+, o copied from, ? never destroyed. A column is used again\n"
-    "once its String is gone.\n";
-
 /// The mark of \p life in its column at \p event, its row \p row; \p
 /// charted: the event is a call of the process the chart shows.
 std::string markOf(const StringLife &life, const Event &event, bool charted,
@@ -66,7 +60,7 @@ public:
   }
 
   void draw(const std::string &ending) {
-    out << '\n' << rightAligned("line", lineWidth) << '\n';
+    out << '\n' << rightAligned(chartWords().line, lineWidth) << '\n';
     for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
       for (const StringLife *life : builtAt[row]) {
         holders[life->column] = life;
@@ -132,10 +126,8 @@ private:
     for (const StringLife *life : holders) {
       text += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
     }
-    out << trimmedRight(
-               rightAligned("end", lineWidth) + "  " + text + never +
-               " never destroyed" +
-               (ending.empty() ? "" : "; the program ended: " + ending))
+    out << trimmedRight(rightAligned(chartWords().end, lineWidth) + "  " + text +
+                        neverDestroyedText(never, ending))
         << '\n';
   }
 
@@ -154,7 +146,7 @@ void printTextChart(std::ostream &out, const Model &model,
   if (model.kept == Keep::counts) {
     throw std::logic_error("the text chart needs the chart's rows");
   }
-  out << '\n' << kKey << '\n';
+  out << '\n' << chartKeyText() << '\n';
   for (const auto &[number, life] : model.strings) {
     std::string line = "  " + numberName(number) + " " + lifeText(life, "->");
     if (const Statement *built = model.statementOf(model.events[life.built])) {

@@ -13,6 +13,7 @@
 #include "compare/Comparison.h"
 #include "model/Model.h"
 #include "narration/Marks.h"
+#include "run/Waiting.h"
 
 #include <cstddef>
 #include <string>
@@ -199,6 +200,55 @@ struct PageWord {
 
 /// Every such sentence: the step panel's, the key's, the chart's last row.
 const std::vector<PageWord> &pageWords();
+
+/// The words of the page outside any event's pattern: its title and
+/// heading, the sentences of its summary, its buttons and the headings of
+/// its table. Patterns: {title} the run's name, {string} a String's
+/// number, {rows} a count of rows, {list} a listing (listText()).
+struct PageSentences {
+  std::string_view title;        ///< the window's title
+  std::string_view heading;      ///< the page's heading
+  std::string_view longestLived; ///< "Longest-lived: {string}."
+  std::string_view shortLived;   ///< the short-lived Strings, {rows} {list}
+  std::string_view avoidable;    ///< the copies a move could have avoided
+  std::string_view drawnInView;  ///< a chart of {rows} drawn as it scrolls
+  std::string_view click;        ///< the key's last word
+  std::string_view previous;     ///< the buttons
+  std::string_view next;
+  std::string_view stepping;     ///< how to step
+  std::string_view firstStep;    ///< the step panel before the script runs
+  std::vector<std::string_view> columns; ///< the table's headings
+};
+const PageSentences &pageSentences();
+
+/// A listing as a sentence says it: "#1, #2 and #3", the first \p items of
+/// \p total, and " and N more" for the rest.
+std::string listText(const std::vector<std::string> &items, std::size_t total);
+
+/// The text chart's key, over its list of Strings.
+std::string_view chartKeyText();
+
+/// The text chart's column of line numbers: its heading, and the label of
+/// its last row, for the Strings never destroyed.
+struct ChartWords {
+  std::string_view line;
+  std::string_view end;
+};
+const ChartWords &chartWords();
+
+/// The text chart's last row, for Strings never destroyed: `{list} never
+/// destroyed`, and how the program ended where \p ending says it.
+std::string neverDestroyedText(const std::string &list,
+                               const std::string &ending);
+
+/// How a program ended: "exit status 0", "killed by signal 6 (Aborted)".
+std::string endingText(const Ending &ending);
+
+/// "signal 6 (Aborted)": a signal's number and what the system calls it.
+std::string signalText(int signal);
+
+/// Said when processes other than the first wrote records.
+std::string otherProcessesText(std::size_t count);
 
 // Two runs side by side (see compare/Comparison.h).
 
