@@ -28,16 +28,23 @@ struct MarkOn {
   Mark mark;
 };
 
+/// What an arrow shows: a copy, an assignment, or an operand going into
+/// operator+'s working String.
+enum class ArrowKind { copy, assignment, concatenation };
+
 /// An arrow between two Strings' lifelines.
 struct Arrow {
   Who from;
   Who to;
-  std::string_view kind; ///< "copy", "assignment" or "concatenation"
-  bool avoidable;        ///< a move could have taken the source's buffer
+  ArrowKind kind;
+  bool avoidable; ///< a move could have taken the source's buffer
 };
 
 /// The page's class of \p mark: "built", "copied", ...
 std::string_view classOf(Mark mark);
+
+/// The page's class of an arrow of \p kind: "copy", "assignment", ...
+std::string_view classOf(ArrowKind kind);
 
 /// The marks \p event puts on lifelines: on the other String first, then
 /// on its own; none for reads, or for an event the charts do not draw.

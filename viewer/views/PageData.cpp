@@ -393,7 +393,7 @@ std::string PageDataWriter::kindOf(const Model &model, const Event &event,
   kind += "],\"arrows\":[";
   for (const Arrow &arrow : said.arrows) {
     const std::string classes =
-        std::string(arrow.kind) + (arrow.avoidable ? " avoidable" : "");
+        std::string(classOf(arrow.kind)) + (arrow.avoidable ? " avoidable" : "");
     kind += std::string(&arrow == said.arrows.data() ? "" : ",") + "[" +
             json(nameOf(arrow.from)) + "," + json(nameOf(arrow.to)) + "," +
             json(classes) + "," + json(arrowPattern(arrow)) + "]";

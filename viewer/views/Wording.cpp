@@ -427,6 +427,18 @@ std::string_view meaningOf(Mark mark) {
   return {};
 }
 
+std::string_view arrowKindText(ArrowKind kind) {
+  switch (kind) {
+  case ArrowKind::copy:
+    return "copy";
+  case ArrowKind::assignment:
+    return "assignment";
+  case ArrowKind::concatenation:
+    return "concatenation";
+  }
+  return {};
+}
+
 std::string arrowPattern(const Arrow &arrow) {
   const auto slot = [](Who who) {
     switch (who) {
@@ -440,7 +452,7 @@ std::string arrowPattern(const Arrow &arrow) {
     return "";
   };
   return std::string(slot(arrow.from)) + " → " + slot(arrow.to) + " (" +
-         std::string(arrow.kind) + ")" +
+         std::string(arrowKindText(arrow.kind)) + ")" +
          (arrow.avoidable ? "; a move could have taken the source's buffer"
                           : "");
 }

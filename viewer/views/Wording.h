@@ -187,6 +187,9 @@ std::string notesText(const StringLife &life, bool longest);
 /// What a mark means, in the page's key: "built as a copy".
 std::string_view meaningOf(Mark mark);
 
+/// What an arrow of \p kind shows, in its title: "copy", "assignment".
+std::string_view arrowKindText(ArrowKind kind);
+
 /// The title of an arrow: `#{other} → #{self} (copy)`, and why a move
 /// could have avoided it.
 std::string arrowPattern(const Arrow &arrow);
