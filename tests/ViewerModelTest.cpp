@@ -450,28 +450,45 @@ std::string pageOf(const Model &model) {
 /// page's script fills it; nothing where the pattern is null.
 std::optional<std::string> filledFromData(const PageData &run, std::size_t i,
                                           const char *name) {
-  const std::vector<std::size_t> &line = run.lines.at(i);
-  const auto field = [&](std::size_t k) {
-    return k < line.size() ? line[k] : 0;
-  };
-  const std::optional<std::string> &pattern = run.kinds.at(field(0)).at(name);
+  const auto field = [&](const char *named) { return run.field(i, named); };
+  const std::optional<std::string> &pattern =
+      run.kinds.at(field("kind")).at(name);
   if (!pattern) {
     return std::nullopt;
   }
   return fill(*pattern, [&](std::string_view slot) {
     const std::map<std::string_view, std::string> values = {
-        {"self", std::to_string(field(1))},
-        {"chars", run.texts.at(field(2))},
-        {"other", std::to_string(field(4))},
-        {"otherChars", run.texts.at(field(5))},
-        {"offset", std::to_string(field(6))},
-        {"subscripts", std::to_string(field(7))},
-        {"constSubscripts", std::to_string(field(8))},
-        {"pid", std::to_string(field(9))},
+        {"self", std::to_string(field("self"))},
+        {"chars", run.texts.at(field("chars"))},
+        {"other", std::to_string(field("other"))},
+        {"otherChars", run.texts.at(field("otherChars"))},
+        {"offset", std::to_string(field("offset"))},
+        {"subscripts", std::to_string(field("subscripts"))},
+        {"constSubscripts", std::to_string(field("constSubscripts"))},
+        {"pid", std::to_string(field("pid"))},
         {"line", std::to_string(i + 1)},
-        {"place", field(3) == 0 ? "" : run.statementPlaces.at(field(3) - 1)}};
+        {"place", field("statement") == 0
+                      ? ""
+                      : run.statementPlaces.at(field("statement") - 1)}};
     return values.at(slot);
   });
+}
+
+// The viewer fills a sentence's slots as the page's script does: both are
+// tested on this one table (the script in tests/page/).
+TEST(ViewerWording, FillsSlotsByTheRuleThePageFollows) {
+  const std::vector<FillCase> cases = readFillCases(FILL_CASES);
+  ASSERT_FALSE(cases.empty());
+  for (const FillCase &c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(fill(c.pattern,
+                   [&](std::string_view name) {
+                     const auto found = c.values.find(std::string(name));
+                     return found == c.values.end() ? std::string()
+                                                    : found->second;
+                   }),
+              c.filled);
+  }
 }
 
 TEST(ViewerPage, EscapesTextAndData) {

@@ -17,6 +17,7 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const vm = require('node:vm');
 const { JSDOM } = require('jsdom');
 
 const [viewer, demo, transcript, workDir, statements, ...noted] = process.argv.slice(2);
@@ -84,6 +85,18 @@ function load(page, hash) {
   });
   return dom.window.document;
 }
+
+// The page's script fills a sentence's slots as the viewer does: both are
+// tested on one table (the viewer in ViewerModelTest.cpp).
+test('fills slots by the rule the viewer follows', () => {
+  const context = {};
+  vm.runInNewContext(fs.readFileSync(path.join(__dirname, '../../viewer/views/page/fill.js'), 'utf8'), context);
+  const cases = JSON.parse(fs.readFileSync(path.join(__dirname, 'FillCases.json'), 'utf8'));
+  assert.ok(cases.length > 0);
+  for (const c of cases) {
+    assert.equal(context.fill(c.pattern, (name) => c.values[name]), c.filled, c.pattern);
+  }
+});
 
 function nowText(document) { return document.getElementById('now').textContent; }
 function rowTexts(document) {
