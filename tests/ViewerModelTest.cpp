@@ -40,8 +40,9 @@ TEST(ViewerModel, GivesEachStringItsRolesAndCharacters) {
   EXPECT_EQ(assignment.otherRole(), Role::copiedFrom);
   EXPECT_EQ(assignment.before.bytes, "");
   EXPECT_EQ(assignment.after.bytes, "aaabbb");
-  EXPECT_EQ(traceText(model, assignment), "#3 \"aaabbb\" ← assigned from #5");
-  EXPECT_EQ(chartText(model, model.events[7]), "#5 \"aaabbb\" copied from #4");
+  EXPECT_EQ(assignment.other, 5U);
+  EXPECT_EQ(model.events[7].member, Member::copy_constructor);
+  EXPECT_EQ(model.events[7].other, 4U);
 }
 
 TEST(ViewerModel, FoldsSubscriptsIntoTheEventBefore) {
@@ -51,7 +52,6 @@ TEST(ViewerModel, FoldsSubscriptsIntoTheEventBefore) {
   EXPECT_EQ(length.constSubscripts, 1U);
   EXPECT_EQ(model.events[5].foldedInto, 4U);
   EXPECT_EQ(model.events[6].foldedInto, 4U);
-  EXPECT_EQ(foldedSubscripts(length), "1× operator[], 1× operator[]const");
   EXPECT_EQ(model.chartEvents.size(), kConcatenation.size() - 2);
 }
 
@@ -70,9 +70,11 @@ TEST(ViewerModel, NeverFoldsASubscriptIntoTheProgramsOutput) {
     ASSERT_EQ(model.chartEvents.size(), 2U);
     const Event &hello = model.events[model.chartEvents[0]];
     EXPECT_EQ(hello.subscripts, 0U);
-    EXPECT_EQ(chartText(model, hello), "| hello");
-    EXPECT_EQ(chartText(model, model.events[model.chartEvents[1]]),
-              "operator[]");
+    EXPECT_FALSE(hello.isTrace());
+    EXPECT_EQ(hello.text, "hello");
+    const Event &subscript = model.events[model.chartEvents[1]];
+    EXPECT_EQ(subscript.member, Member::subscript);
+    EXPECT_FALSE(subscript.hasRecord());
   }
 }
 
@@ -140,7 +142,8 @@ TEST(ViewerModel, MarksLinesNeverPrintedAndKeepsCutLines) {
   EXPECT_EQ(model.events[3].text, "z");
   EXPECT_FALSE(model.events[4].printed);
   EXPECT_EQ(model.counts.notPrinted, 1U);
-  EXPECT_EQ(countsText(model), "2 Strings, 2 trace lines (1 not printed)");
+  EXPECT_EQ(model.counts.built, 2U);
+  EXPECT_EQ(model.counts.traceLines, 2U);
 }
 
 TEST(ViewerModel,
@@ -160,11 +163,10 @@ TEST(ViewerModel,
   const Model model =
       modelOf(records, printed(records),
               {at(5), at(6), at(6), at(6), at(6), at(7), at(7), at(8)});
-  EXPECT_EQ(avoidableOnPage(model),
-            "line 3: #3 &quot;temp&quot; copied from #2");
+  EXPECT_EQ(avoidableLines(model), std::vector<std::size_t>{3});
 
   Model unplaced = modelOf(records, printed(records));
-  EXPECT_EQ(avoidableOnPage(unplaced), "") << "no statements, no claim";
+  EXPECT_TRUE(avoidableLines(unplaced).empty()) << "no statements, no claim";
 }
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
@@ -439,12 +441,6 @@ PageData pageData(const std::string &html) {
   return parsePageData(json);
 }
 
-/// The page of \p model, as the viewer writes it.
-std::string pageOf(const Model &model) {
-  std::ostringstream page;
-  writePage(page, model, "prog <x>", "exit status 0");
-  return page.str();
-}
 
 /// Pattern \p name of line \p i's kind, filled from the page's data as the
 /// page's script fills it; nothing where the pattern is null.
@@ -495,11 +491,13 @@ TEST(ViewerPage, EscapesTextAndData) {
   EXPECT_EQ(escaped("a<b & \"c\"\t\x01"), "a&lt;b &amp; &quot;c&quot;\t\\x01");
   const std::vector<Record> records = {
       call(Member::constructor, 1, "</script><b>&")};
-  const Model model = modelOf(records, printed(records) + "<i>\t&</i>\n");
-  const std::string html = pageOf(model);
-  EXPECT_NE(
-      html.find("Lifetimes of the Strings in <code>prog &lt;x&gt;</code>"),
-      std::string::npos);
+  const std::string html =
+      pageOfRun(records, printed(records) + "<i>\t&</i>\n");
+  EXPECT_NE(html.find(fill(pageSentences().heading,
+                           [](std::string_view) {
+                             return "<code>prog &lt;x&gt;</code>";
+                           })),
+            std::string::npos);
   // The run's data holds the characters, and its table of texts gives them
   // back unchanged.
   const PageData run = pageData(html);
@@ -521,7 +519,7 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
   const std::string output = printed(records) + "s1+s2=aaabbb\n";
   records.push_back(call(Member::destructor, 9, "never printed"));
   const Model model = modelOf(records, output);
-  const PageData run = pageData(pageOf(model));
+  const PageData run = pageData(pageOfRun(records, output));
   ASSERT_EQ(run.lines.size(), model.events.size());
   std::size_t row = 0;
   for (std::size_t i = 0; i < model.events.size(); ++i) {
@@ -569,7 +567,7 @@ TEST(ViewerPage, ChangesWhatLaterLinesTellAcrossItsTemporaryFile) {
   statements.front() = at(4);
   statements.back() = at(9);
   const Model model = modelOf(records, printed(records), statements);
-  const std::string html = pageOf(model);
+  const std::string html = pageOfRun(records, printed(records), statements);
   const PageData run = pageData(html);
   ASSERT_EQ(run.lines.size(), model.events.size());
   for (const std::size_t i : model.chartEvents) {
@@ -581,12 +579,13 @@ TEST(ViewerPage, ChangesWhatLaterLinesTellAcrossItsTemporaryFile) {
                        ? ""
                        : " (" + foldedSubscripts(event) + ")"));
   }
-  EXPECT_NE(html.find("Longest-lived: <b>#1</b>"), std::string::npos);
-  EXPECT_NE(html.find("(dashed arrows): line 3: #3 &quot;tmp&quot; copied from "
-                      "#2."),
+  // The summary names #1 the longest-lived, and the copy at line 3 is the
+  // one a move could have avoided, as the model's analyses find.
+  EXPECT_NE(html.find(fill(pageSentences().longestLived,
+                           [](std::string_view) { return "<b>#1</b>"; })),
             std::string::npos);
-  EXPECT_NE(html.find("a move could have taken the source's buffer"),
-            std::string::npos);
+  ASSERT_EQ(avoidableLines(model), std::vector<std::size_t>{3});
+  EXPECT_EQ(run.avoidableLines(), std::vector<std::size_t>{2});
   // String #1: number, column, first row, and the rows it lived.
   EXPECT_NE(html.find("\"strings\":[[1,0,0," +
                       std::to_string(model.life(1)->span()) + "]"),
@@ -597,7 +596,7 @@ TEST(ViewerPage, ListsStringsInTheOrderOfTheirNumbers) {
   const std::vector<Record> records = {call(Member::constructor, 5, "e"),
                                        call(Member::constructor, 4, "d"),
                                        call(Member::destructor, 4, "d")};
-  const std::string html = pageOf(modelOf(records, printed(records)));
+  const std::string html = pageOfRun(records, printed(records));
   // #4: column 1, built at row 1, lived one row; then #5, one more: column
   // 0, built a row before, never destroyed, so alive to the last row.
   EXPECT_NE(html.find("\"strings\":[[4,1,1,1,"), std::string::npos);

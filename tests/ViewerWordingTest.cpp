@@ -38,65 +38,6 @@ Record subscript(unsigned long long object, std::string chars,
   return record;
 }
 
-TEST(ViewerWording, SaysWhatEachEventIsAbout) {
-  const struct {
-    const char *name;
-    std::vector<Record> records; ///< the last one's event is described
-    const char *trace;
-    const char *chart;
-  } cases[] = {
-      {"a String not known",
-       {call(Member::constructor, 0, "x")},
-       R"(#? "x")",
-       R"(#? "x" built)"},
-      {"an offset of 0",
-       {subscript(1, "ab", 0)},
-       R"(#1 "ab" [0])",
-       "#1 operator[]"},
-      {"no offset",
-       {subscript(1, "ab", std::nullopt)},
-       R"(#1 "ab" [?])",
-       "#1 operator[]"},
-      {"assigned from itself",
-       {call(Member::constructor, 1, "s"), call(Member::assignment, 1, "s", 1)},
-       R"(#1 "s" ← assigned from itself)",
-       R"(#1 assigned from itself: "s")"},
-      {"another process",
-       {call(Member::constructor, 1, "a"),
-        from(8, call(Member::destructor, 2, "b"))},
-       R"(#2 "b" (pid 8))",
-       R"(#2 "b" destroyed (pid 8))"},
-      {"operator+",
-       {plus(1, "a", 2, "b")},
-       R"(#1 "a" + #2 "b")",
-       R"(#1 + #2 ("a" + "b"))"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    const Model model = modelOf(c.records, printed(c.records));
-    const Event &event = model.events.back();
-    EXPECT_EQ(traceText(model, event), c.trace);
-    EXPECT_EQ(chartText(model, event), c.chart);
-  }
-}
-
-TEST(ViewerWording, TitlesAMarkerWithItsLineAndStatement) {
-  const std::vector<Record> records = {call(Member::constructor, 1, "a"),
-                                       call(Member::destructor, 1, "a")};
-  Statement built = at(5);
-  built.memberOf = "Person";
-  const Model model = modelOf(records, printed(records), {built});
-  const auto title = [&](const Event &event) {
-    return fill(titlePattern(model, event), [&](std::string_view slot) {
-      return slotValue(model, event, slot);
-    });
-  };
-  EXPECT_EQ(title(model.events[0]), "line 1: 构造函数 (constructor) — #1 "
-                                    "\"a\" — mine.cpp:5 (member of Person)");
-  EXPECT_EQ(title(model.events[1]),
-            "line 2: 析构函数执行... (destructor) — #1 \"a\"");
-}
-
 TEST(ViewerWording, NamesAFunctionOfTheProgramsOwnShortly) {
   const struct {
     const char *demangled;
@@ -116,14 +57,6 @@ TEST(ViewerWording, NamesAFunctionOfTheProgramsOwnShortly) {
   for (const auto &c : cases) {
     EXPECT_EQ(ownFunctionName(c.demangled), c.shown) << c.demangled;
   }
-}
-
-TEST(ViewerWording, CountsInTheSingularAndThePlural) {
-  const std::vector<Record> one = {call(Member::constructor, 1, "a")};
-  EXPECT_EQ(countsText(modelOf(one, printed(one))), "1 String, 1 trace line");
-  const std::vector<Record> two = {call(Member::constructor, 1, "a"),
-                                   call(Member::destructor, 1, "a")};
-  EXPECT_EQ(countsText(modelOf(two, printed(two))), "1 String, 2 trace lines");
 }
 
 /// Marks as text: "other:source self:copied".
@@ -217,7 +150,7 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
       call(Member::destructor, 1, "named"),
   };
   const Model model = modelOf(records, printed(records), {at(5), at(6), at(6)});
-  EXPECT_EQ(avoidableOnPage(model), "");
+  EXPECT_TRUE(avoidableLines(model).empty());
   // #4, a temporary of line 8, is copied into #5 and then read again (by
   // line 8's own code, not by the copy) before it dies: a move would not do.
   const std::vector<Record> reused = {
@@ -229,7 +162,7 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
   };
   const Model again =
       modelOf(reused, printed(reused), {at(8), at(8), at(8), at(8), at(8)});
-  EXPECT_EQ(avoidableOnPage(again), "");
+  EXPECT_TRUE(avoidableLines(again).empty());
 }
 
 TEST(ViewerModel, ReadsALastRecordLineWithoutALineFeedAndTellsBadOnes) {

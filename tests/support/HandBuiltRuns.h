@@ -114,20 +114,38 @@ inline std::vector<std::string> chartOf(const Model &model,
   return lines;
 }
 
-/// The copies that the page of \p model says a move could have avoided,
-/// as its summary lists them ("line 3: #3 &quot;a&quot; copied from #2"),
-/// or empty.
-inline std::string avoidableOnPage(const Model &model) {
-  std::ostringstream out;
-  writePage(out, model, "", "");
-  const std::string page = out.str();
-  const std::string listed = "(dashed arrows): ";
-  const std::size_t start = page.find(listed);
-  if (start == std::string::npos) {
-    return {};
+/// The numbers of the lines whose copies the analyses of \p model find a
+/// move could have avoided.
+inline std::vector<std::size_t> avoidableLines(const Model &model) {
+  std::vector<std::size_t> lines;
+  for (const Event &event : model.events) {
+    if (event.avoidable) {
+      lines.push_back(event.line);
+    }
   }
-  const std::size_t from = start + listed.size();
-  return page.substr(from, page.find(".</p>", from) - from);
+  return lines;
+}
+
+/// The page of a run of \p records with \p output as the program's
+/// output, written as the viewer writes it: each event handed to the page
+/// as the builder makes it, and none kept.
+inline std::string
+pageOfRun(const std::vector<Record> &records, const std::string &output,
+          std::vector<std::optional<Statement>> statements = {}) {
+  Model model;
+  GivenStatements given(std::move(statements));
+  Page page;
+  RunBuilder builder(
+      model, [&](const Model &run, const Event &event) { page.add(run, event); },
+      &given, Keep::counts);
+  for (const Record &record : records) {
+    builder.addRecord(record);
+  }
+  builder.addOutput(output);
+  builder.finish();
+  std::ostringstream out;
+  page.write(out, model, "prog <x>", "exit status 0");
+  return out.str();
 }
 
 /// A statement at \p line of the program's own file, mine.cpp.

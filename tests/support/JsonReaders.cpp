@@ -209,6 +209,13 @@ PageData parsePageData(const std::string &text) {
   for (const json &kind : parsed.value("kinds", json::array())) {
     auto &patterns = data.kinds.emplace_back();
     EXPECT_TRUE(kind.is_object()) << kind;
+    bool avoidable = false;
+    for (const json &arrow : kind.value("arrows", json::array())) {
+      avoidable = avoidable || (arrow.size() > 2 && arrow[2].is_string() &&
+                                arrow[2].get<std::string>().find(
+                                    "avoidable") != std::string::npos);
+    }
+    data.kindsAvoidable.push_back(avoidable);
     for (const auto &[name, pattern] : kind.items()) {
       if (pattern.is_string()) {
         patterns[name] = pattern.get<std::string>();
@@ -244,6 +251,16 @@ std::size_t PageData::field(std::size_t i, const std::string &name) const {
   return found != lineFields.end() && found->second < line.size()
              ? line[found->second]
              : 0;
+}
+
+std::vector<std::size_t> PageData::avoidableLines() const {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (kindsAvoidable.at(field(i, "kind"))) {
+      found.push_back(i);
+    }
+  }
+  return found;
 }
 
 std::vector<FillCase> readFillCases(const std::string &path) {

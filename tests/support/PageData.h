@@ -21,8 +21,13 @@ struct PageData {
   /// Each statement's place, as a title says it (its field "where").
   std::vector<std::string> statementPlaces;
 
+  /// Whether each kind of line draws an arrow a move could have avoided.
+  std::vector<bool> kindsAvoidable;
+
   /// Field \p name of line \p i; 0 where the line leaves it out.
   std::size_t field(std::size_t i, const std::string &name) const;
+  /// The indices of the lines whose arrows a move could have avoided.
+  std::vector<std::size_t> avoidableLines() const;
 };
 
 /// A case of filling a sentence's slots, as the viewer and the page's
