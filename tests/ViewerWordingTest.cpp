@@ -2,6 +2,7 @@
 // single events, the limits of its hints and of its chart, and runs of
 // several processes.
 #include "HandBuiltRuns.h"
+#include "TestPrograms.h"
 #include "records/Records.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,6 +39,64 @@ Record subscript(unsigned long long object, std::string chars,
   Record record = call(Member::subscript, object, std::move(chars));
   record.offset = offset;
   return record;
+}
+
+/// The text of the file at \p path, under the source folder.
+std::string sourceFile(const std::string &path) {
+  std::ifstream file(std::string(SOURCE_DIR "/") + path);
+  return {std::istreambuf_iterator<char>(file),
+          std::istreambuf_iterator<char>()};
+}
+
+// A traced member is a row of the records' table plus its sentences: this
+// test, over every member, names what a new one still lacks. The compiler
+// names the rest: each switch over the members has no default.
+TEST(ViewerMembers, EveryMemberHasItsTableRowSentencesDocsAndTest) {
+  const std::string recordsDoc = sourceFile("docs/run-records.md");
+  const std::size_t membersRow = recordsDoc.find("| `member` |");
+  ASSERT_NE(membersRow, std::string::npos);
+  const std::string recordsDocMembers = recordsDoc.substr(
+      membersRow, recordsDoc.find('\n', membersRow) - membersRow);
+  const std::string recordsTest = sourceFile("tests/RunRecordsTest.cpp");
+  ASSERT_FALSE(recordsTest.empty());
+  std::set<std::string_view> names;
+  std::set<std::string_view> glosses;
+  std::set<std::string_view> lines;
+  // Every value the enumeration's type holds: a member beyond the table
+  // would have a gloss, which each member must have.
+  for (unsigned value = 0; value <= 0xFFU; ++value) {
+    const auto member = static_cast<Member>(value);
+    if (value >= kMemberCount) {
+      EXPECT_TRUE(glossOf(member).empty() && utf8TraceText(member).empty())
+          << "member " << value << " has no row in kMembers";
+      continue;
+    }
+    const auto &format = formatOf(member);
+    const std::string name(format.recordName);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(names.insert(format.recordName).second) << "record name twice";
+    EXPECT_TRUE(lines.insert(format.traceLine).second) << "trace line twice";
+    EXPECT_FALSE(utf8TraceText(member).empty()) << "no UTF-8 trace text";
+    EXPECT_TRUE(glosses.insert(glossOf(member)).second &&
+                !glossOf(member).empty())
+        << "no gloss of its own (Wording.cpp)";
+    EXPECT_NE(memberNamed(name), std::nullopt);
+    // A member that builds, changes or destroys a String marks it.
+    const std::vector<Record> records = {
+        call(Member::constructor, 1, "a"), call(Member::constructor, 2, "b"),
+        format.other == Role::operand
+            ? plus(1, "a", 2, "b")
+            : call(member, isConstructor(member) ? 3 : 1, "a",
+                   format.other == Role::none ? 0 : 2)};
+    const Model model = modelOf(records, printed(records));
+    EXPECT_EQ(marksOf(model, model.events.back()).empty(),
+              format.self == Role::read)
+        << "its marks on the charts";
+    EXPECT_NE(recordsDocMembers.find("`" + name + "`"), std::string::npos)
+        << "not in docs/run-records.md's list of members";
+    EXPECT_NE(recordsTest.find("\"" + name + "\""), std::string::npos)
+        << "no test of its record in tests/RunRecordsTest.cpp";
+  }
 }
 
 TEST(ViewerWording, NamesAFunctionOfTheProgramsOwnShortly) {
