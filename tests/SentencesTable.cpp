@@ -5,6 +5,7 @@
 // other tests of the viewer's parts check structure (kinds, numbers,
 // roles, statements) and leave the English to this table.
 #include "HandBuiltRuns.h"
+#include "model/Analyses.h"
 #include "narration/Narration.h"
 #include "views/Wording.h"
 
@@ -46,11 +47,14 @@ std::string filled(const Model &model, const Event &event,
 void event(const std::string &name, std::vector<Record> records,
            std::vector<std::optional<Statement>> statements = {},
            std::string output = "") {
-  const Model model =
-      modelOf(records, output.empty() ? printed(records) : output,
-              std::move(statements));
-  const Event &last = model.events.back();
-  const Narration said = narrate(model, last, last.isFolded(), false);
+  const EventsAsTheyCome run =
+      eventsOf(records, output.empty() ? printed(records) : output,
+               std::move(statements));
+  const Model &model = run.model;
+  const Event &last = run.events.back();
+  const bool folded = run.events.size() > 1 &&
+                      foldsInto(last, run.events[run.events.size() - 2]);
+  const Narration said = narrate(model, last, folded, false);
   std::vector<std::string> lines = {
       "trace: " + traceText(model, last),
       "chart: " + chartText(model, last),
@@ -168,7 +172,7 @@ void strings() {
                    lifeText(life, "->"), notesText(life, true)});
   row("a String never destroyed", {lifelinePattern(open, false),
                                    lifePattern(open), notesText(open, false)});
-  row("its number", {numberName(3), numberName(0)});
+  row("its number", {numberName(3)});
 }
 
 void runs() {

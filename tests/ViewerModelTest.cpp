@@ -29,20 +29,20 @@ const std::vector<Record> kConcatenation = concatenationRecords();
 
 TEST(ViewerModel, GivesEachStringItsRolesAndCharacters) {
   const Model model = modelOf(kConcatenation, printed(kConcatenation));
-  ASSERT_EQ(model.events.size(), kConcatenation.size());
+  ASSERT_EQ(model.events.size(), kConcatenation.size() - 2); // two folded
   const Event &concatenation = model.events[3];
   EXPECT_EQ(concatenation.self, 1U);
   EXPECT_EQ(concatenation.other, 2U);
   EXPECT_EQ(concatenation.selfRole(), Role::operand);
   EXPECT_EQ(concatenation.otherChars.bytes, "bbb");
-  const Event &assignment = model.events[9];
+  const Event &assignment = model.events[7];
   EXPECT_EQ(assignment.selfRole(), Role::assignedTo);
   EXPECT_EQ(assignment.otherRole(), Role::copiedFrom);
   EXPECT_EQ(assignment.before.bytes, "");
   EXPECT_EQ(assignment.after.bytes, "aaabbb");
   EXPECT_EQ(assignment.other, 5U);
-  EXPECT_EQ(model.events[7].member, Member::copy_constructor);
-  EXPECT_EQ(model.events[7].other, 4U);
+  EXPECT_EQ(model.events[5].member, Member::copy_constructor);
+  EXPECT_EQ(model.events[5].other, 4U);
 }
 
 TEST(ViewerModel, FoldsSubscriptsIntoTheEventBefore) {
@@ -50,32 +50,28 @@ TEST(ViewerModel, FoldsSubscriptsIntoTheEventBefore) {
   const Event &length = model.events[4];
   EXPECT_EQ(length.subscripts, 1U);
   EXPECT_EQ(length.constSubscripts, 1U);
-  EXPECT_EQ(model.events[5].foldedInto, 4U);
-  EXPECT_EQ(model.events[6].foldedInto, 4U);
+  EXPECT_EQ(model.events.size(), kConcatenation.size() - 2)
+      << "the folded subscripts are not kept";
   EXPECT_EQ(model.chartEvents.size(), kConcatenation.size() - 2);
 }
 
 // A subscript's count goes only into a trace line of its own process: never
-// into a line of the program's own output, whether the model keeps every
-// event or folds as the lines come.
+// into a line of the program's own output.
 TEST(ViewerModel, NeverFoldsASubscriptIntoTheProgramsOutput) {
   const std::string output =
       "hello\n" + std::string(formatOf(Member::subscript).traceLine);
-  for (const Keep keep : {Keep::all, Keep::chartRows}) {
-    SCOPED_TRACE(static_cast<int>(keep));
-    Model model;
-    RunBuilder builder(model, {}, nullptr, keep);
-    builder.addOutput(output);
-    builder.finish();
-    ASSERT_EQ(model.chartEvents.size(), 2U);
-    const Event &hello = model.events[model.chartEvents[0]];
-    EXPECT_EQ(hello.subscripts, 0U);
-    EXPECT_FALSE(hello.isTrace());
-    EXPECT_EQ(hello.text, "hello");
-    const Event &subscript = model.events[model.chartEvents[1]];
-    EXPECT_EQ(subscript.member, Member::subscript);
-    EXPECT_FALSE(subscript.hasRecord());
-  }
+  Model model;
+  RunBuilder builder(model);
+  builder.addOutput(output);
+  builder.finish();
+  ASSERT_EQ(model.chartEvents.size(), 2U);
+  const Event &hello = model.events[model.chartEvents[0]];
+  EXPECT_EQ(hello.subscripts, 0U);
+  EXPECT_FALSE(hello.isTrace());
+  EXPECT_EQ(hello.text, "hello");
+  const Event &subscript = model.events[model.chartEvents[1]];
+  EXPECT_EQ(subscript.member, Member::subscript);
+  EXPECT_FALSE(subscript.hasRecord());
 }
 
 // Records wait in their file until a trace line or the run's end needs
@@ -470,6 +466,31 @@ std::optional<std::string> filledFromData(const PageData &run, std::size_t i,
   });
 }
 
+/// The rows of the page's chart, filled from its data as the page's script
+/// fills them.
+std::vector<std::string> pageRows(const PageData &run) {
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    if (const auto row = filledFromData(run, i, "row")) {
+      rows.push_back(*row);
+    }
+  }
+  return rows;
+}
+
+/// The rows of the text chart of \p model, as the text chart says them
+/// with their folded subscripts in line.
+std::vector<std::string> chartRowTexts(const Model &model) {
+  std::vector<std::string> rows;
+  for (const Event &event : model.events) {
+    rows.push_back(chartText(model, event) +
+                   (event.subscripts + event.constSubscripts == 0
+                        ? ""
+                        : " (" + foldedSubscripts(event) + ")"));
+  }
+  return rows;
+}
+
 // The viewer fills a sentence's slots as the page's script does: both are
 // tested on this one table (the script in tests/page/).
 TEST(ViewerWording, FillsSlotsByTheRuleThePageFollows) {
@@ -519,32 +540,21 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
   const std::string output = printed(records) + "s1+s2=aaabbb\n";
   records.push_back(call(Member::destructor, 9, "never printed"));
   const Model model = modelOf(records, output);
+  const EventsAsTheyCome shown = eventsOf(records, output);
   const PageData run = pageData(pageOfRun(records, output));
-  ASSERT_EQ(run.lines.size(), model.events.size());
-  std::size_t row = 0;
-  for (std::size_t i = 0; i < model.events.size(); ++i) {
+  ASSERT_EQ(run.lines.size(), shown.events.size());
+  for (std::size_t i = 0; i < shown.events.size(); ++i) {
     SCOPED_TRACE(i);
-    const Event &event = model.events[i];
+    const Event &event = shown.events[i];
     const auto value = [&](std::string_view slot) {
-      return slotValue(model, event, slot);
+      return slotValue(shown.model, event, slot);
     };
     EXPECT_EQ(filledFromData(run, i, "step"),
-              fill(stepPattern(model, event), value));
+              fill(stepPattern(shown.model, event), value));
     EXPECT_EQ(filledFromData(run, i, "title"),
-              fill(titlePattern(model, event), value));
-    const bool isRow =
-        row < model.chartEvents.size() && model.chartEvents[row] == i;
-    if (isRow) {
-      EXPECT_EQ(filledFromData(run, i, "row"),
-                chartText(model, event) +
-                    (event.subscripts + event.constSubscripts == 0
-                         ? ""
-                         : " (" + foldedSubscripts(event) + ")"));
-      ++row;
-    } else {
-      EXPECT_FALSE(filledFromData(run, i, "row").has_value());
-    }
+              fill(titlePattern(shown.model, event), value));
   }
+  EXPECT_EQ(pageRows(run), chartRowTexts(model));
 }
 
 // The page keeps its lines and Strings in a temporary file, a few
@@ -569,16 +579,8 @@ TEST(ViewerPage, ChangesWhatLaterLinesTellAcrossItsTemporaryFile) {
   const Model model = modelOf(records, printed(records), statements);
   const std::string html = pageOfRun(records, printed(records), statements);
   const PageData run = pageData(html);
-  ASSERT_EQ(run.lines.size(), model.events.size());
-  for (const std::size_t i : model.chartEvents) {
-    SCOPED_TRACE(i);
-    const Event &event = model.events[i];
-    EXPECT_EQ(filledFromData(run, i, "row"),
-              chartText(model, event) +
-                  (event.subscripts + event.constSubscripts == 0
-                       ? ""
-                       : " (" + foldedSubscripts(event) + ")"));
-  }
+  ASSERT_EQ(run.lines.size(), records.size());
+  EXPECT_EQ(pageRows(run), chartRowTexts(model));
   // The summary names #1 the longest-lived, and the copy at line 3 is the
   // one a move could have avoided, as the model's analyses find.
   EXPECT_NE(html.find(fill(pageSentences().longestLived,

@@ -88,8 +88,8 @@ TEST(ViewerMembers, EveryMemberHasItsTableRowSentencesDocsAndTest) {
             ? plus(1, "a", 2, "b")
             : call(member, isConstructor(member) ? 3 : 1, "a",
                    format.other == Role::none ? 0 : 2)};
-    const Model model = modelOf(records, printed(records));
-    EXPECT_EQ(marksOf(model, model.events.back()).empty(),
+    const EventsAsTheyCome run = eventsOf(records, printed(records));
+    EXPECT_EQ(marksOf(run.model, run.events.back()).empty(),
               format.self == Role::read)
         << "its marks on the charts";
     EXPECT_NE(recordsDocMembers.find("`" + name + "`"), std::string::npos)

@@ -74,6 +74,31 @@ inline Model modelOf(const std::vector<Record> &records,
   return model;
 }
 
+/// A run's events as the builder hands them on, one at a time, every
+/// subscript among them, with the model they were made in, which keeps
+/// none of them.
+struct EventsAsTheyCome {
+  Model model;
+  std::vector<Event> events;
+};
+
+inline EventsAsTheyCome
+eventsOf(const std::vector<Record> &records, const std::string &output,
+         std::vector<std::optional<Statement>> statements = {}) {
+  EventsAsTheyCome run;
+  GivenStatements given(std::move(statements));
+  RunBuilder builder(
+      run.model,
+      [&](const Model &, const Event &event) { run.events.push_back(event); },
+      &given, Keep::counts);
+  for (const Record &record : records) {
+    builder.addRecord(record);
+  }
+  builder.addOutput(output);
+  builder.finish();
+  return run;
+}
+
 inline std::string printed(const std::vector<Record> &records) {
   std::string output;
   for (const Record &record : records) {

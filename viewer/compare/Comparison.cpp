@@ -113,9 +113,6 @@ std::vector<RunBlock> blocksOf(const Model &model, const StatementKey &key,
   std::vector<RunBlock> blocks;
   for (std::size_t i = 0; i < model.events.size(); ++i) {
     const Event &event = model.events[i];
-    if (event.isFolded()) {
-      continue;
-    }
     const Statement *statement = model.statementOf(event);
     const std::uint64_t id = keys.of(!event.isTrace()       ? std::string("\1")
                                      : statement == nullptr ? std::string("\2")
@@ -312,7 +309,7 @@ std::string outputOf(const Model &model) {
 
 void countMembers(const Model &model, std::size_t run, Comparison &comparison) {
   for (const Event &event : model.events) {
-    if (event.isTrace() && !event.isFolded()) {
+    if (event.isTrace()) {
       ++comparison.counts[event.member][run];
       comparison.counts[Member::subscript][run] += event.subscripts;
       comparison.counts[Member::const_subscript][run] += event.constSubscripts;

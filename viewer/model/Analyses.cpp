@@ -134,26 +134,4 @@ void RunAnalysis::finish(std::size_t lastIndex) {
   living.clear();
 }
 
-void analyseRun(Model &model) {
-  const auto keep = [&model](const StringLife &life) {
-    model.strings[life.number] = life;
-  };
-  RunAnalysis analysis(
-      {[keep](const StringLife &life, const Event &) { keep(life); }, keep,
-       [&model](std::size_t index, const Event &) {
-         model.events[index].avoidable = true;
-       }});
-  for (std::size_t i = 0; i < model.events.size(); ++i) {
-    Event &event = model.events[i];
-    if (analysis.add(model, event, i)) {
-      event.foldedInto = analysis.rowIndex();
-      fold(event, model.events[event.foldedInto]);
-    } else {
-      model.chartEvents.push_back(i);
-    }
-  }
-  analysis.finish(model.events.empty() ? 0 : model.events.size() - 1);
-  model.columns = analysis.columns();
-}
-
 } // namespace viewer

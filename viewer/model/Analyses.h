@@ -1,9 +1,9 @@
 // The facts about a run that need more than one event: which subscripts
 // fold into the chart row before them, the life of every String and its
 // column, and the copies a move could have avoided. They are found as the
-// events come, one at a time (RunAnalysis), so that a view that takes each
-// event as it comes (the page) and the model of a whole run (analyseRun)
-// learn them from the same code.
+// events come, one at a time (RunAnalysis), so that the page, which takes
+// each event as it comes, and the model the builder keeps learn them from
+// the same code.
 #ifndef TRACED_STRING_VIEWER_ANALYSES_H
 #define TRACED_STRING_VIEWER_ANALYSES_H
 
@@ -89,11 +89,6 @@ private:
   std::unordered_map<unsigned long long, Alive> living; ///< by number
   std::unordered_map<unsigned long long, std::vector<Candidate>> candidates;
 };
-
-/// Finds the chart rows (folding each subscript that folds), the lives of
-/// the Strings with their columns, and the copies a move could have
-/// avoided (Event::avoidable), for a model that kept its events.
-void analyseRun(Model &model);
 
 } // namespace viewer
 

@@ -6,7 +6,6 @@
 #include "views/SourcePanel.h"
 #include "views/Wording.h"
 
-#include <stdexcept>
 #include <vector>
 
 namespace viewer {
@@ -161,24 +160,6 @@ void Page::write(std::ostream &out, const Model &model,
                  const std::string &title, const std::string &ending) {
   data.finish(model);
   PageWriter(out, model, data).write(title, ending);
-}
-
-void writePage(std::ostream &out, const Model &model, const std::string &title,
-               const std::string &ending) {
-  if (model.kept != kPageNeeds) {
-    throw std::logic_error("the page needs every event of the run");
-  }
-  // The events as the builder made them: the page finds the facts that
-  // the model's analyses added.
-  Page page;
-  for (Event event : model.events) {
-    event.subscripts = 0;
-    event.constSubscripts = 0;
-    event.foldedInto = kNone;
-    event.avoidable = false;
-    page.add(model, event);
-  }
-  page.write(out, model, title, ending);
 }
 
 } // namespace viewer

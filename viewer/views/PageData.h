@@ -92,7 +92,7 @@ class PageDataWriter {
 public:
   /// What the page's summary says, once the run has ended.
   struct Summary {
-    std::size_t chartRows = 0; ///< as Model::chartRows()
+    std::size_t chartRows = 0; ///< with one for the Strings never destroyed
     /// The first String of those that lived longest, or 0 for none.
     unsigned long long longestLived = 0;
     /// The short-lived Strings: the first kListed, and how many.

@@ -31,7 +31,7 @@ const char *const kProcessUnknownText = "(process unknown: not labelled)";
 } // namespace
 
 std::string numberName(unsigned long long number) {
-  return number == 0 ? "#?" : "#" + std::to_string(number);
+  return "#" + std::to_string(number);
 }
 
 std::string charsText(const Chars &chars, std::size_t shown) {

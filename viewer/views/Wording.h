@@ -75,7 +75,7 @@ std::string fill(std::string_view pattern, const Value &value) {
   return text;
 }
 
-/// "#3", or "#?" for a String the records never saw built.
+/// "#3": a String the records saw built, by its number.
 std::string numberName(unsigned long long number);
 
 /// A String's characters as a description shows them: "aaa" in quotes.
