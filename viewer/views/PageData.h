@@ -1,8 +1,9 @@
 // The run as data for the page's script, in the element
 // <script type="application/json" id="run">. This comment is the format's
 // one description; the script reads it and only places and steps what it
-// says: every sentence and what every mark means are decided here, by the
-// viewer's wording (Wording.h), and never in the script.
+// says: every sentence and what every mark means are decided by the
+// narration (narration/Narration.h) in the viewer's words (Wording.h), and
+// never in the script.
 //
 //   {"first": the first line's number,
 //    "rowsAtOnce": the most chart rows drawn at once; a longer chart is
@@ -10,6 +11,10 @@
 //    "widest": the widest row text, in terminal columns,
 //    "openEnded": whether some String was never destroyed (the chart then
 //                 ends with a row for them),
+//    "fields": {"line": [name...], "statement": [name...], "string":
+//               [name...]}, the names of the fields of a line, a
+//               statement and a String below, in their order: the script
+//               finds each field by its name,
 //    "words": {name: pattern}, the page's sentences (Wording's pageWords),
 //    "kinds": [kind...], what each kind of line says and draws:
 //       {"row": the chart row's pattern, or null for a line folded into
@@ -19,17 +24,21 @@
 //                 "self", "other" or "next" (the String the next row
 //                 builds) and class a marker's class ("built", ...),
 //        "arrows": [[from, to, class, title pattern]...],
+//        "notes": [[class, pattern]...], the line's own notes (a
+//                 destructor run as an exception unwinds),
 //        "alive": 1 where the line leaves its String alive with the
 //                 characters it shows, -1 where it destroys it, 0 else,
 //        "label": the row text's classes, "band": whether the row has the
 //                 grey band of the program's own output},
-//    "statements": [[place with "member of", place, source text, the id
-//                    of its line in the source panel, the path through
-//                    the program's own functions that led to it, or ""
-//                    where it is in the outermost of them]...],
+//    "statements": [[where: its place with "member of" (or after main),
+//                    place, source: its text, id: of its line in the
+//                    source panel, path: through the program's own
+//                    functions that led to it, or "" where it is in the
+//                    outermost of them, notes: [[class, text]...] the notes
+//                    of every line it caused (the library's work)]...],
 //    "lines": [line...], each line of the run as numbers: [kind, self,
-//             chars, statement + 1, other, other's chars, offset,
-//             subscripts, constant subscripts, pid], zeros at the end left
+//             chars, statement + 1, other, otherChars, offset,
+//             subscripts, constSubscripts, pid], zeros at the end left
 //             out; chars are indices into "texts" (a line of output's text
 //             is its chars), pid is 0 for the first process,
 //    "gaps": [[index, number]...], lines whose number is not one more than
@@ -40,17 +49,16 @@
 //        lifeline's classes, "never": the title of the mark of a String
 //        never destroyed, or ""},
 //    "strings": [string...], each String in the order of its number:
-//             [number less the one before's, column, first row less the
-//             one before's, rows lived, string kind, first characters,
-//             last characters, the line index of its constructor + 1 and
-//             of its last line + 1 where the rows do not tell them], zeros
-//             at the end left out,
+//             [number less the one before's, column, built: its first row
+//             less the one before's, span: the rows it lived, kind,
+//             first characters, last characters], zeros at the end left
+//             out; its first and last lines are those of its rows,
 //    "texts": [text...]}
 //
 // Patterns are filled as Wording.h says, with these values: {self},
 // {other}, {offset}, {subscripts}, {constSubscripts}, {pid} the line's
 // numbers; {chars}, {otherChars} its texts; {line} its number; {place} its
-// statement's first entry; {next} the String the next chart row builds;
+// statement's where; {next} the String the next chart row builds;
 // for a String, {n}, {first}, {last}, {place} (of its constructor's
 // statement), {from}, {to} (its first and last line's numbers) and {span}.
 #ifndef TRACED_STRING_VIEWER_PAGEDATA_H
