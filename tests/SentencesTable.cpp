@@ -56,8 +56,7 @@ void event(const std::string &name, std::vector<Record> records,
                       foldsInto(last, run.events[run.events.size() - 2]);
   const Narration said = narrate(model, last, folded, false);
   std::vector<std::string> lines = {
-      "trace: " + traceText(model, last),
-      "chart: " + chartText(model, last),
+      "trace: " + traceText(model, last), "chart: " + chartText(model, last),
       "row: " + (said.row ? filled(model, last, *said.row) : "(folded)"),
       "step: " + filled(model, last, said.step),
       "title: " + filled(model, last, said.title)};
@@ -68,18 +67,6 @@ void event(const std::string &name, std::vector<Record> records,
     lines.push_back("arrow: " + filled(model, last, arrowPattern(arrow)));
   }
   row(name, lines);
-}
-
-Record from(unsigned long long pid, Record record) {
-  record.pid = pid;
-  return record;
-}
-
-Record subscript(unsigned long long object, std::string chars,
-                 std::optional<unsigned long long> offset) {
-  Record record = call(Member::subscript, object, std::move(chars));
-  record.offset = offset;
-  return record;
 }
 
 void events() {
@@ -99,8 +86,8 @@ void events() {
   event("a String not known", {call(Member::constructor, 0, "x")});
   event("an offset of 0", {subscript(1, "ab", 0)});
   event("no offset", {subscript(1, "ab", std::nullopt)});
-  event("assigned from itself",
-        {call(Member::constructor, 1, "s"), call(Member::assignment, 1, "s", 1)});
+  event("assigned from itself", {call(Member::constructor, 1, "s"),
+                                 call(Member::assignment, 1, "s", 1)});
   event("another process", {call(Member::constructor, 1, "a"),
                             from(8, call(Member::destructor, 2, "b"))});
   event("operator+", {plus(1, "a", 2, "b")});
@@ -234,17 +221,17 @@ void compare() {
   const ComparePageWords &words = comparePageWords();
   row("headings", {runHeading(Side::first, "a", "exit status 0"),
                    runHeading(Side::second, "b", "")});
-  row("notes", {std::string(noCommonStatementText()),
-                std::string(elsewhereText())});
+  row("notes",
+      {std::string(noCommonStatementText()), std::string(elsewhereText())});
   Comparison same;
   Comparison differs;
   differs.counts[Member::copy_constructor] = {4, 2};
   differs.outputSame = false;
   row("differences", {differencesText(same), differencesText(differs)});
-  row("the compare page", {std::string(words.previous), std::string(words.next),
-                           std::string(words.firstColumn),
-                           std::string(words.secondColumn),
-                           std::string(words.step)});
+  row("the compare page",
+      {std::string(words.previous), std::string(words.next),
+       std::string(words.firstColumn), std::string(words.secondColumn),
+       std::string(words.step)});
 }
 
 } // namespace

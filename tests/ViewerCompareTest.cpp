@@ -76,19 +76,25 @@ Model runOf(const std::vector<Step> &steps) {
   return modelOf(records, output, statements);
 }
 
-/// The comparison of \p first and \p second as the terminal shows it,
-/// without the two headings; \p files holds the lines of the source files.
-std::string
-shown(const Model &first, const Model &second,
-      const std::map<std::string, std::vector<std::string>> &files) {
-  const SourceLines lines = [&](const std::string &file,
-                                unsigned line) -> std::optional<std::string> {
+/// The source files' lines, as \p files holds them.
+SourceLines
+linesOf(const std::map<std::string, std::vector<std::string>> &files) {
+  return [&files](const std::string &file,
+                  unsigned line) -> std::optional<std::string> {
     const auto found = files.find(file);
     if (found == files.end() || line == 0 || line > found->second.size()) {
       return std::nullopt;
     }
     return found->second[line - 1];
   };
+}
+
+/// The comparison of \p first and \p second as the terminal shows it,
+/// without the two headings; \p files holds the lines of the source files.
+std::string
+shown(const Model &first, const Model &second,
+      const std::map<std::string, std::vector<std::string>> &files) {
+  const SourceLines lines = linesOf(files);
   std::ostringstream out;
   const RunTitle titles[2] = {{"a", ""}, {"b", ""}};
   printComparison(out, first, second, compareRuns(first, second, lines), titles,
@@ -109,14 +115,7 @@ const Record kBuilt = call(Member::constructor, 1, "s");
 std::string
 structureOf(const Model &first, const Model &second,
             const std::map<std::string, std::vector<std::string>> &files) {
-  const SourceLines lines = [&](const std::string &file,
-                                unsigned line) -> std::optional<std::string> {
-    const auto found = files.find(file);
-    if (found == files.end() || line == 0 || line > found->second.size()) {
-      return std::nullopt;
-    }
-    return found->second[line - 1];
-  };
+  const SourceLines lines = linesOf(files);
   const Comparison comparison = compareRuns(first, second, lines);
   const auto mark = [](Side side) {
     return side == Side::first ? "- " : side == Side::second ? "+ " : "  ";
@@ -129,9 +128,10 @@ structureOf(const Model &first, const Model &second,
       for (const auto &[run, index] :
            {std::make_pair(&first, block.firstStatement),
             std::make_pair(&second, block.secondStatement)}) {
-        if (index != kNone && (places.empty() ||
-                               run->statements[index].place() != places)) {
-          places += (places.empty() ? "" : " / ") + run->statements[index].place();
+        if (index != kNone &&
+            (places.empty() || run->statements[index].place() != places)) {
+          places +=
+              (places.empty() ? "" : " / ") + run->statements[index].place();
         }
       }
       out << mark(block.side) << (places.empty() ? "no statement" : places)

@@ -437,7 +437,6 @@ PageData pageData(const std::string &html) {
   return parsePageData(json);
 }
 
-
 /// Pattern \p name of line \p i's kind, filled from the page's data as the
 /// page's script fills it; nothing where the pattern is null.
 std::optional<std::string> filledFromData(const PageData &run, std::size_t i,

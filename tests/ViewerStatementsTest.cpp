@@ -326,9 +326,10 @@ TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
                               LEARNER_PROGRAMS_DIR "/sorting" AT_O2}) {
     SCOPED_TRACE(program);
     const std::string folder = freshDirectory("learners_");
-    const CommandResult run = runCommand(std::string(VIEWER_PROGRAM " --html '") +
-                                             folder + "/page.html' " + program,
-                                         folder);
+    const CommandResult run =
+        runCommand(std::string(VIEWER_PROGRAM " --html '") + folder +
+                       "/page.html' " + program,
+                   folder);
     ASSERT_EQ(run.status, 0) << run.err;
     std::ifstream file(folder + "/page.html");
     const std::string html((std::istreambuf_iterator<char>(file)),
@@ -348,11 +349,11 @@ TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
     bool readRow = false;
     bool copyWithReads = false;
     for (std::size_t i = 0; i < page.lines.size(); ++i) {
-      const std::size_t reads = page.field(i, "subscripts") +
-                                page.field(i, "constSubscripts");
+      const std::size_t reads =
+          page.field(i, "subscripts") + page.field(i, "constSubscripts");
       if (is(i, "析构函数执行...")) {
-        EXPECT_EQ(reads, 0U) << "a destruction with reads folded in, line "
-                             << i + 1;
+        EXPECT_EQ(reads, 0U)
+            << "a destruction with reads folded in, line " << i + 1;
       }
       readRow = readRow || (is(i, "operator[]const执行") && isRow(i));
       copyWithReads = copyWithReads || (is(i, "复制构造函数执行...") &&

@@ -3,20 +3,20 @@
 // several processes.
 #include "HandBuiltRuns.h"
 #include "TestPrograms.h"
+#include "narration/Marks.h"
 #include "records/Records.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
-#include "narration/Marks.h"
 #include "views/TextChart.h"
 #include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
-#include <set>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,20 +26,6 @@ namespace {
 using namespace viewer;
 using namespace viewer::handbuilt;
 namespace trace = traced_string::trace;
-
-/// \p record as process \p pid wrote it.
-Record from(unsigned long long pid, Record record) {
-  record.pid = pid;
-  return record;
-}
-
-/// A subscript of String \p object at \p offset, or without an offset.
-Record subscript(unsigned long long object, std::string chars,
-                 std::optional<unsigned long long> offset) {
-  Record record = call(Member::subscript, object, std::move(chars));
-  record.offset = offset;
-  return record;
-}
 
 /// The text of the file at \p path, under the source folder.
 std::string sourceFile(const std::string &path) {

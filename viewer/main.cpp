@@ -79,7 +79,8 @@ public:
     if (!model.otherPids.empty()) {
       say(otherProcessesText(model.otherPids.size()));
     }
-    const std::string endingText = ending ? viewer::endingText(*ending) : std::string();
+    const std::string endingText =
+        ending ? viewer::endingText(*ending) : std::string();
     if (options.chart) {
       printTextChart(std::cout, model, endingText);
     }

@@ -33,6 +33,20 @@ inline Record call(Member member, unsigned long long object, std::string chars,
   return record;
 }
 
+/// \p record as process \p pid wrote it.
+inline Record from(unsigned long long pid, Record record) {
+  record.pid = pid;
+  return record;
+}
+
+/// A subscript of String \p object at \p offset, or without an offset.
+inline Record subscript(unsigned long long object, std::string chars,
+                        std::optional<unsigned long long> offset) {
+  Record record = call(Member::subscript, object, std::move(chars));
+  record.offset = offset;
+  return record;
+}
+
 /// A concatenation of \p left, holding \p chars, and \p right.
 inline Record plus(unsigned long long left, std::string chars,
                    unsigned long long right, std::string rightChars) {
@@ -161,7 +175,8 @@ pageOfRun(const std::vector<Record> &records, const std::string &output,
   GivenStatements given(std::move(statements));
   Page page;
   RunBuilder builder(
-      model, [&](const Model &run, const Event &event) { page.add(run, event); },
+      model,
+      [&](const Model &run, const Event &event) { page.add(run, event); },
       &given, Keep::counts);
   for (const Record &record : records) {
     builder.addRecord(record);

@@ -212,8 +212,8 @@ PageData parsePageData(const std::string &text) {
     bool avoidable = false;
     for (const json &arrow : kind.value("arrows", json::array())) {
       avoidable = avoidable || (arrow.size() > 2 && arrow[2].is_string() &&
-                                arrow[2].get<std::string>().find(
-                                    "avoidable") != std::string::npos);
+                                arrow[2].get<std::string>().find("avoidable") !=
+                                    std::string::npos);
     }
     data.kindsAvoidable.push_back(avoidable);
     for (const auto &[name, pattern] : kind.items()) {
@@ -238,8 +238,8 @@ PageData parsePageData(const std::string &text) {
     const bool placed = statement.is_array() && statement.size() > where &&
                         statement[where].is_string();
     EXPECT_TRUE(placed) << statement;
-    data.statementPlaces.push_back(
-        placed ? statement[where].get<std::string>() : "");
+    data.statementPlaces.push_back(placed ? statement[where].get<std::string>()
+                                          : "");
   }
   return data;
 }

@@ -387,16 +387,14 @@ std::vector<CompareRow> alignedRows(const Runs &runs, const RunBlock &blockA,
                                  runs.second.events[blockB.events[j]]);
             });
   std::vector<CompareRow> rows(aligned.size());
-  std::transform(aligned.begin(), aligned.end(), rows.begin(),
-                 [&](const AlignedPair &row) {
-                   return CompareRow{
-                       row.side,
-                       row.side == Side::second ? kNone
-                                                : blockA.events[row.first],
-                       row.side == Side::first ? kNone
-                                               : blockB.events[row.second],
-                       false};
-                 });
+  std::transform(
+      aligned.begin(), aligned.end(), rows.begin(),
+      [&](const AlignedPair &row) {
+        return CompareRow{
+            row.side,
+            row.side == Side::second ? kNone : blockA.events[row.first],
+            row.side == Side::first ? kNone : blockB.events[row.second], false};
+      });
   return rows;
 }
 

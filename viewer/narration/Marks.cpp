@@ -98,15 +98,15 @@ std::vector<Arrow> arrowsOf(const Model &model, const Event &event,
     // The operands go into the working String that the next row builds.
     if (nextBuildsWorking) {
       arrows.push_back({Who::self, Who::next, ArrowKind::concatenation, false});
-      arrows.push_back({Who::other, Who::next, ArrowKind::concatenation, false});
+      arrows.push_back(
+          {Who::other, Who::next, ArrowKind::concatenation, false});
     }
     return arrows;
   }
-  arrows.push_back(
-      {Who::other, Who::self,
-       event.selfRole() == Role::assignedTo ? ArrowKind::assignment
-                                            : ArrowKind::copy,
-       event.avoidable});
+  arrows.push_back({Who::other, Who::self,
+                    event.selfRole() == Role::assignedTo ? ArrowKind::assignment
+                                                         : ArrowKind::copy,
+                    event.avoidable});
   return arrows;
 }
 

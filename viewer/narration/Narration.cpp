@@ -47,8 +47,8 @@ Narration narrate(const Model &model, const Event &event, bool folded,
   told.title = titlePattern(model, event);
   told.notes = eventNotes(event);
   if (model.charted(event) && event.self != 0) {
-    told.alive = event.selfRole() == Role::destroyed ? Alive::destroys
-                                                     : Alive::keeps;
+    told.alive =
+        event.selfRole() == Role::destroyed ? Alive::destroys : Alive::keeps;
   }
   return told;
 }

@@ -62,8 +62,8 @@ struct Narration {
   /// The chart row's text, the folded subscripts with it; none for a line
   /// folded into the row before it.
   std::optional<std::string> row;
-  std::string step;  ///< the line as the page's step panel says it
-  std::string title; ///< the title of its markers
+  std::string step;        ///< the line as the page's step panel says it
+  std::string title;       ///< the title of its markers
   std::vector<Note> notes; ///< eventNotes()
   std::vector<MarkOn> marks;
   std::vector<Arrow> arrows; ///< with the move hint (Arrow::avoidable)

@@ -1,7 +1,7 @@
 #include "views/Page.h"
 
-#include "text/Html.h"
 #include "narration/Marks.h"
+#include "text/Html.h"
 #include "views/PageData.h"
 #include "views/SourcePanel.h"
 #include "views/Wording.h"
@@ -48,8 +48,9 @@ public:
     };
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
            "charset=\"utf-8\">\n"
-        << "<title>" << named(words.title, escaped(title)) << "</title>\n<style>"
-        << kPageStyle << "</style>\n</head>\n<body>\n<h1>"
+        << "<title>" << named(words.title, escaped(title))
+        << "</title>\n<style>" << kPageStyle
+        << "</style>\n</head>\n<body>\n<h1>"
         << named(words.heading, "<code>" + escaped(title) + "</code>")
         << "</h1>\n";
     summary(ending);

@@ -1,9 +1,9 @@
 #include "views/PageData.h"
 
 #include "model/Analyses.h"
+#include "narration/Narration.h"
 #include "text/Html.h"
 #include "text/Text.h"
-#include "narration/Narration.h"
 #include "views/Wording.h"
 
 #include <algorithm>
@@ -80,19 +80,35 @@ constexpr std::uint16_t kAvoidable = kEventFlags[5].second;
 /// their order: the data names them ("fields"), and the script finds each
 /// by its name.
 enum class LineField : std::size_t {
-  kind, self, chars, statement, other, otherChars, offset, subscripts,
-  constSubscripts, pid, count
+  kind,
+  self,
+  chars,
+  statement,
+  other,
+  otherChars,
+  offset,
+  subscripts,
+  constSubscripts,
+  pid,
+  count
 };
 constexpr std::string_view kLineFields[] = {
-    "kind",   "self",   "chars",      "statement",       "other",
+    "kind",       "self",   "chars",      "statement",       "other",
     "otherChars", "offset", "subscripts", "constSubscripts", "pid"};
 enum class StringField : std::size_t {
-  number, column, built, span, kind, first, last, count
+  number,
+  column,
+  built,
+  span,
+  kind,
+  first,
+  last,
+  count
 };
 constexpr std::string_view kStringFields[] = {
     "number", "column", "built", "span", "kind", "first", "last"};
-constexpr std::string_view kStatementFields[] = {
-    "where", "place", "source", "id", "path", "notes"};
+constexpr std::string_view kStatementFields[] = {"where", "place", "source",
+                                                 "id",    "path",  "notes"};
 static_assert(std::size(kLineFields) ==
                   static_cast<std::size_t>(LineField::count),
               "every field of a line needs its name in kLineFields");
@@ -379,8 +395,7 @@ template <typename Each> void PageDataWriter::forEachString(Each each) {
 std::string PageDataWriter::kindOf(const Model &model, const Event &event,
                                    std::size_t row,
                                    bool nextBuildsWorking) const {
-  const Narration said =
-      narrate(model, event, row == kNone, nextBuildsWorking);
+  const Narration said = narrate(model, event, row == kNone, nextBuildsWorking);
   std::string kind = "{\"row\":";
   kind += said.row ? json(*said.row) : "null";
   kind += ",\"step\":" + json(said.step);
@@ -392,8 +407,8 @@ std::string PageDataWriter::kindOf(const Model &model, const Event &event,
   }
   kind += "],\"arrows\":[";
   for (const Arrow &arrow : said.arrows) {
-    const std::string classes =
-        std::string(classOf(arrow.kind)) + (arrow.avoidable ? " avoidable" : "");
+    const std::string classes = std::string(classOf(arrow.kind)) +
+                                (arrow.avoidable ? " avoidable" : "");
     kind += std::string(&arrow == said.arrows.data() ? "" : ",") + "[" +
             json(nameOf(arrow.from)) + "," + json(nameOf(arrow.to)) + "," +
             json(classes) + "," + json(arrowPattern(arrow)) + "]";
@@ -481,9 +496,9 @@ void PageDataWriter::writeLines(std::ostream &out, const Model &model,
     const Event event = eventOf(line);
     const auto [known, added] = kindOfKey.emplace(kindKey(model, line), 0);
     if (added) {
-      known->second = kinds.indexOf(
-          kindOf(model, event, static_cast<std::size_t>(line.row),
-                 (line.flags & kNextBuildsWorking) != 0));
+      known->second =
+          kinds.indexOf(kindOf(model, event, static_cast<std::size_t>(line.row),
+                               (line.flags & kNextBuildsWorking) != 0));
     }
     Numbers<LineField> fields;
     fields[LineField::kind] = static_cast<long long>(known->second);
@@ -498,9 +513,8 @@ void PageDataWriter::writeLines(std::ostream &out, const Model &model,
       fields[LineField::offset] = event.offset.value_or(0);
       fields[LineField::subscripts] = event.subscripts;
       fields[LineField::constSubscripts] = event.constSubscripts;
-      fields[LineField::pid] = event.pid == model.mainPid
-                                   ? 0
-                                   : static_cast<long long>(event.pid);
+      fields[LineField::pid] =
+          event.pid == model.mainPid ? 0 : static_cast<long long>(event.pid);
     }
     out << (firstOne ? "" : ",\n");
     firstOne = false;
@@ -531,10 +545,11 @@ void PageDataWriter::writeStrings(std::ostream &out,
     // first and last rows (the run's last line for a String never
     // destroyed), so the script finds them from the rows.
     Numbers<StringField> fields;
-    fields[StringField::number] = static_cast<long long>(life.number - previous);
+    fields[StringField::number] =
+        static_cast<long long>(life.number - previous);
     fields[StringField::column] = static_cast<long long>(life.column);
-    fields[StringField::built] = static_cast<long long>(life.chartBuilt) -
-                                 static_cast<long long>(built);
+    fields[StringField::built] =
+        static_cast<long long>(life.chartBuilt) - static_cast<long long>(built);
     fields[StringField::span] = static_cast<long long>(life.span());
     fields[StringField::kind] = static_cast<long long>(known->second);
     fields[StringField::first] =

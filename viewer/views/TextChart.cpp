@@ -133,8 +133,8 @@ private:
     for (const StringLife *life : holders) {
       text += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
     }
-    out << trimmedRight(rightAligned(chartWords().end, lineWidth) + "  " + text +
-                        neverDestroyedText(never, ending))
+    out << trimmedRight(rightAligned(chartWords().end, lineWidth) + "  " +
+                        text + neverDestroyedText(never, ending))
         << '\n';
   }
 

@@ -499,8 +499,7 @@ const PageSentences &pageSentences() {
   return words;
 }
 
-std::string listText(const std::vector<std::string> &items,
-                     std::size_t total) {
+std::string listText(const std::vector<std::string> &items, std::size_t total) {
   std::string text;
   for (std::size_t i = 0; i < items.size(); ++i) {
     text += (i == 0 ? "" : i + 1 == total ? " and " : ", ") + items[i];

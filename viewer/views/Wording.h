@@ -62,8 +62,7 @@ std::string fill(std::string_view pattern, const Value &value) {
     while (close < pattern.size() && isLetter(pattern[close])) {
       ++close;
     }
-    if (close == open + 1 || close == pattern.size() ||
-        pattern[close] != '}') {
+    if (close == open + 1 || close == pattern.size() || pattern[close] != '}') {
       continue;
     }
     text.append(pattern.substr(i, open - i));
@@ -218,8 +217,8 @@ struct PageSentences {
   std::string_view click;        ///< the key's last word
   std::string_view previous;     ///< the buttons
   std::string_view next;
-  std::string_view stepping;     ///< how to step
-  std::string_view firstStep;    ///< the step panel before the script runs
+  std::string_view stepping;  ///< how to step
+  std::string_view firstStep; ///< the step panel before the script runs
   std::vector<std::string_view> columns; ///< the table's headings
 };
 const PageSentences &pageSentences();
