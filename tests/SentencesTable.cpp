@@ -9,8 +9,10 @@
 #include "narration/Narration.h"
 #include "views/Wording.h"
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,25 @@ void row(const std::string &name, const std::vector<std::string> &lines) {
   }
 }
 
+/// \p each of \p items, a line each.
+template <typename Items, typename Each>
+std::vector<std::string> linesOf(const Items &items, Each each) {
+  std::vector<std::string> lines(std::size(items));
+  std::transform(std::begin(items), std::end(items), lines.begin(), each);
+  return lines;
+}
+
+/// Lines \p more after \p lines.
+std::vector<std::string> joined(std::vector<std::string> lines,
+                                const std::vector<std::string> &more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+std::string noteLine(const Note &note) {
+  return std::string(classOf(note.kind)) + ": " + note.text;
+}
+
 std::string filled(const Model &model, const Event &event,
                    const std::string &pattern) {
   return fill(pattern, [&](std::string_view slot) {
@@ -44,9 +65,9 @@ std::string filled(const Model &model, const Event &event,
 }
 
 /// What every view says of the last event of \p records.
-void event(const std::string &name, std::vector<Record> records,
+void event(const std::string &name, const std::vector<Record> &records,
            std::vector<std::optional<Statement>> statements = {},
-           std::string output = "") {
+           const std::string &output = "") {
   const EventsAsTheyCome run =
       eventsOf(records, output.empty() ? printed(records) : output,
                std::move(statements));
@@ -55,18 +76,16 @@ void event(const std::string &name, std::vector<Record> records,
   const bool folded = run.events.size() > 1 &&
                       foldsInto(last, run.events[run.events.size() - 2]);
   const Narration said = narrate(model, last, folded, false);
-  std::vector<std::string> lines = {
+  const std::vector<std::string> lines = {
       "trace: " + traceText(model, last), "chart: " + chartText(model, last),
       "row: " + (said.row ? filled(model, last, *said.row) : "(folded)"),
       "step: " + filled(model, last, said.step),
       "title: " + filled(model, last, said.title)};
-  for (const Note &note : said.notes) {
-    lines.push_back(std::string(classOf(note.kind)) + ": " + note.text);
-  }
-  for (const Arrow &arrow : said.arrows) {
-    lines.push_back("arrow: " + filled(model, last, arrowPattern(arrow)));
-  }
-  row(name, lines);
+  row(name, joined(joined(lines, linesOf(said.notes, noteLine)),
+                   linesOf(said.arrows, [&](const Arrow &arrow) {
+                     return "arrow: " +
+                            filled(model, last, arrowPattern(arrow));
+                   })));
 }
 
 void events() {
@@ -134,15 +153,11 @@ void statements() {
       LibraryWork::functionObject, LibraryWork::optional,
       LibraryWork::mapNode,        LibraryWork::containerDestroyed,
       LibraryWork::other};
-  std::vector<std::string> notes;
-  for (const LibraryWork work : works) {
-    Statement inLibrary = at(3);
-    inLibrary.library = {work, "std::vector::push_back"};
-    for (const Note &note : narrateStatement(inLibrary).notes) {
-      notes.push_back(std::string(classOf(note.kind)) + ": " + note.text);
-    }
-  }
-  row("the library's work", notes);
+  row("the library's work", linesOf(works, [](LibraryWork work) {
+        Statement inLibrary = at(3);
+        inLibrary.library = {work, "std::vector::push_back"};
+        return noteLine(narrateStatement(inLibrary).notes.at(0));
+      }));
   row("no statement", {std::string(noStatementText())});
 }
 
@@ -183,37 +198,30 @@ void runs() {
 
 void page() {
   std::cout << "== the page\n";
-  std::vector<std::string> marks;
-  for (const Mark mark : kMarks) {
-    marks.push_back(std::string(classOf(mark)) + ": " +
-                    std::string(meaningOf(mark)));
-  }
-  row("marks", marks);
-  std::vector<std::string> arrows;
-  for (const ArrowKind kind :
-       {ArrowKind::copy, ArrowKind::assignment, ArrowKind::concatenation}) {
-    arrows.push_back(arrowPattern({Who::other, Who::self, kind, false}));
-  }
-  arrows.push_back(
-      arrowPattern({Who::other, Who::self, ArrowKind::copy, true}));
-  row("arrows", arrows);
-  std::vector<std::string> words;
-  for (const PageWord &word : pageWords()) {
-    words.push_back(std::string(word.name) + ": " + std::string(word.pattern));
-  }
-  row("words", words);
+  row("marks", linesOf(kMarks, [](Mark mark) {
+        return std::string(classOf(mark)) + ": " + std::string(meaningOf(mark));
+      }));
+  const Arrow arrows[] = {
+      {Who::other, Who::self, ArrowKind::copy, false},
+      {Who::other, Who::self, ArrowKind::assignment, false},
+      {Who::other, Who::self, ArrowKind::concatenation, false},
+      {Who::other, Who::self, ArrowKind::copy, true}};
+  row("arrows", linesOf(arrows, arrowPattern));
+  row("words", linesOf(pageWords(), [](const PageWord &word) {
+        return std::string(word.name) + ": " + std::string(word.pattern);
+      }));
   const PageSentences &sentences = pageSentences();
-  std::vector<std::string> said = {
+  const std::vector<std::string> said = {
       std::string(sentences.title),        std::string(sentences.heading),
       std::string(sentences.longestLived), std::string(sentences.shortLived),
       std::string(sentences.avoidable),    std::string(sentences.drawnInView),
       std::string(sentences.click),        std::string(sentences.previous),
       std::string(sentences.next),         std::string(sentences.stepping),
       std::string(sentences.firstStep)};
-  for (const std::string_view column : sentences.columns) {
-    said.push_back("column: " + std::string(column));
-  }
-  row("sentences", said);
+  row("sentences",
+      joined(said, linesOf(sentences.columns, [](std::string_view column) {
+               return "column: " + std::string(column);
+             })));
 }
 
 void compare() {

@@ -480,13 +480,14 @@ std::vector<std::string> pageRows(const PageData &run) {
 /// The rows of the text chart of \p model, as the text chart says them
 /// with their folded subscripts in line.
 std::vector<std::string> chartRowTexts(const Model &model) {
-  std::vector<std::string> rows;
-  for (const Event &event : model.events) {
-    rows.push_back(chartText(model, event) +
-                   (event.subscripts + event.constSubscripts == 0
-                        ? ""
-                        : " (" + foldedSubscripts(event) + ")"));
-  }
+  std::vector<std::string> rows(model.events.size());
+  std::transform(model.events.begin(), model.events.end(), rows.begin(),
+                 [&](const Event &event) {
+                   return chartText(model, event) +
+                          (event.subscripts + event.constSubscripts == 0
+                               ? ""
+                               : " (" + foldedSubscripts(event) + ")");
+                 });
   return rows;
 }
 

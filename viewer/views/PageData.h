@@ -113,8 +113,12 @@ public:
   };
 
   PageDataWriter();
+  ~PageDataWriter() = default;
+  // The analysis tells this writer what it finds: it stays where it is.
   PageDataWriter(const PageDataWriter &) = delete;
   PageDataWriter &operator=(const PageDataWriter &) = delete;
+  PageDataWriter(PageDataWriter &&) = delete;
+  PageDataWriter &operator=(PageDataWriter &&) = delete;
 
   /// Adds the run's next event, as the model's builder makes it.
   void add(const Model &model, const Event &event);

@@ -110,9 +110,9 @@ constexpr bool tableInOrder() {
 /// Whether every row names its member in the records and its trace line,
 /// each ending in a line feed.
 constexpr bool rowsFilledIn() {
-  for (const MemberFormat &format : kMembers) {
-    if (format.recordName.empty() || format.traceLine.empty() ||
-        format.traceLine.back() != '\n') {
+  for (std::size_t i = 0; i < kMemberCount; ++i) {
+    const std::string_view line = kMembers[i].traceLine;
+    if (kMembers[i].recordName.empty() || line.empty() || line.back() != '\n') {
       return false;
     }
   }
