@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,6 +35,41 @@ std::string sourceFile(const std::string &path) {
           std::istreambuf_iterator<char>()};
 }
 
+/// The name of the constant of traced_string/TraceLines.h that holds \p line
+/// ("kCopy"), read from the header's text: each `constexpr char kName[] =`
+/// and its literals, their escapes decoded.
+std::string traceConstantOf(std::string_view line) {
+  const std::string header =
+      sourceFile("string/include/traced_string/TraceLines.h");
+  const std::regex constant(
+      R"re(constexpr char (k\w+)\[\] =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);)re");
+  for (auto found =
+           std::sregex_iterator(header.begin(), header.end(), constant);
+       found != std::sregex_iterator(); ++found) {
+    const std::string literals = (*found)[2];
+    std::string bytes;
+    bool inside = false;
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+      const char c = literals[i];
+      if (c == '"') {
+        inside = !inside;
+      } else if (inside && c == '\\' && literals[i + 1] == 'x') {
+        bytes += static_cast<char>(
+            std::stoi(literals.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else if (inside && c == '\\') {
+        bytes += literals[++i] == 'n' ? '\n' : literals[i];
+      } else if (inside) {
+        bytes += c;
+      }
+    }
+    if (bytes == line) {
+      return (*found)[1];
+    }
+  }
+  return {};
+}
+
 // A traced member is a row of the records' table plus its sentences: this
 // test, over every member, names what a new one still lacks. The compiler
 // names the rest: each switch over the members has no default.
@@ -45,6 +81,9 @@ TEST(ViewerMembers, EveryMemberHasItsTableRowSentencesDocsAndTest) {
       membersRow, recordsDoc.find('\n', membersRow) - membersRow);
   const std::string recordsTest = sourceFile("tests/RunRecordsTest.cpp");
   ASSERT_FALSE(recordsTest.empty());
+  // The fuzzer expects trace lines itself and through the tests' helpers.
+  const std::string fuzzer = sourceFile("fuzz/StringFuzzer.cpp") +
+                             sourceFile("tests/support/ExpectedTrace.h");
   std::set<std::string_view> names;
   std::set<std::string_view> glosses;
   std::set<std::string_view> lines;
@@ -82,6 +121,10 @@ TEST(ViewerMembers, EveryMemberHasItsTableRowSentencesDocsAndTest) {
         << "not in docs/run-records.md's list of members";
     EXPECT_NE(recordsTest.find("\"" + name + "\""), std::string::npos)
         << "no test of its record in tests/RunRecordsTest.cpp";
+    const std::string constant = traceConstantOf(format.traceLine);
+    EXPECT_FALSE(constant.empty()) << "its trace line is not in TraceLines.h";
+    EXPECT_NE(fuzzer.find("trace::" + constant), std::string::npos)
+        << "fuzz/StringFuzzer.cpp never expects its trace line, " << constant;
   }
 }
 
