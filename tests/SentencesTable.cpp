@@ -189,8 +189,8 @@ void runs() {
                  countsText(modelOf(unprinted, printed(one)))});
   row("endings", {endingText({false, 0}), endingText({true, SIGABRT})});
   row("other processes", {otherProcessesText(2)});
-  row("listings", {listText({"#1"}, 1), listText({"#1", "#2", "#3"}, 3),
-                   listText({"#1", "#2"}, 8)});
+  row("listings", {lineItemText(16, "#5 copied"), listText({"#1"}, 1),
+                   listText({"#1", "#2", "#3"}, 3), listText({"#1", "#2"}, 8)});
   row("chart", {std::string(chartKeyText()), neverDestroyedText("#1, #2", ""),
                 neverDestroyedText("#1", endingText({true, SIGABRT})),
                 std::string(chartWords().line), std::string(chartWords().end)});

@@ -308,8 +308,8 @@ void PageDataWriter::markAvoidable(std::size_t index, const Event &event) {
   line.flags = static_cast<std::uint16_t>(line.flags | kAvoidable);
   lines.put(index, line);
   ++told.avoidableCount;
-  firstAvoidable.emplace(index, "line " + std::to_string(event.line) + ": " +
-                                    chartText(*shownModel, event));
+  firstAvoidable.emplace(
+      index, lineItemText(event.line, chartText(*shownModel, event)));
   if (firstAvoidable.size() > kListed) {
     firstAvoidable.erase(std::prev(firstAvoidable.end()));
   }

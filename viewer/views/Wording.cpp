@@ -499,6 +499,10 @@ const PageSentences &pageSentences() {
   return words;
 }
 
+std::string lineItemText(std::size_t line, const std::string &text) {
+  return "line " + std::to_string(line) + ": " + text;
+}
+
 std::string listText(const std::vector<std::string> &items, std::size_t total) {
   std::string text;
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -223,6 +223,9 @@ struct PageSentences {
 };
 const PageSentences &pageSentences();
 
+/// An item of a listing that names a line: "line 16: {text}".
+std::string lineItemText(std::size_t line, const std::string &text);
+
 /// A listing as a sentence says it: "#1, #2 and #3", the first \p items of
 /// \p total, and " and N more" for the rest.
 std::string listText(const std::vector<std::string> &items, std::size_t total);
