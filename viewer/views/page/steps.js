@@ -51,9 +51,12 @@ function stepThrough(drawing) {
     if (statement && statement[STATEMENT.path]) {
       now.appendChild(element('p', 'path', statement[STATEMENT.path]));
     }
-    // The notes the terminal gives with this line: its statement's, then
-    // its own.
-    (statement ? statement[STATEMENT.notes] : []).concat(kindOf(i).notes).forEach(function (note) {
+    // The notes the terminal gives with this line: its statement's, as
+    // texts, then its own, as patterns.
+    (statement ? statement[STATEMENT.notes] : []).forEach(function (note) {
+      now.appendChild(element('p', 'note ' + note[0], note[1]));
+    });
+    kindOf(i).notes.forEach(function (note) {
       now.appendChild(element('p', 'note ' + note[0], fill(note[1], lineValues(i))));
     });
     var numbers = Array.from(alive.keys()).sort(function (a, b) { return a - b; });
