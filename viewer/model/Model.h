@@ -3,8 +3,9 @@
 // with its run record, the Strings it involves and their roles, the
 // subscript calls folded into the event before them, the statement in the
 // program's own code that caused each line, and the life of every String.
-// RunBuilder builds it; the views (the annotated text, the text chart, the
-// page) only map it to text, glyphs and SVG.
+// RunBuilder builds it; the narration (narration/) decides what every view
+// says and marks of each event, and the views (the annotated text, the text
+// chart, the page, the comparison) only print that as text, glyphs and SVG.
 #ifndef TRACED_STRING_VIEWER_MODEL_H
 #define TRACED_STRING_VIEWER_MODEL_H
 
