@@ -1,7 +1,6 @@
 #include "run/Waiting.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/wait.h>
 
 namespace viewer {

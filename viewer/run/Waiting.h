@@ -2,7 +2,6 @@
 #ifndef TRACED_STRING_VIEWER_WAITING_H
 #define TRACED_STRING_VIEWER_WAITING_H
 
-#include <string>
 #include <sys/types.h>
 
 namespace viewer {
