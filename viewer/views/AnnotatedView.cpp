@@ -81,10 +81,11 @@ void AnnotatedView::write(const Model &model, const Event &event) {
                               ? &model.statements[lastStatement]
                               : nullptr;
   // What its statement says, where it is another than the line above's.
-  const StatementNarration said =
+  static const StatementNarration kNothingSaid;
+  const StatementNarration &said =
       statement != nullptr && event.statement != lastStatement
-          ? narrateStatement(*statement)
-          : StatementNarration();
+          ? statementSaid(model, event.statement).said
+          : kNothingSaid;
   const auto writeNotes = [&](const std::vector<Note> &notes) {
     for (const Note &note : notes) {
       out << cutToWidth(indent + "  " + note.text, kViewWidth) << '\n';
@@ -98,7 +99,7 @@ void AnnotatedView::write(const Model &model, const Event &event) {
     writeNotes(said.notes);
   } else if (options.statements && statement != nullptr &&
              event.statement != lastStatement) {
-    out << statementLine(model, event.statement) << '\n';
+    out << statementSaid(model, event.statement).line << '\n';
     const Statement *path = lastPath < model.statements.size()
                                 ? &model.statements[lastPath]
                                 : nullptr;
@@ -127,21 +128,21 @@ void AnnotatedView::write(const Model &model, const Event &event) {
   out << traceRow(model, event, numberWidth) << '\n';
 }
 
-const std::string &AnnotatedView::statementLine(const Model &model,
-                                                std::size_t index) {
-  if (statementLines.size() <= index) {
-    statementLines.resize(index + 1);
+const AnnotatedView::StatementSaid &
+AnnotatedView::statementSaid(const Model &model, std::size_t index) {
+  if (statementsSaid.size() <= index) {
+    statementsSaid.resize(index + 1);
   }
-  std::string &line = statementLines[index];
-  if (line.empty()) {
-    const StatementNarration said = narrateStatement(model.statements[index]);
-    line = std::string(numberWidth + 2, ' ') + said.where;
-    if (!said.source.empty()) {
-      line += "  " + said.source;
+  StatementSaid &statement = statementsSaid[index];
+  if (statement.line.empty()) {
+    statement.said = narrateStatement(model.statements[index]);
+    statement.line = std::string(numberWidth + 2, ' ') + statement.said.where;
+    if (!statement.said.source.empty()) {
+      statement.line += "  " + statement.said.source;
     }
-    line = cutToWidth(line, kViewWidth);
+    statement.line = cutToWidth(statement.line, kViewWidth);
   }
-  return line;
+  return statement;
 }
 
 void printAnnotated(std::ostream &out, const Model &model,
