@@ -9,6 +9,9 @@
 # written a second time with its chart drawn as it scrolls, as a long run's
 # is, and must show the same row texts, titles, table and #now as the chart
 # drawn whole.
+# With NOTES, at every line where the terminal view gives a note (any line
+# it writes between numbered lines but a statement's place and the way to
+# it), the page opened at that line must show the note in #now.
 # With LAYOUT, the page is also loaded 1100 and 900 pixels wide with
 # tests/page/LayoutCheck.js put in: no lifeline may be cut off, and at every
 # step the current statement's lines must be in the source panel's view.
@@ -21,7 +24,7 @@
 #
 #   cmake -DVIEWER=... -DPROGRAM=... -DWORK_DIR=... -DSTRINGS=<n or empty>
 #         -DTEXT=<chars> [-DLINE=<n> -DNOW=<text>... -DROWS=<text>...]
-#         [-DMOST_BYTES=<n>] [-DDRAWN_SAME=ON] [-DLAYOUT=ON]
+#         [-DMOST_BYTES=<n>] [-DDRAWN_SAME=ON] [-DNOTES=ON] [-DLAYOUT=ON]
 #         [-DPREDICT=<score>]
 #         -P BrowserPageTest.cmake
 
@@ -174,6 +177,43 @@ if(DEFINED LINE)
         "is drawn as it scrolls:\n${drawn_now}")
     endif()
   endif()
+endif()
+
+if(NOTES)
+  execute_process(COMMAND "${VIEWER}" "${PROGRAM}" OUTPUT_VARIABLE view
+    RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "traced-string-view exited with status ${status}")
+  endif()
+  string(REPLACE ";" "," view "${view}")
+  string(REPLACE "\n" ";" view "${view}")
+  set(waiting)
+  set(checked 0)
+  foreach(line IN LISTS view)
+    if(line MATCHES "^ *([0-9]+)  ")
+      set(LINE "${CMAKE_MATCH_1}")
+      if(waiting)
+        load(dom "file://${page}#line=${LINE}")
+        now_of(now "${dom}")
+        string(REPLACE "&amp;" "&" now "${now}")
+        string(REPLACE "&quot;" "\"" now "${now}")
+        string(REPLACE "&#39;" "'" now "${now}")
+        string(REPLACE ";" "," now "${now}")
+        list(JOIN waiting "|" notes)
+        expect_all("${notes}" "${now}" "#now")
+        math(EXPR checked "${checked} + 1")
+      endif()
+      set(waiting)
+    elseif(line MATCHES "^ +" AND NOT line MATCHES "^ +(← |[^ ]+:[0-9]+( |$))")
+      string(STRIP "${line}" note)
+      string(REGEX REPLACE "…$" "" note "${note}")
+      list(APPEND waiting "${note}")
+    endif()
+  endforeach()
+  if(checked EQUAL 0)
+    message(FATAL_ERROR "the terminal view gives no note")
+  endif()
+  message(STATUS "#now holds the terminal's notes at ${checked} lines")
 endif()
 
 if(LAYOUT)

@@ -76,19 +76,25 @@ Model runOf(const std::vector<Step> &steps) {
   return modelOf(records, output, statements);
 }
 
-/// The comparison of \p first and \p second as the terminal shows it,
-/// without the two headings; \p files holds the lines of the source files.
-std::string
-shown(const Model &first, const Model &second,
-      const std::map<std::string, std::vector<std::string>> &files) {
-  const SourceLines lines = [&](const std::string &file,
-                                unsigned line) -> std::optional<std::string> {
+/// The source files' lines, as \p files holds them.
+SourceLines
+linesOf(const std::map<std::string, std::vector<std::string>> &files) {
+  return [&files](const std::string &file,
+                  unsigned line) -> std::optional<std::string> {
     const auto found = files.find(file);
     if (found == files.end() || line == 0 || line > found->second.size()) {
       return std::nullopt;
     }
     return found->second[line - 1];
   };
+}
+
+/// The comparison of \p first and \p second as the terminal shows it,
+/// without the two headings; \p files holds the lines of the source files.
+std::string
+shown(const Model &first, const Model &second,
+      const std::map<std::string, std::vector<std::string>> &files) {
+  const SourceLines lines = linesOf(files);
   std::ostringstream out;
   const RunTitle titles[2] = {{"a", ""}, {"b", ""}};
   printComparison(out, first, second, compareRuns(first, second, lines), titles,
@@ -99,6 +105,59 @@ shown(const Model &first, const Model &second,
 }
 
 const Record kBuilt = call(Member::constructor, 1, "s");
+
+/// The comparison of \p first and \p second as structure, a line for each
+/// block and each row, marked by its side ("-" the first run's alone, "+"
+/// the second's, " " both): a block names its statements' places, a row its
+/// event's member (as the records name it) and Strings, or the program's
+/// output; "elsewhere" marks a destruction the other run makes at another
+/// statement. Then the counts that differ, and whether the output does.
+std::string
+structureOf(const Model &first, const Model &second,
+            const std::map<std::string, std::vector<std::string>> &files) {
+  const SourceLines lines = linesOf(files);
+  const Comparison comparison = compareRuns(first, second, lines);
+  const auto mark = [](Side side) {
+    return side == Side::first ? "- " : side == Side::second ? "+ " : "  ";
+  };
+  std::ostringstream out;
+  out << (comparison.shareNoStatement ? "no common statement\n" : "");
+  for (const CompareBlock &block : comparison.blocks) {
+    if (!block.output) {
+      std::string places;
+      for (const auto &[run, index] :
+           {std::make_pair(&first, block.firstStatement),
+            std::make_pair(&second, block.secondStatement)}) {
+        if (index != kNone &&
+            (places.empty() || run->statements[index].place() != places)) {
+          places +=
+              (places.empty() ? "" : " / ") + run->statements[index].place();
+        }
+      }
+      out << mark(block.side) << (places.empty() ? "no statement" : places)
+          << '\n';
+    }
+    for (const CompareRow &row : block.rows) {
+      const Event &event = row.first != kNone ? first.events[row.first]
+                                              : second.events[row.second];
+      out << mark(row.side) << "  ";
+      if (!event.isTrace()) {
+        out << "| " << event.text << '\n';
+        continue;
+      }
+      out << nameOf(event.member) << " #" << event.self;
+      out << (event.other == 0 ? "" : " #" + std::to_string(event.other));
+      out << (row.elsewhere ? " elsewhere" : "") << '\n';
+    }
+  }
+  for (const auto &[member, counts] : comparison.counts) {
+    if (counts[0] != counts[1]) {
+      out << nameOf(member) << " " << counts[0] << " " << counts[1] << '\n';
+    }
+  }
+  out << (comparison.outputSame ? "output same" : "output differs") << '\n';
+  return out.str();
+}
 
 TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
   struct Case {
@@ -117,16 +176,18 @@ TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
        runOf({traced(kBuilt, "f.cpp", 3), says("s"),
               traced(call(Member::destructor, 1, "s"), "f.cpp", 9)}),
        {},
-       "    f.cpp:3\n"
-       "      #1 \"s\" built\n"
-       "-   f.cpp:4\n"
-       "-     #2 \"s\" copied from #1\n"
-       "-   f.cpp:5\n"
-       "-     #1 \"s\" destroyed\n"
-       "      | s\n"
-       "    f.cpp:9\n"
-       "      #2 \"s\" destroyed\n"
-       "-- copy constructor: 1 → 0, destructor: 2 → 1; output the same\n"},
+       "  f.cpp:3\n"
+       "    constructor #1\n"
+       "- f.cpp:4\n"
+       "-   copy_constructor #2 #1\n"
+       "- f.cpp:5\n"
+       "-   destructor #1\n"
+       "    | s\n"
+       "  f.cpp:9\n"
+       "    destructor #2\n"
+       "copy_constructor 1 0\n"
+       "destructor 2 1\n"
+       "output same\n"},
       {"two versions of a file, a line inserted and one deleted",
        runOf(
            {traced(kBuilt, "before.cpp", 2),
@@ -138,32 +199,35 @@ TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
        {{"before.cpp",
          {"int main() {", "String s(\"s\");", "String t(s);", "}"}},
         {"after.cpp", {"int main() {", "// s alone", "String s(\"s\");", "}"}}},
-       "    before.cpp:2 → after.cpp:3\n"
-       "      #1 \"s\" built\n"
-       "-   before.cpp:3\n"
-       "-     #2 \"s\" copied from #1\n"
-       "    before.cpp:4 → after.cpp:4\n"
-       "-     #2 \"s\" destroyed\n"
-       "      #1 \"s\" destroyed\n"
-       "-- copy constructor: 1 → 0, destructor: 2 → 1; output the same\n"},
+       "  before.cpp:2 / after.cpp:3\n"
+       "    constructor #1\n"
+       "- before.cpp:3\n"
+       "-   copy_constructor #2 #1\n"
+       "  before.cpp:4 / after.cpp:4\n"
+       "-   destructor #2\n"
+       "    destructor #1\n"
+       "copy_constructor 1 0\n"
+       "destructor 2 1\n"
+       "output same\n"},
       {"two programs that share no statement",
        runOf({traced(kBuilt, "p.cpp", 1), says("p"),
               traced(call(Member::destructor, 1, "s"), "p.cpp", 2)}),
        runOf({traced(call(Member::default_constructor, 1, ""), "q.cpp", 1),
               says("p")}),
        {{"p.cpp", {"String s(\"s\");", "}"}}, {"q.cpp", {"String q;"}}},
-       "-- the two runs share no statement: the first's lines (-), then the "
-       "second's (+)\n"
-       "-   p.cpp:1\n"
-       "-     #1 \"s\" built\n"
-       "-     | p\n"
-       "-   p.cpp:2\n"
-       "-     #1 \"s\" destroyed\n"
-       "+   q.cpp:1\n"
-       "+     #1 \"\" built by the default constructor\n"
-       "+     | p\n"
-       "-- constructor: 1 → 0, default constructor: 0 → 1,\n"
-       "   destructor: 1 → 0; output the same\n"},
+       "no common statement\n"
+       "- p.cpp:1\n"
+       "-   constructor #1\n"
+       "-   | p\n"
+       "- p.cpp:2\n"
+       "-   destructor #1\n"
+       "+ q.cpp:1\n"
+       "+   default_constructor #1\n"
+       "+   | p\n"
+       "constructor 1 0\n"
+       "default_constructor 0 1\n"
+       "destructor 1 0\n"
+       "output same\n"},
       {"a run that crashed: the rest is the first run's alone",
        runOf({traced(kBuilt, "m.cpp", 2),
               traced(call(Member::constructor, 2, "t"), "m.cpp", 3), says("x"),
@@ -172,45 +236,45 @@ TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
        runOf({traced(kBuilt, "m.cpp", 2),
               traced(call(Member::constructor, 2, "t"), "m.cpp", 3)}),
        {},
-       "    m.cpp:2\n"
-       "      #1 \"s\" built\n"
-       "    m.cpp:3\n"
-       "      #2 \"t\" built\n"
-       "-     | x\n"
-       "-   m.cpp:4\n"
-       "-     #2 \"t\" destroyed\n"
-       "-     #1 \"s\" destroyed\n"
-       "-- destructor: 2 → 0; output differs\n"},
+       "  m.cpp:2\n"
+       "    constructor #1\n"
+       "  m.cpp:3\n"
+       "    constructor #2\n"
+       "-   | x\n"
+       "- m.cpp:4\n"
+       "-   destructor #2\n"
+       "-   destructor #1\n"
+       "destructor 2 0\n"
+       "output differs\n"},
       {"a String destroyed at another statement",
        runOf({traced(kBuilt, "m.cpp", 2),
               traced(call(Member::destructor, 1, "s"), "m.cpp", 3), says("x")}),
        runOf({traced(kBuilt, "m.cpp", 2), says("x"),
               traced(call(Member::destructor, 1, "s"), "m.cpp", 4)}),
        {},
-       "    m.cpp:2\n"
-       "      #1 \"s\" built\n"
-       "-   m.cpp:3\n"
-       "-     #1 \"s\" destroyed (at another statement in the other run)\n"
-       "      | x\n"
-       "+   m.cpp:4\n"
-       "+     #1 \"s\" destroyed (at another statement in the other run)\n"
-       "-- the same calls, at other statements or in another order; output "
-       "the same\n"},
+       "  m.cpp:2\n"
+       "    constructor #1\n"
+       "- m.cpp:3\n"
+       "-   destructor #1 elsewhere\n"
+       "    | x\n"
+       "+ m.cpp:4\n"
+       "+   destructor #1 elsewhere\n"
+       "output same\n"},
       {"the same run twice",
        runOf({traced(kBuilt, "m.cpp", 2), says("x"),
               traced(call(Member::destructor, 1, "s"), "m.cpp", 3)}),
        runOf({traced(kBuilt, "m.cpp", 2), says("x"),
               traced(call(Member::destructor, 1, "s"), "m.cpp", 3)}),
        {},
-       "    m.cpp:2\n"
-       "      #1 \"s\" built\n"
-       "      | x\n"
-       "    m.cpp:3\n"
-       "      #1 \"s\" destroyed\n"
-       "-- the same Strings and output\n"},
+       "  m.cpp:2\n"
+       "    constructor #1\n"
+       "    | x\n"
+       "  m.cpp:3\n"
+       "    destructor #1\n"
+       "output same\n"},
   };
   for (const Case &test : cases) {
-    EXPECT_EQ(shown(test.first, test.second, test.files), test.expected)
+    EXPECT_EQ(structureOf(test.first, test.second, test.files), test.expected)
         << test.what;
   }
 }
@@ -221,12 +285,13 @@ TEST(ViewerCompare, AlignsRunsWithoutStatementsByTheirEventsAlone) {
              {call(Member::copy_constructor, 2, "s", 1), std::nullopt, {}},
              says("x")});
   const Model second = runOf({{kBuilt, std::nullopt, {}}, says("y")});
-  EXPECT_EQ(shown(first, second, {}), "      #1 \"s\" built\n"
-                                      "-     #2 \"s\" copied from #1\n"
-                                      "-     | x\n"
-                                      "+     | y\n"
-                                      "-- copy constructor: 1 → 0; output "
-                                      "differs\n");
+  EXPECT_EQ(structureOf(first, second, {}), "  no statement\n"
+                                            "    constructor #1\n"
+                                            "-   copy_constructor #2 #1\n"
+                                            "-   | x\n"
+                                            "+   | y\n"
+                                            "copy_constructor 1 0\n"
+                                            "output differs\n");
 }
 
 TEST(ViewerCompare, BreaksTheLastLineAtACommaToKeepItWithin80Columns) {

@@ -31,19 +31,20 @@ const std::vector<Record> kConcatenation = concatenationRecords();
 
 TEST(ViewerModel, GivesEachStringItsRolesAndCharacters) {
   const Model model = modelOf(kConcatenation, printed(kConcatenation));
-  ASSERT_EQ(model.events.size(), kConcatenation.size());
+  ASSERT_EQ(model.events.size(), kConcatenation.size() - 2); // two folded
   const Event &concatenation = model.events[3];
   EXPECT_EQ(concatenation.self, 1U);
   EXPECT_EQ(concatenation.other, 2U);
   EXPECT_EQ(concatenation.selfRole(), Role::operand);
   EXPECT_EQ(concatenation.otherChars.bytes, "bbb");
-  const Event &assignment = model.events[9];
+  const Event &assignment = model.events[7];
   EXPECT_EQ(assignment.selfRole(), Role::assignedTo);
   EXPECT_EQ(assignment.otherRole(), Role::copiedFrom);
   EXPECT_EQ(assignment.before.bytes, "");
   EXPECT_EQ(assignment.after.bytes, "aaabbb");
-  EXPECT_EQ(traceText(model, assignment), "#3 \"aaabbb\" ← assigned from #5");
-  EXPECT_EQ(chartText(model, model.events[7]), "#5 \"aaabbb\" copied from #4");
+  EXPECT_EQ(assignment.other, 5U);
+  EXPECT_EQ(model.events[5].member, Member::copy_constructor);
+  EXPECT_EQ(model.events[5].other, 4U);
 }
 
 TEST(ViewerModel, FoldsSubscriptsIntoTheEventBefore) {
@@ -51,31 +52,28 @@ TEST(ViewerModel, FoldsSubscriptsIntoTheEventBefore) {
   const Event &length = model.events[4];
   EXPECT_EQ(length.subscripts, 1U);
   EXPECT_EQ(length.constSubscripts, 1U);
-  EXPECT_EQ(model.events[5].foldedInto, 4U);
-  EXPECT_EQ(model.events[6].foldedInto, 4U);
-  EXPECT_EQ(foldedSubscripts(length), "1× operator[], 1× operator[]const");
+  EXPECT_EQ(model.events.size(), kConcatenation.size() - 2)
+      << "the folded subscripts are not kept";
   EXPECT_EQ(model.chartEvents.size(), kConcatenation.size() - 2);
 }
 
 // A subscript's count goes only into a trace line of its own process: never
-// into a line of the program's own output, whether the model keeps every
-// event or folds as the lines come.
+// into a line of the program's own output.
 TEST(ViewerModel, NeverFoldsASubscriptIntoTheProgramsOutput) {
   const std::string output =
       "hello\n" + std::string(formatOf(Member::subscript).traceLine);
-  for (const Keep keep : {Keep::all, Keep::chartRows}) {
-    SCOPED_TRACE(static_cast<int>(keep));
-    Model model;
-    RunBuilder builder(model, {}, nullptr, keep);
-    builder.addOutput(output);
-    builder.finish();
-    ASSERT_EQ(model.chartEvents.size(), 2U);
-    const Event &hello = model.events[model.chartEvents[0]];
-    EXPECT_EQ(hello.subscripts, 0U);
-    EXPECT_EQ(chartText(model, hello), "| hello");
-    EXPECT_EQ(chartText(model, model.events[model.chartEvents[1]]),
-              "operator[]");
-  }
+  Model model;
+  RunBuilder builder(model);
+  builder.addOutput(output);
+  builder.finish();
+  ASSERT_EQ(model.chartEvents.size(), 2U);
+  const Event &hello = model.events[model.chartEvents[0]];
+  EXPECT_EQ(hello.subscripts, 0U);
+  EXPECT_FALSE(hello.isTrace());
+  EXPECT_EQ(hello.text, "hello");
+  const Event &subscript = model.events[model.chartEvents[1]];
+  EXPECT_EQ(subscript.member, Member::subscript);
+  EXPECT_FALSE(subscript.hasRecord());
 }
 
 // Records wait in their file until a trace line or the run's end needs
@@ -142,7 +140,8 @@ TEST(ViewerModel, MarksLinesNeverPrintedAndKeepsCutLines) {
   EXPECT_EQ(model.events[3].text, "z");
   EXPECT_FALSE(model.events[4].printed);
   EXPECT_EQ(model.counts.notPrinted, 1U);
-  EXPECT_EQ(countsText(model), "2 Strings, 2 trace lines (1 not printed)");
+  EXPECT_EQ(model.counts.built, 2U);
+  EXPECT_EQ(model.counts.traceLines, 2U);
 }
 
 TEST(ViewerModel,
@@ -162,11 +161,10 @@ TEST(ViewerModel,
   const Model model =
       modelOf(records, printed(records),
               {at(5), at(6), at(6), at(6), at(6), at(7), at(7), at(8)});
-  EXPECT_EQ(avoidableOnPage(model),
-            "line 3: #3 &quot;temp&quot; copied from #2");
+  EXPECT_EQ(avoidableLines(model), std::vector<std::size_t>{3});
 
   Model unplaced = modelOf(records, printed(records));
-  EXPECT_EQ(avoidableOnPage(unplaced), "") << "no statements, no claim";
+  EXPECT_TRUE(avoidableLines(unplaced).empty()) << "no statements, no claim";
 }
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
@@ -542,50 +540,88 @@ PageData pageData(const std::string &html) {
   return parsePageData(json);
 }
 
-/// The page of \p model, as the viewer writes it.
-std::string pageOf(const Model &model) {
-  std::ostringstream page;
-  writePage(page, model, "prog <x>", "exit status 0");
-  return page.str();
-}
-
 /// Pattern \p name of line \p i's kind, filled from the page's data as the
 /// page's script fills it; nothing where the pattern is null.
 std::optional<std::string> filledFromData(const PageData &run, std::size_t i,
                                           const char *name) {
-  const std::vector<std::size_t> &line = run.lines.at(i);
-  const auto field = [&](std::size_t k) {
-    return k < line.size() ? line[k] : 0;
-  };
-  const std::optional<std::string> &pattern = run.kinds.at(field(0)).at(name);
+  const auto field = [&](const char *named) { return run.field(i, named); };
+  const std::optional<std::string> &pattern =
+      run.kinds.at(field("kind")).at(name);
   if (!pattern) {
     return std::nullopt;
   }
   return fill(*pattern, [&](std::string_view slot) {
     const std::map<std::string_view, std::string> values = {
-        {"self", std::to_string(field(1))},
-        {"chars", run.texts.at(field(2))},
-        {"other", std::to_string(field(4))},
-        {"otherChars", run.texts.at(field(5))},
-        {"offset", std::to_string(field(6))},
-        {"subscripts", std::to_string(field(7))},
-        {"constSubscripts", std::to_string(field(8))},
-        {"pid", std::to_string(field(9))},
+        {"self", std::to_string(field("self"))},
+        {"chars", run.texts.at(field("chars"))},
+        {"other", std::to_string(field("other"))},
+        {"otherChars", run.texts.at(field("otherChars"))},
+        {"offset", std::to_string(field("offset"))},
+        {"subscripts", std::to_string(field("subscripts"))},
+        {"constSubscripts", std::to_string(field("constSubscripts"))},
+        {"pid", std::to_string(field("pid"))},
         {"line", std::to_string(i + 1)},
-        {"place", field(3) == 0 ? "" : run.statementPlaces.at(field(3) - 1)}};
+        {"place", field("statement") == 0
+                      ? ""
+                      : run.statementPlaces.at(field("statement") - 1)}};
     return values.at(slot);
   });
+}
+
+/// The rows of the page's chart, filled from its data as the page's script
+/// fills them.
+std::vector<std::string> pageRows(const PageData &run) {
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    if (const auto row = filledFromData(run, i, "row")) {
+      rows.push_back(*row);
+    }
+  }
+  return rows;
+}
+
+/// The rows of the text chart of \p model, as the text chart says them
+/// with their folded subscripts in line.
+std::vector<std::string> chartRowTexts(const Model &model) {
+  std::vector<std::string> rows(model.events.size());
+  std::transform(model.events.begin(), model.events.end(), rows.begin(),
+                 [&](const Event &event) {
+                   return chartText(model, event) +
+                          (event.subscripts + event.constSubscripts == 0
+                               ? ""
+                               : " (" + foldedSubscripts(event) + ")");
+                 });
+  return rows;
+}
+
+// The viewer fills a sentence's slots as the page's script does: both are
+// tested on this one table (the script in tests/page/).
+TEST(ViewerWording, FillsSlotsByTheRuleThePageFollows) {
+  const std::vector<FillCase> cases = readFillCases(FILL_CASES);
+  ASSERT_FALSE(cases.empty());
+  for (const FillCase &c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(fill(c.pattern,
+                   [&](std::string_view name) {
+                     const auto found = c.values.find(std::string(name));
+                     return found == c.values.end() ? std::string()
+                                                    : found->second;
+                   }),
+              c.filled);
+  }
 }
 
 TEST(ViewerPage, EscapesTextAndData) {
   EXPECT_EQ(escaped("a<b & \"c\"\t\x01"), "a&lt;b &amp; &quot;c&quot;\t\\x01");
   const std::vector<Record> records = {
       call(Member::constructor, 1, "</script><b>&")};
-  const Model model = modelOf(records, printed(records) + "<i>\t&</i>\n");
-  const std::string html = pageOf(model);
-  EXPECT_NE(
-      html.find("Lifetimes of the Strings in <code>prog &lt;x&gt;</code>"),
-      std::string::npos);
+  const std::string html =
+      pageOfRun(records, printed(records) + "<i>\t&</i>\n");
+  EXPECT_NE(html.find(fill(pageSentences().heading,
+                           [](std::string_view) {
+                             return "<code>prog &lt;x&gt;</code>";
+                           })),
+            std::string::npos);
   // The run's data holds the characters, and its table of texts gives them
   // back unchanged.
   const PageData run = pageData(html);
@@ -607,32 +643,21 @@ TEST(ViewerPage, DataGivesTheViewersOwnTexts) {
   const std::string output = printed(records) + "s1+s2=aaabbb\n";
   records.push_back(call(Member::destructor, 9, "never printed"));
   const Model model = modelOf(records, output);
-  const PageData run = pageData(pageOf(model));
-  ASSERT_EQ(run.lines.size(), model.events.size());
-  std::size_t row = 0;
-  for (std::size_t i = 0; i < model.events.size(); ++i) {
+  const EventsAsTheyCome shown = eventsOf(records, output);
+  const PageData run = pageData(pageOfRun(records, output));
+  ASSERT_EQ(run.lines.size(), shown.events.size());
+  for (std::size_t i = 0; i < shown.events.size(); ++i) {
     SCOPED_TRACE(i);
-    const Event &event = model.events[i];
+    const Event &event = shown.events[i];
     const auto value = [&](std::string_view slot) {
-      return slotValue(model, event, slot);
+      return slotValue(shown.model, event, slot);
     };
     EXPECT_EQ(filledFromData(run, i, "step"),
-              fill(stepPattern(model, event), value));
+              fill(stepPattern(shown.model, event), value));
     EXPECT_EQ(filledFromData(run, i, "title"),
-              fill(titlePattern(model, event), value));
-    const bool isRow =
-        row < model.chartEvents.size() && model.chartEvents[row] == i;
-    if (isRow) {
-      EXPECT_EQ(filledFromData(run, i, "row"),
-                chartText(model, event) +
-                    (event.subscripts + event.constSubscripts == 0
-                         ? ""
-                         : " (" + foldedSubscripts(event) + ")"));
-      ++row;
-    } else {
-      EXPECT_FALSE(filledFromData(run, i, "row").has_value());
-    }
+              fill(titlePattern(shown.model, event), value));
   }
+  EXPECT_EQ(pageRows(run), chartRowTexts(model));
 }
 
 // The page keeps its lines and Strings in a temporary file, a few
@@ -655,24 +680,17 @@ TEST(ViewerPage, ChangesWhatLaterLinesTellAcrossItsTemporaryFile) {
   statements.front() = at(4);
   statements.back() = at(9);
   const Model model = modelOf(records, printed(records), statements);
-  const std::string html = pageOf(model);
+  const std::string html = pageOfRun(records, printed(records), statements);
   const PageData run = pageData(html);
-  ASSERT_EQ(run.lines.size(), model.events.size());
-  for (const std::size_t i : model.chartEvents) {
-    SCOPED_TRACE(i);
-    const Event &event = model.events[i];
-    EXPECT_EQ(filledFromData(run, i, "row"),
-              chartText(model, event) +
-                  (event.subscripts + event.constSubscripts == 0
-                       ? ""
-                       : " (" + foldedSubscripts(event) + ")"));
-  }
-  EXPECT_NE(html.find("Longest-lived: <b>#1</b>"), std::string::npos);
-  EXPECT_NE(html.find("(dashed arrows): line 3: #3 &quot;tmp&quot; copied from "
-                      "#2."),
+  ASSERT_EQ(run.lines.size(), records.size());
+  EXPECT_EQ(pageRows(run), chartRowTexts(model));
+  // The summary names #1 the longest-lived, and the copy at line 3 is the
+  // one a move could have avoided, as the model's analyses find.
+  EXPECT_NE(html.find(fill(pageSentences().longestLived,
+                           [](std::string_view) { return "<b>#1</b>"; })),
             std::string::npos);
-  EXPECT_NE(html.find("a move could have taken the source's buffer"),
-            std::string::npos);
+  ASSERT_EQ(avoidableLines(model), std::vector<std::size_t>{3});
+  EXPECT_EQ(run.avoidableLines(), std::vector<std::size_t>{2});
   // String #1: number, column, first row, and the rows it lived.
   EXPECT_NE(html.find("\"strings\":[[1,0,0," +
                       std::to_string(model.life(1)->span()) + "]"),
@@ -683,7 +701,7 @@ TEST(ViewerPage, ListsStringsInTheOrderOfTheirNumbers) {
   const std::vector<Record> records = {call(Member::constructor, 5, "e"),
                                        call(Member::constructor, 4, "d"),
                                        call(Member::destructor, 4, "d")};
-  const std::string html = pageOf(modelOf(records, printed(records)));
+  const std::string html = pageOfRun(records, printed(records));
   // #4: column 1, built at row 1, lived one row; then #5, one more: column
   // 0, built a row before, never destroyed, so alive to the last row.
   EXPECT_NE(html.find("\"strings\":[[4,1,1,1,"), std::string::npos);

@@ -338,7 +338,7 @@ TEST(RunProgramTest, PassesTheOutputOnAsItComes) {
         }
       });
   ASSERT_TRUE(started.ending);
-  EXPECT_EQ(started.ending->describe(), "exit status 0");
+  EXPECT_EQ(started.ending->shellStatus(), 0);
   EXPECT_EQ(output, "waiting\ndone\n");
   EXPECT_EQ(started.interruption, 0);
 }
@@ -357,7 +357,7 @@ TEST(RunProgramTest, PassesTheBytesOnUnchanged) {
         {MIXED_OUTPUT_PROGRAM}, {},
         [&](std::string_view piece) { output += piece; }, connection);
     ASSERT_TRUE(started.ending);
-    EXPECT_EQ(started.ending->describe(), "exit status 0");
+    EXPECT_EQ(started.ending->shellStatus(), 0);
     EXPECT_EQ(output, fileContent(expected));
   }
 }

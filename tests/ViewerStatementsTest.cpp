@@ -1,6 +1,7 @@
 // Every trace line placed at the statement of the program's own code that
 // caused it: run through traced-string-view, each program built with -g at
 // the preset's optimisation level.
+#include "PageData.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
 
@@ -333,16 +334,43 @@ TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
   for (const char *program : {LEARNER_PROGRAMS_DIR "/sorting",
                               LEARNER_PROGRAMS_DIR "/sorting" AT_O2}) {
     SCOPED_TRACE(program);
+    const std::string folder = freshDirectory("learners_");
     const CommandResult run =
-        runCommand(std::string(VIEWER_PROGRAM " --chart ") + program,
-                   freshDirectory("learners_"));
+        runCommand(std::string(VIEWER_PROGRAM " --html '") + folder +
+                       "/page.html' " + program,
+                   folder);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string chart = run.out.substr(run.out.find("\nline\n"));
-    EXPECT_EQ(chart.find("destroyed ("), std::string::npos) << chart;
-    EXPECT_NE(chart.find("operator[] const\n"), std::string::npos) << chart;
-    EXPECT_NE(chart.find("copied from #1 (4× operator[]const)"),
-              std::string::npos)
-        << chart;
+    std::ifstream file(folder + "/page.html");
+    const std::string html((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t data = html.find('>', html.find("id=\"run\">")) + 1;
+    const PageData page =
+        parsePageData(html.substr(data, html.find("</script>", data) - data));
+    // Each line's member, told by its step's trace line (the program's own
+    // words), and whether it is a chart row.
+    const auto is = [&](std::size_t i, const char *trace) {
+      return page.kinds.at(page.field(i, "kind")).at("step")->rfind(trace, 0) ==
+             0;
+    };
+    const auto isRow = [&](std::size_t i) {
+      return page.kinds.at(page.field(i, "kind")).at("row").has_value();
+    };
+    bool readRow = false;
+    bool copyWithReads = false;
+    for (std::size_t i = 0; i < page.lines.size(); ++i) {
+      const std::size_t reads =
+          page.field(i, "subscripts") + page.field(i, "constSubscripts");
+      if (is(i, "析构函数执行...")) {
+        EXPECT_EQ(reads, 0U)
+            << "a destruction with reads folded in, line " << i + 1;
+      }
+      readRow = readRow || (is(i, "operator[]const执行") && isRow(i));
+      copyWithReads = copyWithReads || (is(i, "复制构造函数执行...") &&
+                                        page.field(i, "other") == 1 &&
+                                        page.field(i, "constSubscripts") == 4);
+    }
+    EXPECT_TRUE(readRow) << "the comparator's reads are rows of their own";
+    EXPECT_TRUE(copyWithReads) << "a copy's own reads are folded into it";
   }
 }
 

@@ -2,19 +2,23 @@
 // single events, the limits of its hints and of its chart, and runs of
 // several processes.
 #include "HandBuiltRuns.h"
+#include "TestPrograms.h"
+#include "narration/Marks.h"
 #include "records/Records.h"
 #include "run/Wsl.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
-#include "views/Marks.h"
 #include "views/TextChart.h"
 #include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,77 +29,104 @@ using namespace viewer;
 using namespace viewer::handbuilt;
 namespace trace = traced_string::trace;
 
-/// \p record as process \p pid wrote it.
-Record from(unsigned long long pid, Record record) {
-  record.pid = pid;
-  return record;
+/// The text of the file at \p path, under the source folder.
+std::string sourceFile(const std::string &path) {
+  std::ifstream file(std::string(SOURCE_DIR "/") + path);
+  return {std::istreambuf_iterator<char>(file),
+          std::istreambuf_iterator<char>()};
 }
 
-/// A subscript of String \p object at \p offset, or without an offset.
-Record subscript(unsigned long long object, std::string chars,
-                 std::optional<unsigned long long> offset) {
-  Record record = call(Member::subscript, object, std::move(chars));
-  record.offset = offset;
-  return record;
-}
-
-TEST(ViewerWording, SaysWhatEachEventIsAbout) {
-  const struct {
-    const char *name;
-    std::vector<Record> records; ///< the last one's event is described
-    const char *trace;
-    const char *chart;
-  } cases[] = {
-      {"a String not known",
-       {call(Member::constructor, 0, "x")},
-       R"(#? "x")",
-       R"(#? "x" built)"},
-      {"an offset of 0",
-       {subscript(1, "ab", 0)},
-       R"(#1 "ab" [0])",
-       "#1 operator[]"},
-      {"no offset",
-       {subscript(1, "ab", std::nullopt)},
-       R"(#1 "ab" [?])",
-       "#1 operator[]"},
-      {"assigned from itself",
-       {call(Member::constructor, 1, "s"), call(Member::assignment, 1, "s", 1)},
-       R"(#1 "s" ← assigned from itself)",
-       R"(#1 assigned from itself: "s")"},
-      {"another process",
-       {call(Member::constructor, 1, "a"),
-        from(8, call(Member::destructor, 2, "b"))},
-       R"(#2 "b" (pid 8))",
-       R"(#2 "b" destroyed (pid 8))"},
-      {"operator+",
-       {plus(1, "a", 2, "b")},
-       R"(#1 "a" + #2 "b")",
-       R"(#1 + #2 ("a" + "b"))"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    const Model model = modelOf(c.records, printed(c.records));
-    const Event &event = model.events.back();
-    EXPECT_EQ(traceText(model, event), c.trace);
-    EXPECT_EQ(chartText(model, event), c.chart);
+/// The name of the constant of traced_string/TraceLines.h that holds \p line
+/// ("kCopy"), read from the header's text: each `constexpr char kName[] =`
+/// and its literals, their escapes decoded.
+std::string traceConstantOf(std::string_view line) {
+  const std::string header =
+      sourceFile("string/include/traced_string/TraceLines.h");
+  const std::regex constant(
+      R"re(constexpr char (k\w+)\[\] =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);)re");
+  for (auto found =
+           std::sregex_iterator(header.begin(), header.end(), constant);
+       found != std::sregex_iterator(); ++found) {
+    const std::string literals = (*found)[2];
+    std::string bytes;
+    bool inside = false;
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+      const char c = literals[i];
+      if (c == '"') {
+        inside = !inside;
+      } else if (inside && c == '\\' && literals[i + 1] == 'x') {
+        bytes += static_cast<char>(
+            std::stoi(literals.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else if (inside && c == '\\') {
+        bytes += literals[++i] == 'n' ? '\n' : literals[i];
+      } else if (inside) {
+        bytes += c;
+      }
+    }
+    if (bytes == line) {
+      return (*found)[1];
+    }
   }
+  return {};
 }
 
-TEST(ViewerWording, TitlesAMarkerWithItsLineAndStatement) {
-  const std::vector<Record> records = {call(Member::constructor, 1, "a"),
-                                       call(Member::destructor, 1, "a")};
-  Statement built = at(5);
-  built.memberOf = "Person";
-  const Model model = modelOf(records, printed(records), {built});
-  const auto title = [&](const Event &event) {
-    return fill(titlePattern(model, event), [&](std::string_view slot) {
-      return slotValue(model, event, slot);
-    });
-  };
-  EXPECT_EQ(title(model.events[0]), "line 1: 构造函数 (constructor) — #1 "
-                                    "\"a\" — mine.cpp:5 (member of Person)");
-  EXPECT_EQ(title(model.events[1]),
-            "line 2: 析构函数执行... (destructor) — #1 \"a\"");
+// A traced member is a row of the records' table plus its sentences: this
+// test, over every member, names what a new one still lacks. The compiler
+// names the rest: each switch over the members has no default.
+TEST(ViewerMembers, EveryMemberHasItsTableRowSentencesDocsAndTest) {
+  const std::string recordsDoc = sourceFile("docs/run-records.md");
+  const std::size_t membersRow = recordsDoc.find("| `member` |");
+  ASSERT_NE(membersRow, std::string::npos);
+  const std::string recordsDocMembers = recordsDoc.substr(
+      membersRow, recordsDoc.find('\n', membersRow) - membersRow);
+  const std::string recordsTest = sourceFile("tests/RunRecordsTest.cpp");
+  ASSERT_FALSE(recordsTest.empty());
+  // The fuzzer expects trace lines itself and through the tests' helpers.
+  const std::string fuzzer = sourceFile("fuzz/StringFuzzer.cpp") +
+                             sourceFile("tests/support/ExpectedTrace.h");
+  std::set<std::string_view> names;
+  std::set<std::string_view> glosses;
+  std::set<std::string_view> lines;
+  // Every value the enumeration's type holds: a member beyond the table
+  // would have a gloss, which each member must have.
+  for (unsigned value = 0; value <= 0xFFU; ++value) {
+    const auto member = static_cast<Member>(value);
+    if (value >= kMemberCount) {
+      EXPECT_TRUE(glossOf(member).empty() && utf8TraceText(member).empty())
+          << "member " << value << " has no row in kMembers";
+      continue;
+    }
+    const auto &format = formatOf(member);
+    const std::string name(format.recordName);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(names.insert(format.recordName).second) << "record name twice";
+    EXPECT_TRUE(lines.insert(format.traceLine).second) << "trace line twice";
+    EXPECT_FALSE(utf8TraceText(member).empty()) << "no UTF-8 trace text";
+    EXPECT_TRUE(glosses.insert(glossOf(member)).second &&
+                !glossOf(member).empty())
+        << "no gloss of its own (Wording.cpp)";
+    EXPECT_NE(memberNamed(name), std::nullopt);
+    // A member that builds, changes or destroys a String marks it.
+    const std::vector<Record> records = {
+        call(Member::constructor, 1, "a"), call(Member::constructor, 2, "b"),
+        format.other == Role::operand
+            ? plus(1, "a", 2, "b")
+            : call(member, isConstructor(member) ? 3 : 1, "a",
+                   format.other == Role::none ? 0 : 2)};
+    const EventsAsTheyCome run = eventsOf(records, printed(records));
+    EXPECT_EQ(marksOf(run.model, run.events.back()).empty(),
+              format.self == Role::read)
+        << "its marks on the charts";
+    EXPECT_NE(recordsDocMembers.find("`" + name + "`"), std::string::npos)
+        << "not in docs/run-records.md's list of members";
+    EXPECT_NE(recordsTest.find("\"" + name + "\""), std::string::npos)
+        << "no test of its record in tests/RunRecordsTest.cpp";
+    const std::string constant = traceConstantOf(format.traceLine);
+    EXPECT_FALSE(constant.empty()) << "its trace line is not in TraceLines.h";
+    EXPECT_NE(fuzzer.find("trace::" + constant), std::string::npos)
+        << "fuzz/StringFuzzer.cpp never expects its trace line, " << constant;
+  }
 }
 
 TEST(ViewerWording, NamesAFunctionOfTheProgramsOwnShortly) {
@@ -244,7 +275,7 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
       call(Member::destructor, 1, "named"),
   };
   const Model model = modelOf(records, printed(records), {at(5), at(6), at(6)});
-  EXPECT_EQ(avoidableOnPage(model), "");
+  EXPECT_TRUE(avoidableLines(model).empty());
   // #4, a temporary of line 8, is copied into #5 and then read again (by
   // line 8's own code, not by the copy) before it dies: a move would not do.
   const std::vector<Record> reused = {
@@ -256,7 +287,7 @@ TEST(ViewerModel, NoMoveHintWhereTheSourceWasBuiltInAnotherStatement) {
   };
   const Model again =
       modelOf(reused, printed(reused), {at(8), at(8), at(8), at(8), at(8)});
-  EXPECT_EQ(avoidableOnPage(again), "");
+  EXPECT_TRUE(avoidableLines(again).empty());
 }
 
 TEST(ViewerModel, ReadsALastRecordLineWithoutALineFeedAndTellsBadOnes) {

@@ -7,7 +7,9 @@ build, and the excerpts of them that the Markdown pages show.
 Builds the default preset first. The views and charts in tests/expected/
 and examples/expected/ are written anew by running traced-string-view as
 their tests do; where a page quotes one of them, the old text is replaced by
-the new. The lessons' libc++ chart is rewritten only when the clang-libcxx
+the new. So is the table of every sentence the viewer says
+(tests/expected/sentences.txt, written by the tests' sentences_table). The
+lessons' libc++ chart is rewritten only when the clang-libcxx
 preset has been built. Last, where Chromium is installed, the picture of the
 demo's page is taken anew (tools/page-screenshot.sh). The programs' own
 transcripts (the .gbk files) are fixed and never rewritten.
@@ -23,8 +25,14 @@ PAGES = ["README.md", "docs/viewer.md", "examples/README.md"]
 
 
 def run(build, arguments):
-    viewer = os.path.join(build, "viewer", "traced-string-view")
-    result = subprocess.run([viewer] + arguments, cwd=ROOT, stdout=subprocess.PIPE, check=True)
+    """The output of the viewer with `arguments`, or of the program that
+    `arguments` names first where it starts with "@" (a program of the
+    build's tests)."""
+    if arguments and arguments[0].startswith("@"):
+        command = [os.path.join(build, "tests", arguments[0][1:])] + arguments[1:]
+    else:
+        command = [os.path.join(build, "viewer", "traced-string-view")] + arguments
+    result = subprocess.run(command, cwd=ROOT, stdout=subprocess.PIPE, check=True)
     return result.stdout.decode("utf-8")
 
 
@@ -39,6 +47,7 @@ def chart_part(text):
 def cases(build):
     """(expected file, viewer arguments) for every generated file."""
     tests = os.path.join(build, "tests")
+    yield "tests/expected/sentences.txt", ["@sentences_table"]
     demo = os.path.join(build, "demo", "string_demo")
     yield "tests/expected/viewer_demo.txt", ["--no-locations", demo]
     yield "tests/expected/viewer_demo_condensed.txt", ["--no-subscripts", "--no-locations", demo]

@@ -68,7 +68,7 @@ int compareCommand(const Options &options) {
     }
     titles[i].name = saved ? files[i][0] : options.program[i];
     titles[i].ending =
-        run.read.ending ? run.read.ending->describe() : std::string();
+        run.read.ending ? endingText(*run.read.ending) : std::string();
   }
   const Model &first = runs[0]->model;
   const Model &second = runs[1]->model;

@@ -93,14 +93,13 @@ public:
       say(problem);
     }
     if (!model.otherPids.empty()) {
-      say(std::to_string(model.otherPids.size()) +
-          " other process(es) wrote records: their lines are marked with "
-          "their pid, and the charts show the first process's Strings only");
+      say(otherProcessesText(model.otherPids.size()));
     }
     if (lacksDebugInfo(options, model)) {
       say(noDebugInfoText(options.program.front()));
     }
-    const std::string endingText = ending ? ending->describe() : std::string();
+    const std::string endingText =
+        ending ? viewer::endingText(*ending) : std::string();
     if (options.chart && builtNoString(model)) {
       std::cout << '\n' << noStringText() << '\n';
     } else if (options.chart) {

@@ -4,9 +4,11 @@
 // the demo's own trace lines.
 //
 //   node PageBehaviourTest.js VIEWER DEMO TRANSCRIPT WORK_DIR STATEMENTS
+//                             [NOTED...]
 //
 // STATEMENTS is ON where the demo has debug information, so that its page
-// has the source panel. Needs jsdom (Debian: node-jsdom), found through
+// has the source panel. NOTED are programs whose terminal view gives notes
+// with lines (the library's work, unwinding, after main). Needs jsdom (Debian: node-jsdom), found through
 // NODE_PATH=/usr/share/nodejs.
 'use strict';
 
@@ -15,9 +17,10 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const vm = require('node:vm');
 const { JSDOM } = require('jsdom');
 
-const [viewer, demo, transcript, workDir, statements] = process.argv.slice(2);
+const [viewer, demo, transcript, workDir, statements, ...noted] = process.argv.slice(2);
 fs.rmSync(workDir, { recursive: true, force: true });
 fs.mkdirSync(workDir, { recursive: true });
 
@@ -83,6 +86,33 @@ function load(page, hash) {
   return dom.window.document;
 }
 
+// The page's script fills a sentence's slots as the viewer does: both are
+// tested on one table (the viewer in ViewerModelTest.cpp).
+test('fills slots by the rule the viewer follows', () => {
+  const context = {};
+  vm.runInNewContext(fs.readFileSync(path.join(__dirname, '../../viewer/views/page/fill.js'), 'utf8'), context);
+  const cases = JSON.parse(fs.readFileSync(path.join(__dirname, 'FillCases.json'), 'utf8'));
+  assert.ok(cases.length > 0);
+  for (const c of cases) {
+    assert.equal(context.fill(c.pattern, (name) => c.values[name]), c.filled, c.pattern);
+  }
+});
+
+// The rows of the text chart of a saved run read with `args`, each as the
+// chart says it after the columns of marks, which hold no "#": what the
+// page's rows must say too.
+function chartRows(args) {
+  const run = childProcess.spawnSync(viewer, ['--chart', ...args], { encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const chart = run.stdout.slice(run.stdout.indexOf('\nline\n') + 6, run.stdout.lastIndexOf('\n-- '));
+  return chart.split('\n').filter((line) => !/^ *end /.test(line)).map((line) => line.slice(line.indexOf('#')));
+}
+
+// The page's own words, from its data.
+function pageWords(document) {
+  return JSON.parse(document.getElementById('run').textContent).words;
+}
+
 function nowText(document) { return document.getElementById('now').textContent; }
 function rowTexts(document) {
   return Array.from(document.querySelectorAll('svg.labels text.event')).map((e) => e.textContent);
@@ -138,12 +168,13 @@ test('arrows run from the source to its target', () => {
 });
 
 test('a String never destroyed, and one subscript folded into its row', () => {
-  const document = load(savedPage('never', [['constructor', 1, 'a'], ['subscript', 1, 'a']]));
-  assert.deepEqual(rowTexts(document), ['#1 "a" built (1× operator[])', 'never destroyed: the run ended first']);
+  const calls = [['constructor', 1, 'a'], ['subscript', 1, 'a']];
+  const document = load(savedPage('never', calls));
+  assert.deepEqual(rowTexts(document), [...chartRows(['--no-locations', ...savedRun('never-chart', calls)]), pageWords(document).endRow]);
   const lifeline = document.querySelector('line[data-string="1"]');
   assert.match(lifeline.getAttribute('class'), /\bopen\b/);
   const never = document.querySelector('g.marker.never[data-string="1"]');
-  assert.equal(never.textContent, '#1 was never destroyed');
+  assert.equal(never.textContent, pageWords(document).neverDestroyed.replace('{n}', '1'));
   // The lifeline reaches the last row, the one for the Strings never
   // destroyed.
   assert.ok(Number(lifeline.getAttribute('y2')) > Number(lifeline.getAttribute('y1')));
@@ -174,8 +205,7 @@ test('a chart longer than the rows drawn at once is drawn as it scrolls', () => 
     // spacer is.
     assert.equal(document.querySelector('.spacer').style.height !== '', c.inView);
     // Drawn either way: every row, and the table of Strings.
-    assert.deepEqual(rowTexts(document), [
-      '#1 "a" built', '#2 "a" copied from #1', '#2 "a" destroyed', '#1 "a" destroyed']);
+    assert.deepEqual(rowTexts(document), chartRows(['--no-locations', ...savedRun('rows-chart', calls)]));
     assert.equal(document.querySelectorAll('#strings tr[data-string]').length, 2);
   }
 });
@@ -250,15 +280,16 @@ test('every page has the switch to predict mode, off unless asked for', () => {
 
 test('the compare page marks each run\'s own rows and steps through both at once', () => {
   const page = path.join(workDir, 'compare.html');
-  view(['--no-locations', '--compare', '--html', page,
-    ...savedRun('compare-first', [['constructor', 1, 'a'], ['copy_constructor', 2, 'a', 1],
-      ['destructor', 2, 'a'], ['destructor', 1, 'a']]),
+  const first = savedRun('compare-first', [['constructor', 1, 'a'], ['copy_constructor', 2, 'a', 1],
+    ['destructor', 2, 'a'], ['destructor', 1, 'a']]);
+  view(['--no-locations', '--compare', '--html', page, ...first,
     ...savedRun('compare-second', [['constructor', 1, 'a'], ['destructor', 1, 'a']])]);
+  const firstRows = chartRows(['--no-locations', ...first]);
   const document = load(page);
   const rows = Array.from(document.querySelectorAll('tr.event'));
   assert.deepEqual(rows.map((row) => row.className.replace(' current', '')),
     ['event both', 'event first', 'event first', 'event both']);
-  assert.deepEqual(rows[1].textContent, '#2 "a" copied from #1');
+  assert.deepEqual(rows[1].textContent, firstRows[1]);
   assert.ok(rows[0].classList.contains('current'));
   document.getElementById('next').click();
   document.dispatchEvent(new document.defaultView.KeyboardEvent('keydown', { key: 'ArrowDown' }));
@@ -266,6 +297,44 @@ test('the compare page marks each run\'s own rows and steps through both at once
   assert.equal(document.querySelectorAll('tr.current').length, 1);
   assert.match(document.getElementById('now-text').textContent, /^Row 3 of 4/);
   rows[3].click();
-  assert.equal(rows[3].cells[1].textContent, '#1 "a" destroyed');
+  assert.equal(rows[3].cells[1].textContent, firstRows[3]);
   assert.ok(rows[3].classList.contains('current'));
+});
+
+// The notes the terminal view gives, each with the number of the line it is
+// said with: every line it writes between numbered lines but a statement's
+// place ("file:line ..."), the way to it ("← ...") and the summary. A note
+// cut to the terminal's width ends in "…".
+function terminalNotes(view) {
+  const notes = [];
+  let waiting = [];
+  for (const line of view.split('\n')) {
+    const numbered = /^ *(\d+)  /.exec(line);
+    if (numbered) {
+      waiting.forEach((note) => notes.push([Number(numbered[1]), note]));
+      waiting = [];
+    } else if (/^ +/.test(line) && !/^ +(← |\S+:\d+( |$))/.test(line)) {
+      waiting.push(line.trim().replace(/…$/, ''));
+    }
+  }
+  return notes;
+}
+
+test('at every line the terminal gives a note, the step panel holds it', { skip: statements !== 'ON' }, () => {
+  assert.ok(noted.length > 0);
+  for (const program of noted) {
+    const page = path.join(workDir, path.basename(program) + '-notes.html');
+    const run = childProcess.spawnSync(viewer, ['--html', page, program], { encoding: 'utf8' });
+    assert.equal(run.status, 0, run.stderr);
+    const notes = terminalNotes(run.stdout);
+    assert.ok(notes.length > 0, program + ' gives no note');
+    const document = load(page);
+    const goTo = document.createElement('span');
+    document.body.appendChild(goTo);
+    for (const [line, note] of notes) {
+      goTo.setAttribute('data-line', String(line));
+      goTo.click();
+      assert.ok(nowText(document).includes(note), program + ' line ' + line + ': ' + note + '\n' + nowText(document));
+    }
+  }
 });

@@ -33,6 +33,20 @@ inline Record call(Member member, unsigned long long object, std::string chars,
   return record;
 }
 
+/// \p record as process \p pid wrote it.
+inline Record from(unsigned long long pid, Record record) {
+  record.pid = pid;
+  return record;
+}
+
+/// A subscript of String \p object at \p offset, or without an offset.
+inline Record subscript(unsigned long long object, std::string chars,
+                        std::optional<unsigned long long> offset) {
+  Record record = call(Member::subscript, object, std::move(chars));
+  record.offset = offset;
+  return record;
+}
+
 /// A concatenation of \p left, holding \p chars, and \p right.
 inline Record plus(unsigned long long left, std::string chars,
                    unsigned long long right, std::string rightChars) {
@@ -72,6 +86,31 @@ inline Model modelOf(const std::vector<Record> &records,
   builder.addOutput(output);
   builder.finish();
   return model;
+}
+
+/// A run's events as the builder hands them on, one at a time, every
+/// subscript among them, with the model they were made in, which keeps
+/// none of them.
+struct EventsAsTheyCome {
+  Model model;
+  std::vector<Event> events;
+};
+
+inline EventsAsTheyCome
+eventsOf(const std::vector<Record> &records, const std::string &output,
+         std::vector<std::optional<Statement>> statements = {}) {
+  EventsAsTheyCome run;
+  GivenStatements given(std::move(statements));
+  RunBuilder builder(
+      run.model,
+      [&](const Model &, const Event &event) { run.events.push_back(event); },
+      &given, Keep::counts);
+  for (const Record &record : records) {
+    builder.addRecord(record);
+  }
+  builder.addOutput(output);
+  builder.finish();
+  return run;
 }
 
 inline std::string printed(const std::vector<Record> &records) {
@@ -114,20 +153,39 @@ inline std::vector<std::string> chartOf(const Model &model,
   return lines;
 }
 
-/// The copies that the page of \p model says a move could have avoided,
-/// as its summary lists them ("line 3: #3 &quot;a&quot; copied from #2"),
-/// or empty.
-inline std::string avoidableOnPage(const Model &model) {
-  std::ostringstream out;
-  writePage(out, model, "", "");
-  const std::string page = out.str();
-  const std::string listed = "(dashed arrows): ";
-  const std::size_t start = page.find(listed);
-  if (start == std::string::npos) {
-    return {};
+/// The numbers of the lines whose copies the analyses of \p model find a
+/// move could have avoided.
+inline std::vector<std::size_t> avoidableLines(const Model &model) {
+  std::vector<std::size_t> lines;
+  for (const Event &event : model.events) {
+    if (event.avoidable) {
+      lines.push_back(event.line);
+    }
   }
-  const std::size_t from = start + listed.size();
-  return page.substr(from, page.find(".</p>", from) - from);
+  return lines;
+}
+
+/// The page of a run of \p records with \p output as the program's
+/// output, written as the viewer writes it: each event handed to the page
+/// as the builder makes it, and none kept.
+inline std::string
+pageOfRun(const std::vector<Record> &records, const std::string &output,
+          std::vector<std::optional<Statement>> statements = {}) {
+  Model model;
+  GivenStatements given(std::move(statements));
+  Page page;
+  RunBuilder builder(
+      model,
+      [&](const Model &run, const Event &event) { page.add(run, event); },
+      &given, Keep::counts);
+  for (const Record &record : records) {
+    builder.addRecord(record);
+  }
+  builder.addOutput(output);
+  builder.finish();
+  std::ostringstream out;
+  page.write(out, model, "prog <x>", "exit status 0");
+  return out.str();
 }
 
 /// A statement at \p line of the program's own file, mine.cpp.

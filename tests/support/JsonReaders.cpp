@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <type_traits>
@@ -208,6 +209,13 @@ PageData parsePageData(const std::string &text) {
   for (const json &kind : parsed.value("kinds", json::array())) {
     auto &patterns = data.kinds.emplace_back();
     EXPECT_TRUE(kind.is_object()) << kind;
+    bool avoidable = false;
+    for (const json &arrow : kind.value("arrows", json::array())) {
+      avoidable = avoidable || (arrow.size() > 2 && arrow[2].is_string() &&
+                                arrow[2].get<std::string>().find("avoidable") !=
+                                    std::string::npos);
+    }
+    data.kindsAvoidable.push_back(avoidable);
     for (const auto &[name, pattern] : kind.items()) {
       if (pattern.is_string()) {
         patterns[name] = pattern.get<std::string>();
@@ -216,12 +224,58 @@ PageData parsePageData(const std::string &text) {
       }
     }
   }
+  const json fields = parsed.value("fields", json::object());
+  const json names = fields.value("line", json::array());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    data.lineFields[names[k].get<std::string>()] = k;
+  }
+  std::size_t where = 0;
+  const json statementNames = fields.value("statement", json::array());
+  for (std::size_t k = 0; k < statementNames.size(); ++k) {
+    where = statementNames[k] == "where" ? k : where;
+  }
   for (const json &statement : parsed.value("statements", json::array())) {
-    const bool placed =
-        statement.is_array() && !statement.empty() && statement[0].is_string();
+    const bool placed = statement.is_array() && statement.size() > where &&
+                        statement[where].is_string();
     EXPECT_TRUE(placed) << statement;
-    data.statementPlaces.push_back(placed ? statement[0].get<std::string>()
+    data.statementPlaces.push_back(placed ? statement[where].get<std::string>()
                                           : "");
   }
   return data;
+}
+
+std::size_t PageData::field(std::size_t i, const std::string &name) const {
+  const std::vector<std::size_t> &line = lines.at(i);
+  const auto found = lineFields.find(name);
+  EXPECT_NE(found, lineFields.end()) << "no field named " << name;
+  return found != lineFields.end() && found->second < line.size()
+             ? line[found->second]
+             : 0;
+}
+
+std::vector<std::size_t> PageData::avoidableLines() const {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (kindsAvoidable.at(field(i, "kind"))) {
+      found.push_back(i);
+    }
+  }
+  return found;
+}
+
+std::vector<FillCase> readFillCases(const std::string &path) {
+  std::ifstream file(path);
+  const json parsed = json::parse(file, nullptr, false);
+  std::vector<FillCase> cases;
+  EXPECT_TRUE(parsed.is_array()) << path;
+  for (const json &entry : parsed.is_array() ? parsed : json::array()) {
+    FillCase &fillCase = cases.emplace_back();
+    fillCase.pattern = entry.value("pattern", "");
+    fillCase.filled = entry.value("filled", "");
+    const json values = entry.value("values", json::object());
+    for (const auto &[name, value] : values.items()) {
+      fillCase.values[name] = value.get<std::string>();
+    }
+  }
+  return cases;
 }

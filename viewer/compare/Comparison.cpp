@@ -113,9 +113,6 @@ std::vector<RunBlock> blocksOf(const Model &model, const StatementKey &key,
   std::vector<RunBlock> blocks;
   for (std::size_t i = 0; i < model.events.size(); ++i) {
     const Event &event = model.events[i];
-    if (event.isFolded()) {
-      continue;
-    }
     const Statement *statement = model.statementOf(event);
     const std::uint64_t id = keys.of(!event.isTrace()       ? std::string("\1")
                                      : statement == nullptr ? std::string("\2")
@@ -312,12 +309,148 @@ std::string outputOf(const Model &model) {
 
 void countMembers(const Model &model, std::size_t run, Comparison &comparison) {
   for (const Event &event : model.events) {
-    if (event.isTrace() && !event.isFolded()) {
+    if (event.isTrace()) {
       ++comparison.counts[event.member][run];
       comparison.counts[Member::subscript][run] += event.subscripts;
       comparison.counts[Member::const_subscript][run] += event.constSubscripts;
     }
   }
+}
+
+/// The key of a statement of the second run: its file, line and class.
+std::string secondKey(const std::string &path, unsigned line,
+                      const std::string &memberOf) {
+  return "s\t" + path + "\t" + std::to_string(line) + "\t" + memberOf;
+}
+
+/// The blocks of the two runs, each keyed by its statement: a statement
+/// of the first run by the line of the second's file it matches, if any.
+struct RunsBlocks {
+  std::vector<RunBlock> first;
+  std::vector<RunBlock> second;
+};
+
+RunsBlocks blocksOfBoth(const Model &first, const Model &second,
+                        const SourceLines &lines) {
+  const std::map<std::string, FileMatch> files =
+      matchFiles(first, second, lines);
+  const StatementKey firstKey = [&](const Statement &statement) {
+    const auto match = files.find(statement.path);
+    if (match != files.end()) {
+      const FileMatch &file = match->second;
+      const unsigned line =
+          file.identical ? statement.line
+          : statement.line >= 1 && statement.line <= file.line.size()
+              ? file.line[statement.line - 1]
+              : 0;
+      if (line != 0) {
+        return secondKey(file.second, line, statement.memberOf);
+      }
+    }
+    return "f\t" + statement.path + "\t" + std::to_string(statement.line) +
+           "\t" + statement.memberOf;
+  };
+  Keys keys;
+  RunsBlocks blocks;
+  blocks.first = blocksOf(first, firstKey, keys);
+  blocks.second = blocksOf(
+      second,
+      [](const Statement &statement) {
+        return secondKey(statement.path, statement.line, statement.memberOf);
+      },
+      keys);
+  return blocks;
+}
+
+std::vector<std::uint64_t> keysOf(const std::vector<RunBlock> &blocks) {
+  std::vector<std::uint64_t> ids(blocks.size());
+  std::transform(blocks.begin(), blocks.end(), ids.begin(),
+                 [](const RunBlock &block) { return block.key; });
+  return ids;
+}
+
+/// The two runs compared.
+struct Runs {
+  const Model &first;
+  const Model &second;
+};
+
+/// The rows of two common blocks, their events aligned by what \p known
+/// says of their Strings.
+std::vector<CompareRow> alignedRows(const Runs &runs, const RunBlock &blockA,
+                                    const RunBlock &blockB,
+                                    const SameStrings &known) {
+  const std::vector<AlignedPair> aligned =
+      align(blockA.events.size(), blockB.events.size(),
+            [&](std::size_t i, std::size_t j) {
+              return known.alike(runs.first.events[blockA.events[i]],
+                                 runs.second.events[blockB.events[j]]);
+            });
+  std::vector<CompareRow> rows(aligned.size());
+  std::transform(
+      aligned.begin(), aligned.end(), rows.begin(),
+      [&](const AlignedPair &row) {
+        return CompareRow{
+            row.side,
+            row.side == Side::second ? kNone : blockA.events[row.first],
+            row.side == Side::first ? kNone : blockB.events[row.second], false};
+      });
+  return rows;
+}
+
+/// The block of a statement common to both runs. Its events are aligned
+/// twice: the second time knowing which Strings the block's own common
+/// constructions pair, so that a later line about one of them is matched
+/// with its counterpart's.
+CompareBlock commonBlock(const Runs &runs, const RunBlock &blockA,
+                         const RunBlock &blockB, SameStrings &strings) {
+  CompareBlock block;
+  block.output = blockA.output;
+  block.firstStatement = blockA.statement;
+  block.secondStatement = blockB.statement;
+  std::vector<unsigned long long> learnt;
+  block.rows = alignedRows(runs, blockA, blockB, strings);
+  for (const CompareRow &row : block.rows) {
+    if (const auto built = SameStrings::builtBy(row, runs.first, runs.second)) {
+      strings.pair(built->first, built->second);
+      learnt.push_back(built->first);
+    }
+  }
+  // Where every row is common, knowing more cannot match more.
+  const bool allCommon =
+      std::all_of(block.rows.begin(), block.rows.end(),
+                  [](const CompareRow &row) { return row.side == Side::both; });
+  if (!learnt.empty() && !allCommon) {
+    block.rows = alignedRows(runs, blockA, blockB, strings);
+    for (const unsigned long long string : learnt) {
+      strings.forget(string);
+    }
+  }
+  return block;
+}
+
+/// The blocks of two runs that share statements, in the order of \p steps,
+/// the alignment of their blocks; the Strings each pair of common rows
+/// shows are followed from block to block.
+std::vector<CompareBlock> alignedBlocks(const Runs &runs,
+                                        const RunsBlocks &blocks,
+                                        const std::vector<AlignedPair> &steps) {
+  std::vector<CompareBlock> aligned;
+  SameStrings strings;
+  for (const AlignedPair &step : steps) {
+    CompareBlock block =
+        step.side == Side::both
+            ? commonBlock(runs, blocks.first[step.first],
+                          blocks.second[step.second], strings)
+            : oneSide(step.side == Side::first ? blocks.first[step.first]
+                                               : blocks.second[step.second],
+                      step.side);
+    for (const CompareRow &row : block.rows) {
+      strings.follow(row, runs.first, runs.second);
+    }
+    aligned.push_back(std::move(block));
+  }
+  return aligned;
 }
 
 } // namespace
@@ -373,44 +506,10 @@ std::vector<unsigned> matchLines(const std::vector<std::string> &first,
 
 Comparison compareRuns(const Model &first, const Model &second,
                        const SourceLines &lines) {
-  const std::map<std::string, FileMatch> files =
-      matchFiles(first, second, lines);
-  const auto secondKey = [](const std::string &path, unsigned line,
-                            const std::string &memberOf) {
-    return "s\t" + path + "\t" + std::to_string(line) + "\t" + memberOf;
-  };
-  const StatementKey firstKey = [&](const Statement &statement) {
-    const auto match = files.find(statement.path);
-    if (match != files.end()) {
-      const FileMatch &file = match->second;
-      const unsigned line =
-          file.identical ? statement.line
-          : statement.line >= 1 && statement.line <= file.line.size()
-              ? file.line[statement.line - 1]
-              : 0;
-      if (line != 0) {
-        return secondKey(file.second, line, statement.memberOf);
-      }
-    }
-    return "f\t" + statement.path + "\t" + std::to_string(statement.line) +
-           "\t" + statement.memberOf;
-  };
-  Keys keys;
-  const std::vector<RunBlock> a = blocksOf(first, firstKey, keys);
-  const std::vector<RunBlock> b = blocksOf(
-      second,
-      [&](const Statement &statement) {
-        return secondKey(statement.path, statement.line, statement.memberOf);
-      },
-      keys);
-  const auto keysOf = [](const std::vector<RunBlock> &blocks) {
-    std::vector<std::uint64_t> ids(blocks.size());
-    std::transform(blocks.begin(), blocks.end(), ids.begin(),
-                   [](const RunBlock &block) { return block.key; });
-    return ids;
-  };
+  const RunsBlocks blocks = blocksOfBoth(first, second, lines);
+  const std::vector<RunBlock> &a = blocks.first;
+  const std::vector<RunBlock> &b = blocks.second;
   const std::vector<AlignedPair> steps = align(keysOf(a), keysOf(b));
-
   Comparison comparison;
   const auto placed = [](const RunBlock &block) {
     return block.statement != kNone;
@@ -431,70 +530,7 @@ Comparison compareRuns(const Model &first, const Model &second,
       comparison.blocks.push_back(oneSide(block, Side::second));
     }
   } else {
-    SameStrings strings;
-    const auto follow = [&](const CompareBlock &block) {
-      for (const CompareRow &row : block.rows) {
-        strings.follow(row, first, second);
-      }
-    };
-    for (const AlignedPair &step : steps) {
-      if (step.side != Side::both) {
-        CompareBlock block =
-            oneSide(step.side == Side::first ? a[step.first] : b[step.second],
-                    step.side);
-        follow(block);
-        comparison.blocks.push_back(std::move(block));
-        continue;
-      }
-      const RunBlock &blockA = a[step.first];
-      const RunBlock &blockB = b[step.second];
-      CompareBlock block;
-      block.output = blockA.output;
-      block.firstStatement = blockA.statement;
-      block.secondStatement = blockB.statement;
-      // Aligned twice: the second time knowing which Strings the block's
-      // own common constructions pair, so that a later line about one of
-      // them is matched with its counterpart's.
-      const auto rowsWith = [&](const SameStrings &known) {
-        const std::vector<AlignedPair> aligned =
-            align(blockA.events.size(), blockB.events.size(),
-                  [&](std::size_t i, std::size_t j) {
-                    return known.alike(first.events[blockA.events[i]],
-                                       second.events[blockB.events[j]]);
-                  });
-        std::vector<CompareRow> rows(aligned.size());
-        std::transform(
-            aligned.begin(), aligned.end(), rows.begin(),
-            [&](const AlignedPair &row) {
-              return CompareRow{
-                  row.side,
-                  row.side == Side::second ? kNone : blockA.events[row.first],
-                  row.side == Side::first ? kNone : blockB.events[row.second],
-                  false};
-            });
-        return rows;
-      };
-      std::vector<unsigned long long> learnt;
-      block.rows = rowsWith(strings);
-      for (const CompareRow &row : block.rows) {
-        if (const auto built = SameStrings::builtBy(row, first, second)) {
-          strings.pair(built->first, built->second);
-          learnt.push_back(built->first);
-        }
-      }
-      // Where every row is common, knowing more cannot match more.
-      const bool allCommon = std::all_of(
-          block.rows.begin(), block.rows.end(),
-          [](const CompareRow &row) { return row.side == Side::both; });
-      if (!learnt.empty() && !allCommon) {
-        block.rows = rowsWith(strings);
-        for (const unsigned long long string : learnt) {
-          strings.forget(string);
-        }
-      }
-      follow(block);
-      comparison.blocks.push_back(std::move(block));
-    }
+    comparison.blocks = alignedBlocks({first, second}, blocks, steps);
   }
   markElsewhere(comparison, first, second);
   countMembers(first, 0, comparison);

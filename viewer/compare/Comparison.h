@@ -55,7 +55,7 @@ struct Comparison {
 };
 
 /// Aligns the events of \p first and \p second, which must have kept their
-/// chart's rows (Keep::chartRows or Keep::all); \p lines reads the source
+/// chart's rows (Keep::chartRows); \p lines reads the source
 /// files that differ between the two.
 Comparison compareRuns(const Model &first, const Model &second,
                        const SourceLines &lines);

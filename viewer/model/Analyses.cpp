@@ -1,7 +1,5 @@
 #include "model/Analyses.h"
 
-#include <set>
-
 namespace viewer {
 
 bool foldsInto(const Event &event, const Event &into) {
@@ -17,72 +15,123 @@ void fold(const Event &event, Event &into) {
                                      : into.constSubscripts)++;
 }
 
-namespace {
+bool RunAnalysis::add(const Model &model, const Event &event,
+                      std::size_t index) {
+  const bool folded = index > 0 && foldsInto(event, rowEvent);
+  judgeCopies(model, event, folded);
+  if (folded) {
+    fold(event, rowEvent);
+    return true;
+  }
+  rowEvent = event;
+  rowAt = index;
+  traceLife(model, event, index);
+  ++rowCount;
+  watchCopy(model, event, index);
+  return false;
+}
 
-/// Folds each subscript that folds into the chart row before it, and lists
-/// the events the charts show.
-void foldSubscripts(Model &model) {
-  for (std::size_t i = 0; i < model.events.size(); ++i) {
-    Event &event = model.events[i];
-    if (!model.chartEvents.empty() &&
-        foldsInto(event, model.events[model.chartEvents.back()])) {
-      event.foldedInto = model.chartEvents.back();
-      fold(event, model.events[event.foldedInto]);
-      continue;
+void RunAnalysis::traceLife(const Model &model, const Event &event,
+                            std::size_t index) {
+  if (!model.charted(event) || event.self == 0) {
+    return;
+  }
+  if (event.selfRole() == Role::built) {
+    // Each String takes the lowest column free when it is built.
+    Alive built;
+    built.life.number = event.self;
+    built.life.built = index;
+    built.life.chartBuilt = rowCount;
+    built.life.first = built.life.last = event.after;
+    if (freeColumns.empty()) {
+      built.life.column = columnCount++;
+    } else {
+      built.life.column = *freeColumns.begin();
+      freeColumns.erase(freeColumns.begin());
     }
-    model.chartEvents.push_back(i);
+    built.builtStatement = event.statement;
+    if (told.built) {
+      told.built(built.life, event);
+    }
+    living[event.self] = std::move(built);
+    return;
+  }
+  const auto found = living.find(event.self);
+  if (found == living.end()) {
+    return;
+  }
+  StringLife &life = found->second.life;
+  life.last = event.after;
+  if (event.selfRole() == Role::destroyed) {
+    life.destroyed = true;
+    life.ended = index;
+    life.chartEnded = rowCount;
+    freeColumns.insert(life.column);
+    if (told.ended) {
+      told.ended(life);
+    }
+    living.erase(found);
   }
 }
 
-/// The life of each String; each takes the lowest column free when it is
-/// built.
-void traceLives(Model &model) {
-  std::set<std::size_t> freeColumns;
-  const std::size_t lastRow =
-      model.chartEvents.empty() ? 0 : model.chartEvents.size() - 1;
-  for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
-    const std::size_t i = model.chartEvents[row];
-    const Event &event = model.events[i];
-    if (!model.charted(event) || event.self == 0) {
+void RunAnalysis::watchCopy(const Model &model, const Event &event,
+                            std::size_t index) {
+  if (model.charted(event) && event.otherRole() == Role::copiedFrom &&
+      event.other != 0 && event.other != event.self &&
+      event.statement != kNone) {
+    const auto source = living.find(event.other);
+    if (source != living.end() &&
+        source->second.builtStatement == event.statement) {
+      candidates[event.other].push_back({index, event});
+    }
+  }
+}
+
+void RunAnalysis::judgeCopies(const Model &model, const Event &event,
+                              bool folded) {
+  if (candidates.empty() || !model.charted(event)) {
+    return;
+  }
+  for (const unsigned long long number : {event.self, event.other}) {
+    const auto found = candidates.find(number);
+    if (number == 0 || found == candidates.end()) {
       continue;
     }
-    if (event.selfRole() == Role::built) {
-      StringLife life;
-      life.number = event.self;
-      life.built = i;
-      life.chartBuilt = row;
-      life.ended = model.events.size() - 1;
-      life.chartEnded = lastRow;
-      life.first = life.last = event.after;
-      if (freeColumns.empty()) {
-        life.column = model.columns++;
-      } else {
-        life.column = *freeColumns.begin();
-        freeColumns.erase(freeColumns.begin());
+    // The source's destruction judges its copies; any other use before it
+    // shows the source was needed, but for the copy's own reads of it.
+    const bool destroys = !folded && number == event.self &&
+                          event.selfRole() == Role::destroyed &&
+                          living.count(number) > 0;
+    auto &waiting = found->second;
+    for (auto candidate = waiting.begin(); candidate != waiting.end();) {
+      if (folded && candidate->index == rowAt) {
+        ++candidate;
+        continue;
       }
-      model.strings[life.number] = life;
-      continue;
+      if (destroys && event.statement == candidate->event.statement &&
+          told.avoidable) {
+        told.avoidable(candidate->index, candidate->event);
+      }
+      candidate = waiting.erase(candidate);
     }
-    const auto found = model.strings.find(event.self);
-    if (found == model.strings.end() || found->second.destroyed) {
-      continue;
-    }
-    StringLife &life = found->second;
-    life.last = event.after;
-    if (event.selfRole() == Role::destroyed) {
-      life.destroyed = true;
-      life.ended = i;
-      life.chartEnded = row;
-      freeColumns.insert(life.column);
+    if (waiting.empty()) {
+      candidates.erase(found);
     }
   }
 }
 
-} // namespace
-
-void analyseRun(Model &model) {
-  foldSubscripts(model);
-  traceLives(model);
+void RunAnalysis::finish(std::size_t lastIndex) {
+  candidates.clear(); // sources never destroyed: no copy of theirs judged
+  leftOpen = !living.empty();
+  for (auto &entry : living) {
+    StringLife &life = entry.second.life;
+    life.ended = lastIndex;
+    life.chartEnded = rowCount == 0 ? 0 : rowCount - 1;
+    if (told.ended) {
+      told.ended(life);
+    }
+  }
+  living.clear();
 }
 
 } // namespace viewer

@@ -3,8 +3,9 @@
 // with its run record, the Strings it involves and their roles, the
 // subscript calls folded into the event before them, the statement in the
 // program's own code that caused each line, and the life of every String.
-// RunBuilder builds it; the views (the annotated text, the text chart, the
-// page) only map it to text, glyphs and SVG.
+// RunBuilder builds it; the narration (narration/) decides what every view
+// says and marks of each event, and the views (the annotated text, the text
+// chart, the page, the comparison) only print that as text, glyphs and SVG.
 #ifndef TRACED_STRING_VIEWER_MODEL_H
 #define TRACED_STRING_VIEWER_MODEL_H
 
@@ -155,15 +156,15 @@ struct Event {
   bool printedUnknown = false;
   /// A copy or assignment whose source is a String built in the same
   /// statement and destroyed right after, unused: a move could have taken
-  /// its buffer. Known only with statements, and found by the page as
-  /// the run comes (PageDataWriter).
+  /// its buffer. Known only with statements, and found by the analyses as
+  /// the run comes (RunAnalysis), for the chart's rows the model keeps and
+  /// for the page.
   bool avoidable = false;
   std::optional<std::uint16_t> offset; ///< a subscript's
   bool unwinding = false; ///< a destructor run as an exception unwinds
   // Subscripts are folded into the event before them, for the charts:
   std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
   std::uint32_t constSubscripts = 0; ///< operator[]const calls
-  std::size_t foldedInto = kNone;    ///< this subscript's event, or kNone
   /// A subscript called by the program's own code, not by a member of
   /// String: a row of its own, whatever row is before it.
   bool byOwnCode = false;
@@ -185,7 +186,6 @@ struct Event {
 
   bool isTrace() const { return kind == Kind::trace; }
   bool hasRecord() const { return record != kNone; }
-  bool isFolded() const { return foldedInto != kNone; }
   Role selfRole() const { return formatOf(member).self; }
   Role otherRole() const { return formatOf(member).other; }
 };
@@ -241,12 +241,10 @@ private:
 
 /// What a model keeps of a run's events, once they have been shown:
 enum class Keep {
-  /// Every event, the folded subscripts among them, with chartEvents,
-  /// strings and columns: a whole run, as writePage() takes it.
-  all,
   /// The chart's rows only: each subscript that folds is counted in the
   /// event before it as it comes and not kept, so events are the chart's
-  /// rows; strings and columns as with all. Enough for the text chart.
+  /// rows, with strings and columns. Enough for the text chart and the
+  /// comparison.
   chartRows,
   /// No event: only counts, problems, processes, modules and statements,
   /// for the annotated view and the page, which take each event as it
@@ -262,7 +260,7 @@ struct Model {
   std::vector<Event> events;
   std::vector<Statement> statements;
   std::map<unsigned long long, StringLife> strings;
-  /// The events the charts show: every one but the folded subscripts.
+  /// The events the charts show: every one the model keeps.
   std::vector<std::size_t> chartEvents;
   std::size_t columns = 0; ///< the most Strings alive at once
   /// The process that wrote the first record; the charts show its Strings.
@@ -281,13 +279,6 @@ struct Model {
     return event.statement == kNone ? nullptr : &statements[event.statement];
   }
   const StringLife *life(unsigned long long number) const;
-  /// Whether some String was never destroyed.
-  bool openEnded() const;
-  /// The charts' rows: one per chart event, and one at the end for the
-  /// Strings never destroyed.
-  std::size_t chartRows() const {
-    return chartEvents.size() + (openEnded() ? 1 : 0);
-  }
   /// Whether the charts draw \p event: a call of the main process's.
   bool charted(const Event &event) const {
     return event.hasRecord() && event.pid == mainPid;
@@ -302,12 +293,9 @@ struct Model {
     std::size_t built = 0;      ///< Strings built by the first process
   };
   Counts counts;
-  /// What the builder kept of the events (see RunBuilder::Keep).
-  Keep kept = Keep::all;
+  /// What the builder kept of the events (see Keep).
+  Keep kept = Keep::chartRows;
 };
-
-/// The most chart rows any String lived through; 0 without Strings.
-std::size_t longestSpan(const Model &model);
 
 /// Whether the run built no String at all: no trace line, no String.
 bool builtNoString(const Model &model);

@@ -14,7 +14,16 @@ RunBuilder::RunBuilder(Model &target, Sink eventSink,
               [this](ModuleLine module) { addModule(std::move(module)); },
               [this](std::string problem) {
                 model.problems.push_back(std::move(problem));
-              }}) {
+              }}),
+      analysis({[this](const StringLife &life, const Event &) {
+                  model.strings[life.number] = life;
+                },
+                [this](const StringLife &life) {
+                  model.strings[life.number] = life;
+                },
+                [this](std::size_t index, const Event &) {
+                  model.events[index].avoidable = true;
+                }}) {
   model.kept = kept;
 }
 
@@ -261,11 +270,13 @@ void RunBuilder::emit(Event event) {
   if (keep == Keep::counts) {
     return;
   }
-  if (keep == Keep::chartRows && !model.events.empty() &&
-      foldsInto(event, model.events.back())) {
+  // The chart's rows: a subscript that folds is counted in the row before
+  // it, and not kept.
+  if (analysis.add(model, event, model.events.size())) {
     fold(event, model.events.back());
     return;
   }
+  model.chartEvents.push_back(model.events.size());
   model.events.push_back(std::move(event));
 }
 
@@ -308,7 +319,8 @@ void RunBuilder::finish() {
     addUnprintedOf(entry.first);
   }
   if (keep != Keep::counts) {
-    analyseRun(model);
+    analysis.finish(model.events.empty() ? 0 : model.events.size() - 1);
+    model.columns = analysis.columns();
   }
 }
 

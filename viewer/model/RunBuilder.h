@@ -2,6 +2,7 @@
 #ifndef TRACED_STRING_VIEWER_RUNBUILDER_H
 #define TRACED_STRING_VIEWER_RUNBUILDER_H
 
+#include "model/Analyses.h"
 #include "model/Model.h"
 #include "records/RecordsReader.h"
 
@@ -24,16 +25,17 @@ namespace viewer {
 ///
 /// Trace lines are recognised by their bytes, wherever they start; a
 /// record whose line is not in the output was not printed. The facts that
-/// need the whole run (folded subscripts, lifetimes, hints) are found by
-/// finish(). \p keep says what the model keeps of the events once the sink
-/// has seen them.
+/// need more than one event (folded subscripts, lifetimes, move hints) are
+/// found as the events come (RunAnalysis), the last of them by finish().
+/// \p keep says what the model keeps of the events once the sink has seen
+/// them.
 class RunBuilder {
 public:
   using Sink = std::function<void(const Model &, const Event &)>;
 
   explicit RunBuilder(Model &model, Sink sink = {},
                       StatementFinder *statements = nullptr,
-                      Keep keep = Keep::all);
+                      Keep keep = Keep::chartRows);
 
   /// Adds a piece of the records file: whole lines are read, the rest is
   /// kept for the next piece.
@@ -83,6 +85,9 @@ private:
   StatementFinder *finder;
   Keep keep;
   RecordsReader reader;
+  /// The chart's rows, the Strings' lives and the move hints, found as the
+  /// events come, unless the model keeps counts only.
+  RunAnalysis analysis;
   RecordSource more;
   bool sawRecord = false;
   std::size_t prepared = 0;  ///< records the finder has been told of

@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "run/Fail.h"
 #include "run/Signals.h"
+#include "views/Wording.h"
 
 #include <array>
 #include <cerrno>

@@ -1,25 +1,9 @@
 #include "run/Waiting.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/wait.h>
 
 namespace viewer {
-
-std::string Ending::describe() const {
-  if (!signalled) {
-    return "exit status " + std::to_string(code);
-  }
-  return "killed by " + signalText(code);
-}
-
-std::string signalText(int signal) {
-  std::string text = "signal " + std::to_string(signal);
-  if (const char *name = strsignal(signal); name != nullptr) {
-    text += std::string(" (") + name + ")";
-  }
-  return text;
-}
 
 Waited waitFor(pid_t pid, bool block) {
   int status = 0;

@@ -2,7 +2,6 @@
 #ifndef TRACED_STRING_VIEWER_WAITING_H
 #define TRACED_STRING_VIEWER_WAITING_H
 
-#include <string>
 #include <sys/types.h>
 
 namespace viewer {
@@ -13,13 +12,9 @@ struct Ending {
   int code = 0; ///< the exit status, or the signal's number
 
   /// The status a shell reports: the exit status, or 128 + the signal.
+  /// (What the views call it is endingText(), in Wording.)
   int shellStatus() const { return signalled ? 128 + code : code; }
-  /// "exit status 0", "killed by signal 6 (Aborted)".
-  std::string describe() const;
 };
-
-/// "signal 6 (Aborted)": a signal's number and what the system calls it.
-std::string signalText(int signal);
 
 /// What waiting for a process found.
 struct Waited {

@@ -1,5 +1,6 @@
 #include "views/AnnotatedView.h"
 
+#include "narration/Narration.h"
 #include "text/Text.h"
 #include "views/Wording.h"
 
@@ -82,76 +83,87 @@ void AnnotatedView::write(const Model &model, const Event &event) {
   const Statement *last = lastStatement < model.statements.size()
                               ? &model.statements[lastStatement]
                               : nullptr;
-  const std::string why =
-      statement != nullptr ? libraryText(*statement) : std::string();
+  // What its statement says, where it is another than the line above's.
+  static const StatementNarration kNothingSaid;
+  const StatementNarration &said =
+      statement != nullptr && event.statement != lastStatement
+          ? statementSaid(model, event.statement).said
+          : kNothingSaid;
+  const auto writeNotes = [&](const std::vector<Note> &notes) {
+    for (const Note &note : notes) {
+      out << cutToWidth(indent + "  " + note.text, kViewWidth) << '\n';
+    }
+  };
   if (options.statements && statement != nullptr &&
-      event.statement != lastStatement && last != nullptr && !why.empty() &&
-      placeText(*last) == placeText(*statement) &&
+      event.statement != lastStatement && last != nullptr &&
+      !said.notes.empty() && placeText(*last) == said.where &&
       last->callers == statement->callers) {
     // The same statement, the library doing something else for it.
-    out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
+    writeNotes(said.notes);
   } else if (options.statements && statement != nullptr &&
              event.statement != lastStatement) {
-    out << statementLine(model, event.statement) << '\n';
+    out << statementSaid(model, event.statement).line << '\n';
     const Statement *path = lastPath < model.statements.size()
                                 ? &model.statements[lastPath]
                                 : nullptr;
     if (path == nullptr || path->function != statement->function ||
         path->callers != statement->callers) {
-      if (!statement->callers.empty()) {
-        out << cutToWidth(indent + "  " + callersText(*statement), kViewWidth)
-            << '\n';
+      if (!said.callers.empty()) {
+        out << cutToWidth(indent + "  " + said.callers, kViewWidth) << '\n';
       }
       lastPath = event.statement;
     }
-    if (!why.empty()) {
-      out << cutToWidth(indent + "  " + why, kViewWidth) << '\n';
-    }
+    writeNotes(said.notes);
   } else if (options.statements && statement == nullptr &&
              lastStatement != kNone) {
     // Lines below a statement are its own: one without a statement must
     // not seem to be.
-    out << indent << "(no statement of the program's own code)\n";
+    out << indent << noStatementText() << '\n';
   }
+  // A note of the line's own is said once for lines alike in a row.
   if (event.unwinding && (!unwinding || event.statement != lastStatement)) {
-    out << indent << unwindingText() << '\n';
+    for (const Note &note : eventNotes(event)) {
+      out << indent << note.text << '\n';
+    }
   }
   unwinding = event.unwinding;
   lastStatement = event.statement;
   out << traceRow(model, event, numberWidth) << '\n';
 }
 
-const std::string &AnnotatedView::statementLine(const Model &model,
-                                                std::size_t index) {
-  if (statementLines.size() <= index) {
-    statementLines.resize(index + 1);
+const AnnotatedView::StatementSaid &
+AnnotatedView::statementSaid(const Model &model, std::size_t index) {
+  if (statementsSaid.size() <= index) {
+    statementsSaid.resize(index + 1);
   }
-  std::string &line = statementLines[index];
-  if (line.empty()) {
+  StatementSaid &statement = statementsSaid[index];
+  if (statement.line.empty()) {
+    statement.said = narrateStatement(model.statements[index]);
     // A file in a far folder, named by its whole path, gives up its
     // folders, from the outermost, before the statement gives up its text;
     // a name relative to the current folder is short, and kept.
     Statement shown = model.statements[index];
-    const std::string text =
-        shown.text.empty() ? "" : "  " + showOutput(shown.text);
     const auto compose = [&] {
-      line.assign(numberWidth + 2, ' ');
-      line += placeText(shown);
-      line += text;
+      const StatementNarration said = narrateStatement(shown);
+      statement.line.assign(numberWidth + 2, ' ');
+      statement.line += said.where;
+      if (!said.source.empty()) {
+        statement.line += "  " + said.source;
+      }
     };
     compose();
     std::string kept = shown.file; // the end of its name still shown
     for (std::size_t slash = kept.find('/', 1);
-         kept[0] == '/' && displayWidth(line) > kViewWidth &&
+         kept[0] == '/' && displayWidth(statement.line) > kViewWidth &&
          slash != std::string::npos;
          slash = kept.find('/', 1)) {
       kept.erase(0, slash);
       shown.file = "…" + kept;
       compose();
     }
-    line = cutToWidth(line, kViewWidth);
+    statement.line = cutToWidth(statement.line, kViewWidth);
   }
-  return line;
+  return statement;
 }
 
 void printAnnotated(std::ostream &out, const Model &model,

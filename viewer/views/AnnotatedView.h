@@ -7,6 +7,7 @@
 #define TRACED_STRING_VIEWER_ANNOTATEDVIEW_H
 
 #include "model/Model.h"
+#include "narration/Narration.h"
 
 #include <cstddef>
 #include <ostream>
@@ -36,10 +37,15 @@ public:
   void write(const Model &model, const Event &event);
 
 private:
-  /// The line that names statement \p index of \p model and shows its
-  /// source, made once for each statement: the calls of a loop come back
-  /// to the same few.
-  const std::string &statementLine(const Model &model, std::size_t index);
+  /// What the narration says of a statement, and the line that names it
+  /// and shows its source.
+  struct StatementSaid {
+    StatementNarration said;
+    std::string line;
+  };
+  /// Statement \p index of \p model as the view says it, made once for
+  /// each statement: the calls of a loop come back to the same few.
+  const StatementSaid &statementSaid(const Model &model, std::size_t index);
 
   std::ostream &out;
   ViewOptions options;
@@ -52,9 +58,9 @@ private:
   /// Whether the last trace line shown was a destructor run as an
   /// exception unwinds, which a line above it said.
   bool unwinding = false;
-  /// Each statement's line, by its index in Model::statements; empty
-  /// until it is first written.
-  std::vector<std::string> statementLines;
+  /// Each statement as said, by its index in Model::statements; its line
+  /// is empty until it is first said.
+  std::vector<StatementSaid> statementsSaid;
 };
 
 /// The line of a trace event, without its statement, at most kViewWidth

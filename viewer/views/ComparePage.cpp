@@ -1,5 +1,6 @@
 #include "views/ComparePage.h"
 
+#include "narration/Narration.h"
 #include "text/Html.h"
 #include "text/Text.h"
 #include "views/Wording.h"
@@ -70,9 +71,8 @@ std::string statementText(const Model &model, std::size_t index) {
   if (index == kNone) {
     return {};
   }
-  const Statement &statement = model.statements[index];
-  return placeText(statement) +
-         (statement.text.empty() ? "" : "  " + showOutput(statement.text));
+  const StatementNarration said = narrateStatement(model.statements[index]);
+  return said.where + (said.source.empty() ? "" : "  " + said.source);
 }
 
 /// What an event does, as a chart's row says it.

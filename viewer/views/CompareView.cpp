@@ -1,5 +1,6 @@
 #include "views/CompareView.h"
 
+#include "narration/Narration.h"
 #include "text/Text.h"
 #include "views/AnnotatedView.h"
 #include "views/Wording.h"
@@ -80,13 +81,14 @@ std::string headingOf(const Model &first, const Model &second,
   if (shown == nullptr) {
     return markOf(block.side) + "  " + std::string(noStatementText());
   }
-  std::string place = placeText(*shown);
+  const StatementNarration said = narrateStatement(*shown);
+  std::string place = said.where;
   if (a != nullptr && b != nullptr && !(*a == *b)) {
     place += " → " + secondPlace(*a, *b);
   }
   std::string line = markOf(block.side) + "  " + place;
-  if (!shown->text.empty()) {
-    line += "  " + showOutput(shown->text);
+  if (!said.source.empty()) {
+    line += "  " + said.source;
   }
   return cutToWidth(line, kViewWidth);
 }

@@ -1,13 +1,12 @@
 #include "views/Page.h"
 
+#include "narration/Marks.h"
 #include "text/Html.h"
-#include "views/Marks.h"
 #include "views/PageData.h"
 #include "views/PredictData.h"
 #include "views/SourcePanel.h"
 #include "views/Wording.h"
 
-#include <stdexcept>
 #include <vector>
 
 namespace viewer {
@@ -30,16 +29,7 @@ public:
   }
   bool empty() const { return total == 0; }
 
-  std::string text() const {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      text += (i == 0 ? "" : i + 1 == total ? " and " : ", ") + items[i];
-    }
-    if (total > kShown) {
-      text += " and " + std::to_string(total - kShown) + " more";
-    }
-    return text;
-  }
+  std::string text() const { return listText(items, total); }
 
 private:
   std::vector<std::string> items;
@@ -55,12 +45,17 @@ public:
         inView(run.summary().chartRows > rowsDrawnAtOnce()) {}
 
   void write(const std::string &title, const std::string &ending) {
+    const PageSentences &words = pageSentences();
+    const auto named = [&](std::string_view pattern, const std::string &as) {
+      return fill(pattern, [&](std::string_view) { return as; });
+    };
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
            "charset=\"utf-8\">\n"
-        << "<title>Lifetimes: " << escaped(title) << "</title>\n<style>"
-        << kPageStyle
-        << "</style>\n</head>\n<body>\n<h1>Lifetimes of the Strings in <code>"
-        << escaped(title) << "</code></h1>\n";
+        << "<title>" << named(words.title, escaped(title))
+        << "</title>\n<style>" << kPageStyle
+        << "</style>\n</head>\n<body>\n<h1>"
+        << named(words.heading, "<code>" + escaped(title) + "</code>")
+        << "</h1>\n";
     summary(ending);
     if (builtNoString(model)) {
       out << "<p class=\"key\">" << escaped(noStringText()) << "</p>\n";
@@ -72,9 +67,11 @@ public:
     panel.write(out);
     chart();
     out << "</div>\n";
-    out << "<table id=\"strings\">\n<tr><th>String</th><th>characters</th>"
-           "<th>built at</th><th>lines</th><th>lived (rows)</th>"
-           "<th>notes</th></tr>\n</table>\n";
+    out << "<table id=\"strings\">\n<tr>";
+    for (const std::string_view column : words.columns) {
+      out << "<th>" << escaped(column) << "</th>";
+    }
+    out << "</tr>\n</table>\n";
     data.write(out, model, [this](const Statement &statement) {
       return panel.idOf(statement);
     });
@@ -85,36 +82,37 @@ public:
 private:
   void summary(const std::string &ending) {
     const PageDataWriter::Summary &told = data.summary();
+    const PageSentences &words = pageSentences();
+    // Each sentence's slots: the values are HTML already.
+    const auto sentence = [&](std::string_view pattern, const std::string &list,
+                              const std::string &number) {
+      return " " + fill(pattern, [&](std::string_view name) {
+               return name == "list" ? list : number;
+             });
+    };
     out << "<p>" << escaped(countsText(model))
         << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
     if (told.longestLived != 0) {
-      out << " Longest-lived: <b>" << numberName(told.longestLived) << "</b>.";
+      out << sentence(words.longestLived, "",
+                      "<b>" + numberName(told.longestLived) + "</b>");
     }
     Listing shortLived;
     for (std::size_t k = 0; k < told.shortLivedCount; ++k) {
       shortLived.add([&] { return numberName(told.shortLived[k]); });
     }
     if (!shortLived.empty()) {
-      out << " Short-lived, destroyed within " << kShortLife
-          << " rows of being built, named locals included (dashed "
-             "lifelines): "
-          << shortLived.text() << ".";
+      out << sentence(words.shortLived, shortLived.text(),
+                      std::to_string(kShortLife));
     }
     Listing avoidable;
     for (std::size_t k = 0; k < told.avoidableCount; ++k) {
       avoidable.add([&] { return escaped(told.avoidable[k]); });
     }
     if (!avoidable.empty()) {
-      out << " Copies a move could have avoided, since their source was "
-             "built in the same statement and destroyed right after, unused "
-             "(dashed arrows): "
-          << avoidable.text() << ".";
+      out << sentence(words.avoidable, avoidable.text(), "");
     }
     if (inView) {
-      out << " The chart has " << told.chartRows
-          << " rows, more than the page holds at once as drawings: the page "
-             "draws the rows in view as it scrolls, and the table lists the "
-             "Strings alive in them.";
+      out << sentence(words.drawnInView, "", std::to_string(told.chartRows));
     }
     out << "</p>\n";
   }
@@ -127,16 +125,18 @@ private:
           << "\" width=\"30\" height=\"22\"></svg>" << escaped(meaningOf(mark))
           << "</span>";
     }
-    out << "<span>Click a String to mark it.</span></p>\n";
+    out << "<span>" << escaped(pageSentences().click) << "</span></p>\n";
   }
 
   /// The buttons, and the panel that the script fills with the line shown.
   void stepper() {
-    out << "<p class=\"step\"><button id=\"previous\" type=\"button\">← "
-           "previous</button> <button id=\"next\" type=\"button\">next "
-           "→</button> Step through the run with the buttons or the arrow "
-           "keys; click a row or a source line to go there.</p>\n"
-        << "<div id=\"now\"><p>Line 1.</p></div>\n";
+    const PageSentences &words = pageSentences();
+    out << "<p class=\"step\"><button id=\"previous\" type=\"button\">"
+        << escaped(words.previous)
+        << "</button> <button id=\"next\" type=\"button\">"
+        << escaped(words.next) << "</button> " << escaped(words.stepping)
+        << "</p>\n"
+        << "<div id=\"now\"><p>" << escaped(words.firstStep) << "</p></div>\n";
   }
 
   /// The chart's frame: the script draws its rows, the labels in a panel
@@ -171,24 +171,6 @@ void Page::write(std::ostream &out, const Model &model,
                  const std::string &title, const std::string &ending) {
   data.finish(model);
   PageWriter(out, model, data, steps, predicting).write(title, ending);
-}
-
-void writePage(std::ostream &out, const Model &model, const std::string &title,
-               const std::string &ending) {
-  if (model.kept != kPageNeeds) {
-    throw std::logic_error("the page needs every event of the run");
-  }
-  // The events as the builder made them: the page finds the facts that
-  // the model's analyses added.
-  Page page;
-  for (Event event : model.events) {
-    event.subscripts = 0;
-    event.constSubscripts = 0;
-    event.foldedInto = kNone;
-    event.avoidable = false;
-    page.add(model, event);
-  }
-  page.write(out, model, title, ending);
 }
 
 } // namespace viewer

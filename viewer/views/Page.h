@@ -48,13 +48,6 @@ private:
   bool predicting;
 };
 
-/// What writePage needs a model to keep: every event.
-constexpr Keep kPageNeeds = Keep::all;
-
-/// Writes the page of \p model, which kept kPageNeeds, as Page does.
-void writePage(std::ostream &out, const Model &model, const std::string &title,
-               const std::string &ending);
-
 /// The page's style sheet and script, built in from viewer/views/page/.
 extern const char *const kPageStyle;
 extern const char *const kPageScript;

@@ -1,9 +1,9 @@
 #include "views/PageData.h"
 
 #include "model/Analyses.h"
+#include "narration/Narration.h"
 #include "text/Html.h"
 #include "text/Text.h"
-#include "views/Marks.h"
 #include "views/Wording.h"
 
 #include <algorithm>
@@ -50,30 +50,103 @@ std::string json(std::string_view text) {
   return std::move(written).str();
 }
 
-/// The flags of a kept line.
-constexpr std::uint16_t kTrace = 1U << 0U;
-constexpr std::uint16_t kCutBefore = 1U << 1U;
-constexpr std::uint16_t kCutAfter = 1U << 2U;
-constexpr std::uint16_t kPrinted = 1U << 3U;
-constexpr std::uint16_t kProcessUnknown = 1U << 4U;
-constexpr std::uint16_t kPrintedUnknown = 1U << 5U;
-constexpr std::uint16_t kHasRecord = 1U << 6U;
-constexpr std::uint16_t kHasOffset = 1U << 7U;
-constexpr std::uint16_t kAvoidable = 1U << 8U;
-constexpr std::uint16_t kNextBuildsWorking = 1U << 9U;
-
-template <std::size_t N>
-void numbers(std::ostream &out, const std::array<long long, N> &fields) {
-  std::size_t used = N;
-  while (used > 1 && fields[used - 1] == 0) {
-    --used;
-  }
+/// Notes as the page's data holds them: [[class, text]...].
+std::string notesJson(const std::vector<Note> &notes) {
   std::string text = "[";
-  for (std::size_t k = 0; k < used; ++k) {
-    text += (k == 0 ? "" : ",") + std::to_string(fields[k]);
+  for (const Note &note : notes) {
+    text += std::string(&note == notes.data() ? "" : ",") + "[" +
+            json(classOf(note.kind)) + "," + json(note.text) + "]";
   }
-  text += ']';
-  out << text;
+  return text + "]";
+}
+
+/// The flags of a kept line: the event's own flags, each read and written
+/// through this one table, so that a flag the event gains is kept by
+/// adding it here.
+constexpr std::pair<bool Event::*, std::uint16_t> kEventFlags[] = {
+    {&Event::cutBefore, 1U << 0U},      {&Event::cutAfter, 1U << 1U},
+    {&Event::printed, 1U << 2U},        {&Event::processUnknown, 1U << 3U},
+    {&Event::printedUnknown, 1U << 4U}, {&Event::avoidable, 1U << 5U},
+    {&Event::unwinding, 1U << 6U},
+};
+/// The facts of a kept line that are not flags of the event.
+constexpr std::uint16_t kTrace = 1U << 8U;
+constexpr std::uint16_t kHasRecord = 1U << 9U;
+constexpr std::uint16_t kHasOffset = 1U << 10U;
+constexpr std::uint16_t kNextBuildsWorking = 1U << 11U;
+constexpr std::uint16_t kAvoidable = kEventFlags[5].second;
+
+/// The fields of a line, a statement and a String in the page's data, in
+/// their order: the data names them ("fields"), and the script finds each
+/// by its name.
+enum class LineField : std::size_t {
+  kind,
+  self,
+  chars,
+  statement,
+  other,
+  otherChars,
+  offset,
+  subscripts,
+  constSubscripts,
+  pid,
+  count
+};
+constexpr std::string_view kLineFields[] = {
+    "kind",       "self",   "chars",      "statement",       "other",
+    "otherChars", "offset", "subscripts", "constSubscripts", "pid"};
+enum class StringField : std::size_t {
+  number,
+  column,
+  built,
+  span,
+  kind,
+  first,
+  last,
+  count
+};
+constexpr std::string_view kStringFields[] = {
+    "number", "column", "built", "span", "kind", "first", "last"};
+constexpr std::string_view kStatementFields[] = {"where", "place", "source",
+                                                 "id",    "path",  "notes"};
+static_assert(std::size(kLineFields) ==
+                  static_cast<std::size_t>(LineField::count),
+              "every field of a line needs its name in kLineFields");
+static_assert(std::size(kStringFields) ==
+                  static_cast<std::size_t>(StringField::count),
+              "every field of a String needs its name in kStringFields");
+
+/// A line's or a String's numbers, each set by its field's name.
+template <typename Field> class Numbers {
+public:
+  long long &operator[](Field field) {
+    return values[static_cast<std::size_t>(field)];
+  }
+  /// Writes them as a JSON array, the zeros at the end left out.
+  void write(std::ostream &out) const {
+    std::size_t used = values.size();
+    while (used > 1 && values[used - 1] == 0) {
+      --used;
+    }
+    std::string text = "[";
+    for (std::size_t k = 0; k < used; ++k) {
+      text += (k == 0 ? "" : ",") + std::to_string(values[k]);
+    }
+    out << text << ']';
+  }
+
+private:
+  std::array<long long, static_cast<std::size_t>(Field::count)> values{};
+};
+
+/// A list of names as a JSON array.
+template <std::size_t N>
+std::string namesJson(const std::string_view (&names)[N]) {
+  std::string text = "[";
+  for (const std::string_view name : names) {
+    text += (name == names[0] ? "" : ",") + json(name);
+  }
+  return text + "]";
 }
 
 std::string neverDestroyedPattern() {
@@ -112,18 +185,17 @@ PageDataWriter::LineEntry PageDataWriter::lineOf(const Event &event,
   line.row = row;
   line.member = event.member;
   line.offset = event.offset.value_or(0);
-  const std::pair<bool, std::uint16_t> flags[] = {
+  const std::pair<bool, std::uint16_t> facts[] = {
       {event.isTrace(), kTrace},
-      {event.cutBefore, kCutBefore},
-      {event.cutAfter, kCutAfter},
-      {event.printed, kPrinted},
-      {event.processUnknown, kProcessUnknown},
-      {event.printedUnknown, kPrintedUnknown},
       {event.hasRecord(), kHasRecord},
       {event.offset.has_value(), kHasOffset},
   };
-  for (const auto &[set, flag] : flags) {
+  for (const auto &[set, flag] : facts) {
     line.flags = static_cast<std::uint16_t>(line.flags | (set ? flag : 0));
+  }
+  for (const auto &[member, flag] : kEventFlags) {
+    line.flags =
+        static_cast<std::uint16_t>(line.flags | (event.*member ? flag : 0));
   }
   // The texts are indexed in the order of the lines, as the page lists them.
   if (!event.isTrace()) {
@@ -161,12 +233,9 @@ Event PageDataWriter::eventOf(const LineEntry &line) {
   event.kind =
       (line.flags & kTrace) != 0 ? Event::Kind::trace : Event::Kind::output;
   event.member = line.member;
-  event.cutBefore = (line.flags & kCutBefore) != 0;
-  event.cutAfter = (line.flags & kCutAfter) != 0;
-  event.printed = (line.flags & kPrinted) != 0;
-  event.processUnknown = (line.flags & kProcessUnknown) != 0;
-  event.printedUnknown = (line.flags & kPrintedUnknown) != 0;
-  event.avoidable = (line.flags & kAvoidable) != 0;
+  for (const auto &[member, flag] : kEventFlags) {
+    event.*member = (line.flags & flag) != 0;
+  }
   if ((line.flags & kHasOffset) != 0) {
     event.offset = line.offset;
   }
@@ -181,6 +250,15 @@ Event PageDataWriter::eventOf(const LineEntry &line) {
   return event;
 }
 
+PageDataWriter::PageDataWriter()
+    : analysis({[this](const StringLife &life, const Event &event) {
+                  stringBuilt(life, event);
+                },
+                [this](const StringLife &life) { keep(life); },
+                [this](std::size_t index, const Event &event) {
+                  markAvoidable(index, event);
+                }}) {}
+
 void PageDataWriter::add(const Model &model, const Event &event) {
   const std::size_t index = lines.size();
   if (index == 0) {
@@ -189,145 +267,68 @@ void PageDataWriter::add(const Model &model, const Event &event) {
     gaps.emplace_back(index, event.line);
   }
   lastLine = event.line;
-  const bool folded = index > 0 && foldsInto(event, rowEvent);
-  judgeCopies(model, event, folded);
-  if (folded) {
-    fold(event, rowEvent);
-    lines.append(lineOf(event, kNone));
-    return;
-  }
-  if (index > 0) {
+  const bool folded = index > 0 && foldsInto(event, analysis.row());
+  if (index > 0 && !folded) {
     endRow(model, &event);
   }
-  rowLine = lines.append(lineOf(event, rows));
-  rowEvent = event;
-  traceLife(model, event, rows);
-  ++rows;
-  // A copy or assignment from a String built in the same statement.
-  if (model.charted(event) && event.otherRole() == Role::copiedFrom &&
-      event.other != 0 && event.other != event.self &&
-      event.statement != kNone) {
-    const auto source = living.find(event.other);
-    if (source != living.end() &&
-        source->second.builtStatement == event.statement) {
-      candidates[event.other].push_back({index, event});
-    }
-  }
+  // The line is kept before the analysis tells of it, which may mark it.
+  lines.append(lineOf(event, folded ? kNone : analysis.rows()));
+  shownModel = &model;
+  analysis.add(model, event, index);
 }
 
 void PageDataWriter::endRow(const Model &model, const Event *next) {
+  const Event &rowEvent = analysis.row();
   widest = std::max(widest,
                     displayWidth(fill(rowPattern(model, rowEvent),
                                       [&](std::string_view name) {
                                         return slotValue(model, rowEvent, name);
                                       })));
-  LineEntry line = lines.get(rowLine);
+  LineEntry line = lines.get(analysis.rowIndex());
   line.subscripts = rowEvent.subscripts;
   line.constSubscripts = rowEvent.constSubscripts;
   if (next != nullptr && buildsWorkingString(model, *next)) {
     line.flags = static_cast<std::uint16_t>(line.flags | kNextBuildsWorking);
   }
-  lines.put(rowLine, line);
+  lines.put(analysis.rowIndex(), line);
 }
 
-void PageDataWriter::traceLife(const Model &model, const Event &event,
-                               std::size_t row) {
-  if (!model.charted(event) || event.self == 0) {
-    return;
-  }
-  if (event.selfRole() == Role::built) {
-    Alive built;
-    built.life.number = event.self;
-    built.life.built = lines.size() - 1;
-    built.life.chartBuilt = row;
-    built.life.first = built.life.last = event.after;
-    if (freeColumns.empty()) {
-      built.life.column = columns++;
-    } else {
-      built.life.column = *freeColumns.begin();
-      freeColumns.erase(freeColumns.begin());
-    }
-    built.builtStatement = event.statement;
-    // Built again, or out of the order of the numbers: the entries are
-    // put in order once the run has ended.
-    inOrder = inOrder && (strings.size() == 0 || event.self > lastBuilt);
-    lastBuilt = event.self;
-    built.entry = strings.append({});
-    keep(built);
-    living[event.self] = std::move(built);
-    return;
-  }
-  const auto found = living.find(event.self);
-  if (found == living.end()) {
-    return;
-  }
-  StringLife &life = found->second.life;
-  life.last = event.after;
-  if (event.selfRole() == Role::destroyed) {
-    life.destroyed = true;
-    life.ended = lines.size() - 1;
-    life.chartEnded = row;
-    freeColumns.insert(life.column);
-    keep(found->second);
-    living.erase(found);
+void PageDataWriter::stringBuilt(const StringLife &life, const Event &event) {
+  // Built again, or out of the order of the numbers: the entries are put
+  // in order once the run has ended.
+  inOrder = inOrder && (strings.size() == 0 || life.number > lastBuilt);
+  lastBuilt = life.number;
+  const std::size_t entry = strings.append({});
+  entries[life.number] = {entry, event.statement != kNone};
+  keep(life);
+}
+
+void PageDataWriter::markAvoidable(std::size_t index, const Event &event) {
+  LineEntry line = lines.get(index);
+  line.flags = static_cast<std::uint16_t>(line.flags | kAvoidable);
+  lines.put(index, line);
+  ++told.avoidableCount;
+  firstAvoidable.emplace(
+      index, lineItemText(event.line, chartText(*shownModel, event)));
+  if (firstAvoidable.size() > kListed) {
+    firstAvoidable.erase(std::prev(firstAvoidable.end()));
   }
 }
 
-void PageDataWriter::judgeCopies(const Model &model, const Event &event,
-                                 bool folded) {
-  if (candidates.empty() || !model.charted(event)) {
-    return;
-  }
-  for (const unsigned long long number : {event.self, event.other}) {
-    const auto found = candidates.find(number);
-    if (number == 0 || found == candidates.end()) {
-      continue;
-    }
-    // The source's destruction judges its copies; any other use before it
-    // shows the source was needed, but for the copy's own reads of it.
-    const bool destroys = !folded && number == event.self &&
-                          event.selfRole() == Role::destroyed &&
-                          living.count(number) > 0;
-    auto &waiting = found->second;
-    for (auto candidate = waiting.begin(); candidate != waiting.end();) {
-      if (folded && candidate->line == rowLine) {
-        ++candidate;
-        continue;
-      }
-      if (destroys && event.statement == candidate->event.statement) {
-        LineEntry line = lines.get(candidate->line);
-        line.flags = static_cast<std::uint16_t>(line.flags | kAvoidable);
-        lines.put(candidate->line, line);
-        ++told.avoidableCount;
-        firstAvoidable.emplace(candidate->line,
-                               "line " + std::to_string(candidate->event.line) +
-                                   ": " + chartText(model, candidate->event));
-        if (firstAvoidable.size() > kListed) {
-          firstAvoidable.erase(std::prev(firstAvoidable.end()));
-        }
-      }
-      candidate = waiting.erase(candidate);
-    }
-    if (waiting.empty()) {
-      candidates.erase(found);
-    }
-  }
-}
-
-void PageDataWriter::keep(const Alive &string) {
-  const StringLife &life = string.life;
-  StringEntry entry;
-  entry.number = life.number;
-  entry.column = life.column;
-  entry.chartBuilt = life.chartBuilt;
-  entry.chartEnded = life.chartEnded;
-  entry.built = life.built;
-  entry.ended = life.ended;
-  entry.first = charsIndex(life.first);
-  entry.last = charsIndex(life.last);
-  entry.destroyed = life.destroyed;
-  entry.placed = string.builtStatement != kNone;
-  strings.put(string.entry, entry);
+void PageDataWriter::keep(const StringLife &life) {
+  const auto [entry, placed] = entries.at(life.number);
+  StringEntry kept;
+  kept.number = life.number;
+  kept.column = life.column;
+  kept.chartBuilt = life.chartBuilt;
+  kept.chartEnded = life.chartEnded;
+  kept.built = life.built;
+  kept.ended = life.ended;
+  kept.first = charsIndex(life.first);
+  kept.last = charsIndex(life.last);
+  kept.destroyed = life.destroyed;
+  kept.placed = placed;
+  strings.put(entry, kept);
 }
 
 StringLife PageDataWriter::lifeOf(const StringEntry &string) const {
@@ -348,20 +349,13 @@ void PageDataWriter::finish(const Model &model) {
   if (lines.size() > 0) {
     endRow(model, nullptr);
   }
-  candidates.clear(); // sources never destroyed: no copy of theirs judged
-  openEnded = !living.empty();
-  for (auto &entry : living) {
-    StringLife &life = entry.second.life;
-    life.ended = lines.size() - 1;
-    life.chartEnded = rows == 0 ? 0 : rows - 1;
-    keep(entry.second);
-  }
-  living.clear();
+  analysis.finish(lines.size() == 0 ? 0 : lines.size() - 1);
+  entries.clear();
   for (auto &avoidable : firstAvoidable) {
     told.avoidable.push_back(std::move(avoidable.second));
   }
   firstAvoidable.clear();
-  told.chartRows = rows + (openEnded ? 1 : 0);
+  told.chartRows = analysis.rows() + (analysis.openEnded() ? 1 : 0);
   forEachString([&](const StringEntry &string, const StringLife &life) {
     if (life.span() > longest || told.longestLived == 0) {
       longest = life.span();
@@ -401,33 +395,26 @@ template <typename Each> void PageDataWriter::forEachString(Each each) {
 std::string PageDataWriter::kindOf(const Model &model, const Event &event,
                                    std::size_t row,
                                    bool nextBuildsWorking) const {
+  const Narration said = narrate(model, event, row == kNone, nextBuildsWorking);
   std::string kind = "{\"row\":";
-  kind += row == kNone ? "null" : json(rowPattern(model, event));
-  kind += ",\"step\":" + json(stepPattern(model, event));
-  kind += ",\"title\":" + json(titlePattern(model, event));
+  kind += said.row ? json(*said.row) : "null";
+  kind += ",\"step\":" + json(said.step);
+  kind += ",\"title\":" + json(said.title);
   kind += ",\"marks\":[";
-  const std::vector<MarkOn> marks =
-      row == kNone ? std::vector<MarkOn>() : marksOf(model, event);
-  for (const MarkOn &mark : marks) {
-    kind += std::string(&mark == marks.data() ? "" : ",") + "[" +
+  for (const MarkOn &mark : said.marks) {
+    kind += std::string(&mark == said.marks.data() ? "" : ",") + "[" +
             json(nameOf(mark.who)) + "," + json(classOf(mark.mark)) + "]";
   }
   kind += "],\"arrows\":[";
-  const std::vector<Arrow> arrows =
-      row == kNone ? std::vector<Arrow>()
-                   : arrowsOf(model, event, nextBuildsWorking);
-  for (const Arrow &arrow : arrows) {
-    const std::string classes =
-        std::string(arrow.kind) + (arrow.avoidable ? " avoidable" : "");
-    kind += std::string(&arrow == arrows.data() ? "" : ",") + "[" +
+  for (const Arrow &arrow : said.arrows) {
+    const std::string classes = std::string(classOf(arrow.kind)) +
+                                (arrow.avoidable ? " avoidable" : "");
+    kind += std::string(&arrow == said.arrows.data() ? "" : ",") + "[" +
             json(nameOf(arrow.from)) + "," + json(nameOf(arrow.to)) + "," +
             json(classes) + "," + json(arrowPattern(arrow)) + "]";
   }
-  int alive = 0;
-  if (model.charted(event) && event.self != 0) {
-    alive = event.selfRole() == Role::destroyed ? -1 : 1;
-  }
-  kind += "],\"alive\":" + std::to_string(alive);
+  kind += "],\"notes\":" + notesJson(said.notes);
+  kind += ",\"alive\":" + std::to_string(static_cast<int>(said.alive));
   kind += ",\"label\":" +
           json(std::string("event") + (event.isTrace() ? "" : " output") +
                (event.printed ? "" : " unprinted"));
@@ -455,8 +442,10 @@ void PageDataWriter::write(
     const std::function<std::string(const Statement &)> &sourceId) {
   out << "<script type=\"application/json\" id=\"run\">{\"first\":" << firstLine
       << ",\"rowsAtOnce\":" << rowsDrawnAtOnce() << ",\"widest\":" << widest
-      << ",\"openEnded\":" << (openEnded ? "true" : "false")
-      << ",\n\"words\":{";
+      << ",\"openEnded\":" << (analysis.openEnded() ? "true" : "false")
+      << ",\n\"fields\":{\"line\":" << namesJson(kLineFields)
+      << ",\"statement\":" << namesJson(kStatementFields)
+      << ",\"string\":" << namesJson(kStringFields) << "},\n\"words\":{";
   for (const PageWord &word : pageWords()) {
     out << (&word == pageWords().data() ? "" : ",");
     writeJsonString(out, word.name);
@@ -464,63 +453,77 @@ void PageDataWriter::write(
     writeJsonString(out, word.pattern);
   }
   out << "},\n\"statements\":[";
-  for (const Statement &statement : model.statements) {
-    out << (&statement == model.statements.data() ? "[" : ",\n[");
-    writeJsonString(out, placeText(statement));
-    out << ',';
-    writeJsonString(out, statement.place());
-    out << ',';
-    writeJsonString(out, showOutput(statement.text));
-    out << ',';
-    writeJsonString(out, sourceId(statement));
-    out << ',';
-    writeJsonString(out, pathText(statement));
-    out << ']';
-  }
-  out << "],\n\"lines\":[";
+  writeStatements(out, model, sourceId);
   Table<std::string> kinds;
+  out << "],\n\"lines\":[";
+  writeLines(out, model, kinds);
+  out << "],\n\"gaps\":[";
+  for (const auto &[index, number] : gaps) {
+    out << (&index == &gaps.front().first ? "[" : ",[") << index << ','
+        << number << ']';
+  }
+  Table<std::string> stringKinds;
+  out << "],\n\"strings\":[";
+  writeStrings(out, stringKinds);
+  out << "],\n\"kinds\":[";
+  writeAll(out, kinds, false);
+  out << "],\n\"stringKinds\":[";
+  writeAll(out, stringKinds, false);
+  out << "],\n\"texts\":[";
+  writeAll(out, texts, true);
+  out << "]}</script>\n";
+}
+
+void PageDataWriter::writeStatements(
+    std::ostream &out, const Model &model,
+    const std::function<std::string(const Statement &)> &sourceId) {
+  for (const Statement &statement : model.statements) {
+    const StatementNarration said = narrateStatement(statement);
+    out << (&statement == model.statements.data() ? "[" : ",\n[")
+        << json(said.where) << ',' << json(statement.place()) << ','
+        << json(said.source) << ',' << json(sourceId(statement)) << ','
+        << json(said.path) << ',' << notesJson(said.notes) << ']';
+  }
+}
+
+void PageDataWriter::writeLines(std::ostream &out, const Model &model,
+                                Table<std::string> &kinds) {
   // Lines alike in what their kind depends on share it: each kind is made
   // once.
   std::unordered_map<std::uint64_t, std::size_t> kindOfKey;
   bool firstOne = true;
   lines.forEach([&](const LineEntry &line) {
     const Event event = eventOf(line);
-    const auto row = static_cast<std::size_t>(line.row);
     const auto [known, added] = kindOfKey.emplace(kindKey(model, line), 0);
     if (added) {
-      known->second = kinds.indexOf(
-          kindOf(model, event, row, (line.flags & kNextBuildsWorking) != 0));
+      known->second =
+          kinds.indexOf(kindOf(model, event, static_cast<std::size_t>(line.row),
+                               (line.flags & kNextBuildsWorking) != 0));
     }
-    const auto kind = static_cast<long long>(known->second);
-    const auto statement = event.statement == kNone
-                               ? 0LL
-                               : static_cast<long long>(event.statement) + 1;
+    Numbers<LineField> fields;
+    fields[LineField::kind] = static_cast<long long>(known->second);
+    fields[LineField::chars] = static_cast<long long>(line.chars);
+    fields[LineField::statement] =
+        event.statement == kNone ? 0
+                                 : static_cast<long long>(event.statement) + 1;
+    if (event.isTrace()) {
+      fields[LineField::self] = static_cast<long long>(event.self);
+      fields[LineField::other] = static_cast<long long>(event.other);
+      fields[LineField::otherChars] = static_cast<long long>(line.otherChars);
+      fields[LineField::offset] = event.offset.value_or(0);
+      fields[LineField::subscripts] = event.subscripts;
+      fields[LineField::constSubscripts] = event.constSubscripts;
+      fields[LineField::pid] =
+          event.pid == model.mainPid ? 0 : static_cast<long long>(event.pid);
+    }
     out << (firstOne ? "" : ",\n");
     firstOne = false;
-    if (!event.isTrace()) {
-      numbers(out, std::array<long long, 4>{
-                       kind, 0, static_cast<long long>(line.chars), statement});
-      return;
-    }
-    numbers(out, std::array<long long, 10>{
-                     kind, static_cast<long long>(event.self),
-                     static_cast<long long>(line.chars), statement,
-                     static_cast<long long>(event.other),
-                     static_cast<long long>(line.otherChars),
-                     static_cast<long long>(event.offset.value_or(0)),
-                     static_cast<long long>(event.subscripts),
-                     static_cast<long long>(event.constSubscripts),
-                     event.pid == model.mainPid
-                         ? 0
-                         : static_cast<long long>(event.pid)});
+    fields.write(out);
   });
-  out << "],\n\"gaps\":[";
-  for (const auto &[index, number] : gaps) {
-    out << (&index == &gaps.front().first ? "[" : ",[") << index << ','
-        << number << ']';
-  }
-  out << "],\n\"strings\":[";
-  Table<std::string> stringKinds;
+}
+
+void PageDataWriter::writeStrings(std::ostream &out,
+                                  Table<std::string> &stringKinds) {
   // Strings alike in what their kind depends on share it.
   std::unordered_map<unsigned, std::size_t> stringKindOfKey;
   unsigned long long previous = 0;
@@ -538,36 +541,37 @@ void PageDataWriter::write(
     if (added) {
       known->second = stringKinds.indexOf(stringKindOf(life, string.placed));
     }
-    const std::size_t kindIndex = known->second;
     // The lines of its constructor and of its last line are those of its
     // first and last rows (the run's last line for a String never
-    // destroyed), so the last two fields are always left out.
-    numbers(out, std::array<long long, 7>{
-                     static_cast<long long>(life.number - previous),
-                     static_cast<long long>(life.column),
-                     static_cast<long long>(life.chartBuilt) -
-                         static_cast<long long>(built),
-                     static_cast<long long>(life.span()),
-                     static_cast<long long>(kindIndex),
-                     static_cast<long long>(textIndex(charsText(life.first))),
-                     static_cast<long long>(textIndex(charsText(life.last)))});
+    // destroyed), so the script finds them from the rows.
+    Numbers<StringField> fields;
+    fields[StringField::number] =
+        static_cast<long long>(life.number - previous);
+    fields[StringField::column] = static_cast<long long>(life.column);
+    fields[StringField::built] =
+        static_cast<long long>(life.chartBuilt) - static_cast<long long>(built);
+    fields[StringField::span] = static_cast<long long>(life.span());
+    fields[StringField::kind] = static_cast<long long>(known->second);
+    fields[StringField::first] =
+        static_cast<long long>(textIndex(charsText(life.first)));
+    fields[StringField::last] =
+        static_cast<long long>(textIndex(charsText(life.last)));
+    fields.write(out);
     previous = life.number;
     built = life.chartBuilt;
   });
-  out << "],\n\"kinds\":[";
-  for (const std::string *kind : kinds.values()) {
-    out << (kind == kinds.values().front() ? "" : ",\n") << *kind;
+}
+
+void PageDataWriter::writeAll(std::ostream &out,
+                              const Table<std::string> &table, bool quoted) {
+  for (const std::string *value : table.values()) {
+    out << (value == table.values().front() ? "" : ",\n");
+    if (quoted) {
+      writeJsonString(out, *value);
+    } else {
+      out << *value;
+    }
   }
-  out << "],\n\"stringKinds\":[";
-  for (const std::string *kind : stringKinds.values()) {
-    out << (kind == stringKinds.values().front() ? "" : ",\n") << *kind;
-  }
-  out << "],\n\"texts\":[";
-  for (const std::string *text : texts.values()) {
-    out << (text == texts.values().front() ? "" : ",\n");
-    writeJsonString(out, *text);
-  }
-  out << "]}</script>\n";
 }
 
 } // namespace viewer

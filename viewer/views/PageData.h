@@ -1,8 +1,9 @@
 // The run as data for the page's script, in the element
 // <script type="application/json" id="run">. This comment is the format's
 // one description; the script reads it and only places and steps what it
-// says: every sentence and what every mark means are decided here, by the
-// viewer's wording (Wording.h), and never in the script.
+// says: every sentence and what every mark means are decided by the
+// narration (narration/Narration.h) in the viewer's words (Wording.h), and
+// never in the script.
 //
 //   {"first": the first line's number,
 //    "rowsAtOnce": the most chart rows drawn at once; a longer chart is
@@ -10,6 +11,10 @@
 //    "widest": the widest row text, in terminal columns,
 //    "openEnded": whether some String was never destroyed (the chart then
 //                 ends with a row for them),
+//    "fields": {"line": [name...], "statement": [name...], "string":
+//               [name...]}, the names of the fields of a line, a
+//               statement and a String below, in their order: the script
+//               finds each field by its name,
 //    "words": {name: pattern}, the page's sentences (Wording's pageWords),
 //    "kinds": [kind...], what each kind of line says and draws:
 //       {"row": the chart row's pattern, or null for a line folded into
@@ -19,17 +24,21 @@
 //                 "self", "other" or "next" (the String the next row
 //                 builds) and class a marker's class ("built", ...),
 //        "arrows": [[from, to, class, title pattern]...],
+//        "notes": [[class, pattern]...], the line's own notes (a
+//                 destructor run as an exception unwinds),
 //        "alive": 1 where the line leaves its String alive with the
 //                 characters it shows, -1 where it destroys it, 0 else,
 //        "label": the row text's classes, "band": whether the row has the
 //                 grey band of the program's own output},
-//    "statements": [[place with "member of", place, source text, the id
-//                    of its line in the source panel, the path through
-//                    the program's own functions that led to it, or ""
-//                    where it is in the outermost of them]...],
+//    "statements": [[where: its place with "member of" (or after main),
+//                    place, source: its text, id: of its line in the
+//                    source panel, path: through the program's own
+//                    functions that led to it, or "" where it is in the
+//                    outermost of them, notes: [[class, text]...] the notes
+//                    of every line it caused (the library's work)]...],
 //    "lines": [line...], each line of the run as numbers: [kind, self,
-//             chars, statement + 1, other, other's chars, offset,
-//             subscripts, constant subscripts, pid], zeros at the end left
+//             chars, statement + 1, other, otherChars, offset,
+//             subscripts, constSubscripts, pid], zeros at the end left
 //             out; chars are indices into "texts" (a line of output's text
 //             is its chars), pid is 0 for the first process,
 //    "gaps": [[index, number]...], lines whose number is not one more than
@@ -40,22 +49,22 @@
 //        lifeline's classes, "never": the title of the mark of a String
 //        never destroyed, or ""},
 //    "strings": [string...], each String in the order of its number:
-//             [number less the one before's, column, first row less the
-//             one before's, rows lived, string kind, first characters,
-//             last characters, the line index of its constructor + 1 and
-//             of its last line + 1 where the rows do not tell them], zeros
-//             at the end left out,
+//             [number less the one before's, column, built: its first row
+//             less the one before's, span: the rows it lived, kind,
+//             first characters, last characters], zeros at the end left
+//             out; its first and last lines are those of its rows,
 //    "texts": [text...]}
 //
 // Patterns are filled as Wording.h says, with these values: {self},
 // {other}, {offset}, {subscripts}, {constSubscripts}, {pid} the line's
 // numbers; {chars}, {otherChars} its texts; {line} its number; {place} its
-// statement's first entry; {next} the String the next chart row builds;
+// statement's where; {next} the String the next chart row builds;
 // for a String, {n}, {first}, {last}, {place} (of its constructor's
 // statement), {from}, {to} (its first and last line's numbers) and {span}.
 #ifndef TRACED_STRING_VIEWER_PAGEDATA_H
 #define TRACED_STRING_VIEWER_PAGEDATA_H
 
+#include "model/Analyses.h"
 #include "model/Model.h"
 #include "views/SpillFile.h"
 
@@ -81,8 +90,8 @@ constexpr std::size_t kListed = 6;
 
 /// The page's data, gathered as the run's events come, one at a time: the
 /// facts that need more than one event (folded subscripts, the Strings'
-/// lives and columns, the copies a move could have avoided) are found as
-/// they come, as the model's analyses find them for the whole run. Each
+/// lives and columns, the copies a move could have avoided) are the
+/// model's analyses' (RunAnalysis), told as they are found. Each
 /// line and each String is kept in a temporary file as soon as it comes,
 /// and changed there when a later event tells more, so that the memory
 /// used does not grow with the length of the run: only the Strings alive,
@@ -91,7 +100,7 @@ class PageDataWriter {
 public:
   /// What the page's summary says, once the run has ended.
   struct Summary {
-    std::size_t chartRows = 0; ///< as Model::chartRows()
+    std::size_t chartRows = 0; ///< with one for the Strings never destroyed
     /// The first String of those that lived longest, or 0 for none.
     unsigned long long longestLived = 0;
     /// The short-lived Strings: the first kListed, and how many.
@@ -102,6 +111,14 @@ public:
     std::vector<std::string> avoidable;
     std::size_t avoidableCount = 0;
   };
+
+  PageDataWriter();
+  ~PageDataWriter() = default;
+  // The analysis tells this writer what it finds: it stays where it is.
+  PageDataWriter(const PageDataWriter &) = delete;
+  PageDataWriter &operator=(const PageDataWriter &) = delete;
+  PageDataWriter(PageDataWriter &&) = delete;
+  PageDataWriter &operator=(PageDataWriter &&) = delete;
 
   /// Adds the run's next event, as the model's builder makes it.
   void add(const Model &model, const Event &event);
@@ -162,55 +179,50 @@ private:
     bool destroyed = false;
     bool placed = false; ///< its constructor has a statement
   };
-  /// A String alive: its entry, and its life so far.
-  struct Alive {
-    std::size_t entry = 0;
-    StringLife life;
-    std::size_t builtStatement = kNone;
-  };
-  /// A copy or assignment from a String built in the same statement, not
-  /// yet judged: a move could have taken its source's buffer if the source
-  /// is destroyed in that statement, unused.
-  struct Candidate {
-    std::size_t line = 0; ///< its index
-    Event event;
-  };
-
   LineEntry lineOf(const Event &event, std::size_t row);
   static Event eventOf(const LineEntry &line);
   /// What the kind of \p line depends on, as one number.
   static std::uint64_t kindKey(const Model &model, const LineEntry &line);
   void endRow(const Model &model, const Event *next);
-  void traceLife(const Model &model, const Event &event, std::size_t row);
-  void judgeCopies(const Model &model, const Event &event, bool folded);
-  void keep(const Alive &alive);
+  void stringBuilt(const StringLife &life, const Event &event);
+  void keep(const StringLife &life);
+  void markAvoidable(std::size_t index, const Event &event);
   std::uint32_t charsIndex(const Chars &chars);
   StringLife lifeOf(const StringEntry &string) const;
   template <typename Each> void forEachString(Each each);
   std::string kindOf(const Model &model, const Event &event, std::size_t row,
                      bool nextBuildsWorking) const;
   std::string stringKindOf(const StringLife &life, bool placed) const;
+  void writeStatements(
+      std::ostream &out, const Model &model,
+      const std::function<std::string(const Statement &)> &sourceId);
+  void writeLines(std::ostream &out, const Model &model,
+                  Table<std::string> &kinds);
+  void writeStrings(std::ostream &out, Table<std::string> &stringKinds);
+  /// Writes \p table's values, one a line: as JSON strings where \p quoted,
+  /// else as they are (JSON already).
+  static void writeAll(std::ostream &out, const Table<std::string> &table,
+                       bool quoted);
   std::size_t textIndex(std::string text);
 
   SpillFile<LineEntry> lines;
   SpillFile<StringEntry> strings;
-  std::size_t rows = 0;      ///< chart rows so far
-  std::size_t rowLine = 0;   ///< the index of the last row's line
-  Event rowEvent;            ///< the last row, with its folded subscripts
+  /// The rows, the Strings' lives and the copies a move could have
+  /// avoided, as the model's analyses find them.
+  RunAnalysis analysis;
+  const Model *shownModel = nullptr; ///< the model of the event being added
+  /// The entry of each String alive, by number, and whether its
+  /// constructor has a statement.
+  std::unordered_map<unsigned long long, std::pair<std::size_t, bool>> entries;
   std::size_t firstLine = 1; ///< the first line's number
   std::size_t lastLine = 0;  ///< the last line's number
   std::vector<std::pair<std::size_t, std::size_t>> gaps;
   std::size_t widest = 0; ///< the widest row text, in columns
-  std::unordered_map<unsigned long long, Alive> living; ///< by number
-  std::set<std::size_t> freeColumns;
-  std::size_t columns = 0;
   /// Whether the Strings were built in the order of their numbers, each
   /// once, so that their entries are in the order the page lists them.
   bool inOrder = true;
   unsigned long long lastBuilt = 0;
-  bool openEnded = false;
   std::size_t longest = 0; ///< the most rows a String lived
-  std::unordered_map<unsigned long long, std::vector<Candidate>> candidates;
   std::map<std::size_t, std::string> firstAvoidable;
   Summary told;
   Table<std::string> texts; ///< the texts the lines and Strings show

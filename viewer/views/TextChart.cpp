@@ -1,5 +1,6 @@
 #include "views/TextChart.h"
 
+#include "narration/Marks.h"
 #include "text/Text.h"
 #include "views/Wording.h"
 
@@ -14,34 +15,32 @@ namespace {
 /// Rows longer than this put their subscript counts on a line of their own.
 constexpr std::size_t kPageWidth = 80;
 
-const char *const kKey =
-    "Lifetimes: a column for each String, from its number, where it is built,\n"
-    "down to x, where it is destroyed. = assigned to, + an operand of\n"
-    "operator+, o copied from, ? never destroyed. A column is used again\n"
-    "once its String is gone.\n";
-
-/// The mark of \p life in its column at \p event, its row \p row; \p
-/// charted: the event is a call of the process the chart shows.
-std::string markOf(const StringLife &life, const Event &event, bool charted,
-                   std::size_t row) {
+/// The glyph of \p life in its column at \p event, its row \p row, where
+/// the event puts \p marks (marksOf()): its number where it is built, x
+/// where it is destroyed, = assigned to, + an operand, o copied from.
+std::string markOf(const StringLife &life, const Event &event,
+                   const std::vector<MarkOn> &marks, std::size_t row) {
   if (row == life.chartBuilt) {
     return std::to_string(life.number);
   }
   if (row == life.chartEnded && life.destroyed) {
     return "x";
   }
-  if (charted) {
-    const bool self = event.self == life.number;
-    const bool other = event.other == life.number;
-    if ((self && event.selfRole() == Role::operand) ||
-        (other && event.otherRole() == Role::operand)) {
-      return "+";
+  for (const MarkOn &mark : marks) {
+    if ((mark.who == Who::self ? event.self : event.other) != life.number) {
+      continue;
     }
-    if (self && event.selfRole() == Role::assignedTo) {
+    switch (mark.mark) {
+    case Mark::assigned:
       return "=";
-    }
-    if (other) {
+    case Mark::operand:
+      return "+";
+    case Mark::source:
       return "o";
+    case Mark::built:
+    case Mark::copied:
+    case Mark::destroyed:
+      break;
     }
   }
   return "|";
@@ -66,7 +65,7 @@ public:
   }
 
   void draw(const std::string &ending) {
-    out << '\n' << rightAligned("line", lineWidth) << '\n';
+    out << '\n' << rightAligned(chartWords().line, lineWidth) << '\n';
     for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
       for (const StringLife *life : builtAt[row]) {
         holders[life->column] = life;
@@ -88,11 +87,13 @@ private:
   /// for each String that lives on after it.
   std::string marks(std::size_t row, bool between) const {
     const Event &event = model.events[model.chartEvents[row]];
+    const std::vector<MarkOn> marked =
+        between ? std::vector<MarkOn>() : marksOf(model, event);
     std::string text;
     for (const StringLife *life : holders) {
       std::string mark;
       if (life != nullptr && !between) {
-        mark = markOf(*life, event, model.charted(event), row);
+        mark = markOf(*life, event, marked, row);
       } else if (life != nullptr &&
                  (row < life->chartEnded || !life->destroyed)) {
         mark = "|";
@@ -134,10 +135,8 @@ private:
     for (const StringLife *life : holders) {
       text += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
     }
-    out << trimmedRight(
-               rightAligned("end", lineWidth) + "  " + text + never +
-               " never destroyed" +
-               (ending.empty() ? "" : "; the program ended: " + ending))
+    out << trimmedRight(rightAligned(chartWords().end, lineWidth) + "  " +
+                        text + neverDestroyedText(never, ending))
         << '\n';
   }
 
@@ -156,7 +155,7 @@ void printTextChart(std::ostream &out, const Model &model,
   if (model.kept == Keep::counts) {
     throw std::logic_error("the text chart needs the chart's rows");
   }
-  out << '\n' << kKey << '\n';
+  out << '\n' << chartKeyText() << '\n';
   for (const auto &[number, life] : model.strings) {
     std::string line = "  " + numberName(number) + " " + lifeText(life, "->");
     if (const Statement *built = model.statementOf(model.events[life.built])) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace viewer {
 
@@ -33,7 +34,7 @@ const char *const kProcessUnknownText = "(process unknown: not labelled)";
 } // namespace
 
 std::string numberName(unsigned long long number) {
-  return number == 0 ? "#?" : "#" + std::to_string(number);
+  return "#" + std::to_string(number);
 }
 
 std::string charsText(const Chars &chars, std::size_t shown) {
@@ -454,6 +455,18 @@ std::string_view meaningOf(Mark mark) {
   return {};
 }
 
+std::string_view arrowKindText(ArrowKind kind) {
+  switch (kind) {
+  case ArrowKind::copy:
+    return "copy";
+  case ArrowKind::assignment:
+    return "assignment";
+  case ArrowKind::concatenation:
+    return "concatenation";
+  }
+  return {};
+}
+
 std::string arrowPattern(const Arrow &arrow) {
   const auto slot = [](Who who) {
     switch (who) {
@@ -467,7 +480,7 @@ std::string arrowPattern(const Arrow &arrow) {
     return "";
   };
   return std::string(slot(arrow.from)) + " → " + slot(arrow.to) + " (" +
-         std::string(arrow.kind) + ")" +
+         std::string(arrowKindText(arrow.kind)) + ")" +
          (arrow.avoidable ? "; a move could have taken the source's buffer"
                           : "");
 }
@@ -486,7 +499,6 @@ const std::vector<PageWord> &pageWords() {
       {"neverDestroyed", "#{n} was never destroyed"},
       {"string", "#{n}"},
       {"lines", "{from}–{to}"},
-      {"click", "Click a String to mark it."},
   };
   return words;
 }
@@ -515,6 +527,85 @@ const std::vector<PageWord> &predictWords() {
       {"none", "No statement of the program's own code to predict."},
   };
   return words;
+}
+
+const PageSentences &pageSentences() {
+  static const PageSentences words{
+      "Lifetimes: {title}",
+      "Lifetimes of the Strings in {title}",
+      "Longest-lived: {string}.",
+      "Short-lived, destroyed within {rows} rows of being built, named locals "
+      "included (dashed lifelines): {list}.",
+      "Copies a move could have avoided, since their source was built in the "
+      "same statement and destroyed right after, unused (dashed arrows): "
+      "{list}.",
+      "The chart has {rows} rows, more than the page holds at once as "
+      "drawings: the page draws the rows in view as it scrolls, and the table "
+      "lists the Strings alive in them.",
+      "Click a String to mark it.",
+      "← previous",
+      "next →",
+      "Step through the run with the buttons or the arrow keys; click a row or "
+      "a source line to go there.",
+      "Line 1.",
+      {"String", "characters", "built at", "lines", "lived (rows)", "notes"},
+  };
+  return words;
+}
+
+std::string lineItemText(std::size_t line, const std::string &text) {
+  return "line " + std::to_string(line) + ": " + text;
+}
+
+std::string listText(const std::vector<std::string> &items, std::size_t total) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == total ? " and " : ", ") + items[i];
+  }
+  if (total > items.size()) {
+    text += " and " + std::to_string(total - items.size()) + " more";
+  }
+  return text;
+}
+
+std::string_view chartKeyText() {
+  return "Lifetimes: a column for each String, from its number, where it is "
+         "built,\n"
+         "down to x, where it is destroyed. = assigned to, + an operand of\n"
+         "operator+, o copied from, ? never destroyed. A column is used again\n"
+         "once its String is gone.\n";
+}
+
+const ChartWords &chartWords() {
+  static const ChartWords words{"line", "end"};
+  return words;
+}
+
+std::string neverDestroyedText(const std::string &list,
+                               const std::string &ending) {
+  return list + " never destroyed" +
+         (ending.empty() ? "" : "; the program ended: " + ending);
+}
+
+std::string endingText(const Ending &ending) {
+  if (!ending.signalled) {
+    return "exit status " + std::to_string(ending.code);
+  }
+  return "killed by " + signalText(ending.code);
+}
+
+std::string signalText(int signal) {
+  std::string text = "signal " + std::to_string(signal);
+  if (const char *name = strsignal(signal); name != nullptr) {
+    text += std::string(" (") + name + ")";
+  }
+  return text;
+}
+
+std::string otherProcessesText(std::size_t count) {
+  return std::to_string(count) +
+         " other process(es) wrote records: their lines are marked with "
+         "their pid, and the charts show the first process's Strings only";
 }
 
 std::string runHeading(Side side, const std::string &title,

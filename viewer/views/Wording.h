@@ -12,7 +12,8 @@
 
 #include "compare/Comparison.h"
 #include "model/Model.h"
-#include "views/Marks.h"
+#include "narration/Marks.h"
+#include "run/Waiting.h"
 
 #include <cstddef>
 #include <string>
@@ -43,29 +44,37 @@ constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 /// (its characters when built and at the end), {place} (where it was
 /// built), {from}, {to} (the lines of its first and last event) and {span}
 /// (the rows it lived).
-/// Fills \p pattern's slots with \p value(name); text outside the braces
-/// is kept as it is.
+/// Fills \p pattern's slots with \p value(name): a slot is a name of
+/// letters in braces; braces around anything else are kept as they are.
+/// The page's script fills its patterns by the same rule (page/fill.js),
+/// and one table of cases tests both.
 template <typename Value>
 std::string fill(std::string_view pattern, const Value &value) {
+  const auto isLetter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
   std::string text;
   text.reserve(pattern.size() + 16);
-  for (std::size_t i = 0; i < pattern.size();) {
-    const std::size_t open = pattern.find('{', i);
-    const std::size_t close = open == std::string_view::npos
-                                  ? std::string_view::npos
-                                  : pattern.find('}', open);
-    if (close == std::string_view::npos) {
-      text.append(pattern.substr(i));
-      break;
+  std::size_t i = 0;
+  for (std::size_t open = pattern.find('{'); open != std::string_view::npos;
+       open = pattern.find('{', open + 1)) {
+    std::size_t close = open + 1;
+    while (close < pattern.size() && isLetter(pattern[close])) {
+      ++close;
+    }
+    if (close == open + 1 || close == pattern.size() || pattern[close] != '}') {
+      continue;
     }
     text.append(pattern.substr(i, open - i));
     text.append(value(pattern.substr(open + 1, close - open - 1)));
     i = close + 1;
+    open = close;
   }
+  text.append(pattern.substr(i));
   return text;
 }
 
-/// "#3", or "#?" for a String the records never saw built.
+/// "#3": a String the records saw built, by its number.
 std::string numberName(unsigned long long number);
 
 /// A String's characters as a description shows them: "aaa" in quotes.
@@ -188,6 +197,9 @@ std::string notesText(const StringLife &life, bool longest);
 /// What a mark means, in the page's key: "built as a copy".
 std::string_view meaningOf(Mark mark);
 
+/// What an arrow of \p kind shows, in its title: "copy", "assignment".
+std::string_view arrowKindText(ArrowKind kind);
+
 /// The title of an arrow: `#{other} → #{self} (copy)`, and why a move
 /// could have avoided it.
 std::string arrowPattern(const Arrow &arrow);
@@ -207,6 +219,57 @@ const std::vector<PageWord> &pageWords();
 /// four counts, each guess judged ({name}, {guess}, {count}), and the
 /// score ({right}, {asked}).
 const std::vector<PageWord> &predictWords();
+/// The words of the page outside any event's pattern: its title and
+/// heading, the sentences of its summary, its buttons and the headings of
+/// its table. Patterns: {title} the run's name, {string} a String's
+/// number, {rows} a count of rows, {list} a listing (listText()).
+struct PageSentences {
+  std::string_view title;        ///< the window's title
+  std::string_view heading;      ///< the page's heading
+  std::string_view longestLived; ///< "Longest-lived: {string}."
+  std::string_view shortLived;   ///< the short-lived Strings, {rows} {list}
+  std::string_view avoidable;    ///< the copies a move could have avoided
+  std::string_view drawnInView;  ///< a chart of {rows} drawn as it scrolls
+  std::string_view click;        ///< the key's last word
+  std::string_view previous;     ///< the buttons
+  std::string_view next;
+  std::string_view stepping;  ///< how to step
+  std::string_view firstStep; ///< the step panel before the script runs
+  std::vector<std::string_view> columns; ///< the table's headings
+};
+const PageSentences &pageSentences();
+
+/// An item of a listing that names a line: "line 16: {text}".
+std::string lineItemText(std::size_t line, const std::string &text);
+
+/// A listing as a sentence says it: "#1, #2 and #3", the first \p items of
+/// \p total, and " and N more" for the rest.
+std::string listText(const std::vector<std::string> &items, std::size_t total);
+
+/// The text chart's key, over its list of Strings.
+std::string_view chartKeyText();
+
+/// The text chart's column of line numbers: its heading, and the label of
+/// its last row, for the Strings never destroyed.
+struct ChartWords {
+  std::string_view line;
+  std::string_view end;
+};
+const ChartWords &chartWords();
+
+/// The text chart's last row, for Strings never destroyed: `{list} never
+/// destroyed`, and how the program ended where \p ending says it.
+std::string neverDestroyedText(const std::string &list,
+                               const std::string &ending);
+
+/// How a program ended: "exit status 0", "killed by signal 6 (Aborted)".
+std::string endingText(const Ending &ending);
+
+/// "signal 6 (Aborted)": a signal's number and what the system calls it.
+std::string signalText(int signal);
+
+/// Said when processes other than the first wrote records.
+std::string otherProcessesText(std::size_t count);
 
 // Two runs side by side (see compare/Comparison.h).
 

@@ -95,17 +95,36 @@ constexpr bool isSubscript(Member member) {
 }
 
 namespace detail {
-/// Whether the table lists every member once, in the enumeration's order.
+/// Whether each row of the table is at its member's place in the
+/// enumeration. (A member left out of the table is caught where the viewer
+/// names each member in a switch without a default, and by its test of
+/// every member.)
 constexpr bool tableInOrder() {
   for (std::size_t i = 0; i < kMemberCount; ++i) {
     if (static_cast<std::size_t>(kMembers[i].member) != i) {
       return false;
     }
   }
-  return static_cast<std::size_t>(Member::concatenation) + 1 == kMemberCount;
+  return true;
+}
+/// Whether every row names its member in the records and its trace line,
+/// each ending in a line feed.
+constexpr bool rowsFilledIn() {
+  for (std::size_t i = 0; i < kMemberCount; ++i) {
+    const std::string_view line = kMembers[i].traceLine;
+    if (kMembers[i].recordName.empty() || line.empty() || line.back() != '\n') {
+      return false;
+    }
+  }
+  return true;
 }
 } // namespace detail
-static_assert(detail::tableInOrder());
+static_assert(detail::tableInOrder(),
+              "kMembers must list the members in the order of the "
+              "enumeration Member, each once, at its own place");
+static_assert(detail::rowsFilledIn(),
+              "each row of kMembers needs its record name and its trace "
+              "line, ending in a line feed");
 
 } // namespace traced_string::records
 

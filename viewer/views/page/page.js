@@ -1,6 +1,6 @@
 // The page's behaviour: the key's marks, marking a String, drawing the
-// chart and stepping through the run. The page's script is dom.js, run.js,
-// chart.js, steps.js and this file, in that order, in one function of
+// chart and stepping through the run. The page's script is dom.js, fill.js,
+// run.js, chart.js, steps.js and this file, in that order, in one function of
 // their own (Embed.cmake puts them together).
 
 // The key's marks.

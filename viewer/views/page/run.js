@@ -2,7 +2,7 @@
 // viewer/views/PageData.h describes): its lines and their rows, its
 // Strings, and the patterns every sentence is filled from, with their
 // values. Every sentence and what every mark means come from the data: the
-// script only fills in patterns, places shapes and steps.
+// script only fills in patterns (fill.js), places shapes and steps.
 var run = JSON.parse(document.getElementById('run').textContent);
 var lines = run.lines;
 var texts = run.texts;
@@ -10,16 +10,23 @@ var kinds = run.kinds;
 var words = run.words;
 var statements = run.statements;
 
-// Fills the {slots} of a pattern with value(name).
-function fill(pattern, value) {
-  return pattern.replace(/\{([A-Za-z]+)\}/g, function (slot, name) { return String(value(name)); });
-}
 function values(object) { return function (name) { return object[name]; }; }
 
-function field(line, k) { return line[k] || 0; }
-function kindOf(i) { return kinds[lines[i][0]]; }
-function self(i) { return field(lines[i], 1); }
-function statementOf(i) { return field(lines[i], 3) - 1; }
+// The position of each field of a line, a statement and a String, by the
+// name the data gives it.
+function positions(names) {
+  var at = {};
+  names.forEach(function (name, k) { at[name] = k; });
+  return at;
+}
+var LINE = positions(run.fields.line);
+var STATEMENT = positions(run.fields.statement);
+var STRING = positions(run.fields.string);
+
+function field(entry, k) { return entry[k] || 0; }
+function kindOf(i) { return kinds[lines[i][LINE.kind]]; }
+function self(i) { return field(lines[i], LINE.self); }
+function statementOf(i) { return field(lines[i], LINE.statement) - 1; }
 
 // Each line's number, each line's row in the chart, and each row's line.
 var lineNumbers = new Float64Array(lines.length);
@@ -53,18 +60,12 @@ function lineValues(i) {
   var line = lines[i];
   return function (name) {
     switch (name) {
-      case 'self': return field(line, 1);
-      case 'chars': return texts[field(line, 2)];
-      case 'other': return field(line, 4);
-      case 'otherChars': return texts[field(line, 5)];
-      case 'offset': return field(line, 6);
-      case 'subscripts': return field(line, 7);
-      case 'constSubscripts': return field(line, 8);
-      case 'pid': return field(line, 9);
+      case 'chars':
+      case 'otherChars': return texts[field(line, LINE[name])];
       case 'line': return lineNumbers[i];
-      case 'place': return statementOf(i) >= 0 ? statements[statementOf(i)][0] : '';
+      case 'place': return statementOf(i) >= 0 ? statements[statementOf(i)][STATEMENT.where] : '';
       case 'next': return builtByRow(rowOf[i] + 1);
-      default: return '';
+      default: return name in LINE ? field(line, LINE[name]) : undefined;
     }
   };
 }
@@ -79,17 +80,17 @@ var columns = 0;
   var number = 0;
   var built = 0;
   run.strings.forEach(function (entry) {
-    number += entry[0];
-    built += entry[2] || 0;
-    var kind = run.stringKinds[entry[4] || 0];
+    number += entry[STRING.number];
+    built += field(entry, STRING.built);
+    var kind = run.stringKinds[field(entry, STRING.kind)];
     var destroyed = kind.never === '';
-    var ended = built + (entry[3] || 0);
+    var ended = built + field(entry, STRING.span);
     var life = {
-      number: number, column: entry[1] || 0, built: built, ended: ended,
+      number: number, column: field(entry, STRING.column), built: built, ended: ended,
       last: destroyed ? ended : rowCount - 1, kind: kind,
-      first: texts[entry[5] || 0], lastChars: texts[entry[6] || 0],
-      builtLine: entry[7] ? entry[7] - 1 : chartLines[built],
-      endedLine: entry[8] ? entry[8] - 1 : (destroyed ? chartLines[ended] : lines.length - 1)
+      first: texts[field(entry, STRING.first)], lastChars: texts[field(entry, STRING.last)],
+      builtLine: chartLines[built],
+      endedLine: destroyed ? chartLines[ended] : lines.length - 1
     };
     columns = Math.max(columns, life.column + 1);
     strings.push(life);
@@ -105,12 +106,12 @@ function stringValues(life) {
       case 'last': return life.lastChars;
       case 'place': {
         var k = statementOf(life.builtLine);
-        return k >= 0 ? statements[k][1] : '';
+        return k >= 0 ? statements[k][STATEMENT.place] : '';
       }
       case 'from': return lineNumbers[life.builtLine];
       case 'to': return lineNumbers[life.endedLine];
       case 'span': return life.ended - life.built;
-      default: return '';
+      default: return undefined;
     }
   };
 }

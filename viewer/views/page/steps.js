@@ -42,15 +42,23 @@ function stepThrough(drawing) {
     var statement = k >= 0 ? statements[k] : null;
     var where = element('p', 'statement');
     if (statement) {
-      where.appendChild(document.createTextNode(statement[0] + '  '));
-      where.appendChild(element('code', '', statement[2]));
+      where.appendChild(document.createTextNode(statement[STATEMENT.where] + '  '));
+      where.appendChild(element('code', '', statement[STATEMENT.source]));
     } else {
       where.textContent = kindOf(i).band ? words.ownOutput : words.noStatement;
     }
     now.appendChild(where);
-    if (statement && statement[4]) {
-      now.appendChild(element('p', 'path', statement[4]));
+    if (statement && statement[STATEMENT.path]) {
+      now.appendChild(element('p', 'path', statement[STATEMENT.path]));
     }
+    // The notes the terminal gives with this line: its statement's, as
+    // texts, then its own, as patterns.
+    (statement ? statement[STATEMENT.notes] : []).forEach(function (note) {
+      now.appendChild(element('p', 'note ' + note[0], note[1]));
+    });
+    kindOf(i).notes.forEach(function (note) {
+      now.appendChild(element('p', 'note ' + note[0], fill(note[1], lineValues(i))));
+    });
     var numbers = Array.from(alive.keys()).sort(function (a, b) { return a - b; });
     var names = numbers.slice(0, NAMED_ALIVE).map(function (n) {
       return fill(words.aliveString, values({ n: n, chars: alive.get(n) }));
@@ -64,7 +72,7 @@ function stepThrough(drawing) {
 
     document.querySelectorAll('.src.current').forEach(function (e) { e.classList.remove('current'); });
     if (statement) {
-      var source = document.getElementById(statement[3]);
+      var source = document.getElementById(statement[STATEMENT.id]);
       if (source) {
         source.classList.add('current');
         source.scrollIntoView({ block: 'nearest' });

@@ -1,8 +1,8 @@
 // What each event marks on the lifelines of the Strings it involves, and
 // the arrows it draws between them: decided here once, from the roles the
 // records' table gives each member, for the text chart and the page alike.
-#ifndef TRACED_STRING_VIEWER_MARKS_H
-#define TRACED_STRING_VIEWER_MARKS_H
+#ifndef TRACED_STRING_VIEWER_NARRATION_MARKS_H
+#define TRACED_STRING_VIEWER_NARRATION_MARKS_H
 
 #include "model/Model.h"
 
@@ -28,16 +28,23 @@ struct MarkOn {
   Mark mark;
 };
 
+/// What an arrow shows: a copy, an assignment, or an operand going into
+/// operator+'s working String.
+enum class ArrowKind { copy, assignment, concatenation };
+
 /// An arrow between two Strings' lifelines.
 struct Arrow {
   Who from;
   Who to;
-  std::string_view kind; ///< "copy", "assignment" or "concatenation"
-  bool avoidable;        ///< a move could have taken the source's buffer
+  ArrowKind kind;
+  bool avoidable; ///< a move could have taken the source's buffer
 };
 
 /// The page's class of \p mark: "built", "copied", ...
 std::string_view classOf(Mark mark);
+
+/// The page's class of an arrow of \p kind: "copy", "assignment", ...
+std::string_view classOf(ArrowKind kind);
 
 /// The marks \p event puts on lifelines: on the other String first, then
 /// on its own; none for reads, or for an event the charts do not draw.
@@ -59,4 +66,4 @@ std::vector<Arrow> arrowsOf(const Model &model, const Event &event,
 
 } // namespace viewer
 
-#endif // TRACED_STRING_VIEWER_MARKS_H
+#endif // TRACED_STRING_VIEWER_NARRATION_MARKS_H

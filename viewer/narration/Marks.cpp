@@ -1,4 +1,4 @@
-#include "views/Marks.h"
+#include "narration/Marks.h"
 
 #include <optional>
 
@@ -46,6 +46,18 @@ std::string_view classOf(Mark mark) {
   return {};
 }
 
+std::string_view classOf(ArrowKind kind) {
+  switch (kind) {
+  case ArrowKind::copy:
+    return "copy";
+  case ArrowKind::assignment:
+    return "assignment";
+  case ArrowKind::concatenation:
+    return "concatenation";
+  }
+  return {};
+}
+
 std::vector<MarkOn> marksOf(const Model &model, const Event &event) {
   std::vector<MarkOn> marks;
   if (!model.charted(event)) {
@@ -85,15 +97,16 @@ std::vector<Arrow> arrowsOf(const Model &model, const Event &event,
   if (event.otherRole() == Role::operand) {
     // The operands go into the working String that the next row builds.
     if (nextBuildsWorking) {
-      arrows.push_back({Who::self, Who::next, "concatenation", false});
-      arrows.push_back({Who::other, Who::next, "concatenation", false});
+      arrows.push_back({Who::self, Who::next, ArrowKind::concatenation, false});
+      arrows.push_back(
+          {Who::other, Who::next, ArrowKind::concatenation, false});
     }
     return arrows;
   }
-  arrows.push_back(
-      {Who::other, Who::self,
-       event.selfRole() == Role::assignedTo ? "assignment" : "copy",
-       event.avoidable});
+  arrows.push_back({Who::other, Who::self,
+                    event.selfRole() == Role::assignedTo ? ArrowKind::assignment
+                                                         : ArrowKind::copy,
+                    event.avoidable});
   return arrows;
 }
 

@@ -1,0 +1,255 @@
+// Every sentence the viewer says, of every kind of event, String, statement
+// and run, as one table written to the standard output: the test
+// `sentences` compares it with tests/expected/sentences.txt, which
+// tools/regenerate-expected.py rewrites after a change of wording. The
+// other tests of the viewer's parts check structure (kinds, numbers,
+// roles, statements) and leave the English to this table.
+#include "HandBuiltRuns.h"
+#include "model/Analyses.h"
+#include "narration/Narration.h"
+#include "views/Wording.h"
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace viewer;
+using namespace viewer::handbuilt;
+
+/// Prints \p name, then each of \p lines indented under it (a line of
+/// several, each).
+void row(const std::string &name, const std::vector<std::string> &lines) {
+  std::cout << name << '\n';
+  for (const std::string &text : lines) {
+    std::string line;
+    for (const char c : text + "\n") {
+      if (c == '\n') {
+        std::cout << (line.empty() ? "" : "    " + line) << '\n';
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+  }
+}
+
+/// \p each of \p items, a line each.
+template <typename Items, typename Each>
+std::vector<std::string> linesOf(const Items &items, Each each) {
+  std::vector<std::string> lines(std::size(items));
+  std::transform(std::begin(items), std::end(items), lines.begin(), each);
+  return lines;
+}
+
+/// Lines \p more after \p lines.
+std::vector<std::string> joined(std::vector<std::string> lines,
+                                const std::vector<std::string> &more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+std::string noteLine(const Note &note) {
+  return std::string(classOf(note.kind)) + ": " + note.text;
+}
+
+std::string filled(const Model &model, const Event &event,
+                   const std::string &pattern) {
+  return fill(pattern, [&](std::string_view slot) {
+    return slotValue(model, event, slot);
+  });
+}
+
+/// What every view says of the last event of \p records.
+void event(const std::string &name, const std::vector<Record> &records,
+           std::vector<std::optional<Statement>> statements = {},
+           const std::string &output = "") {
+  const EventsAsTheyCome run =
+      eventsOf(records, output.empty() ? printed(records) : output,
+               std::move(statements));
+  const Model &model = run.model;
+  const Event &last = run.events.back();
+  const bool folded = run.events.size() > 1 &&
+                      foldsInto(last, run.events[run.events.size() - 2]);
+  const Narration said = narrate(model, last, folded, false);
+  const std::vector<std::string> lines = {
+      "trace: " + traceText(model, last), "chart: " + chartText(model, last),
+      "row: " + (said.row ? filled(model, last, *said.row) : "(folded)"),
+      "step: " + filled(model, last, said.step),
+      "title: " + filled(model, last, said.title)};
+  row(name, joined(joined(lines, linesOf(said.notes, noteLine)),
+                   linesOf(said.arrows, [&](const Arrow &arrow) {
+                     return "arrow: " +
+                            filled(model, last, arrowPattern(arrow));
+                   })));
+}
+
+void events() {
+  std::cout << "== events\n";
+  // Each member's call on #1 "a" or #3, with #2 "b" as the other String.
+  const Record built = call(Member::constructor, 1, "a");
+  const Record other = call(Member::constructor, 2, "b");
+  for (const auto &format : traced_string::records::kMembers) {
+    Record last = call(format.member, isConstructor(format.member) ? 3 : 1,
+                       format.self == Role::built ? "c" : "a",
+                       format.other == Role::none ? 0 : 2);
+    if (format.other == Role::operand) {
+      last = plus(1, "a", 2, "b");
+    }
+    event(std::string(nameOf(format.member)), {built, other, last});
+  }
+  event("a String not known", {call(Member::constructor, 0, "x")});
+  event("an offset of 0", {subscript(1, "ab", 0)});
+  event("no offset", {subscript(1, "ab", std::nullopt)});
+  event("assigned from itself", {call(Member::constructor, 1, "s"),
+                                 call(Member::assignment, 1, "s", 1)});
+  event("another process", {call(Member::constructor, 1, "a"),
+                            from(8, call(Member::destructor, 2, "b"))});
+  event("operator+", {plus(1, "a", 2, "b")});
+  Record unwinding = call(Member::destructor, 1, "a");
+  unwinding.unwinding = true;
+  event("a destructor as an exception unwinds", {built, unwinding});
+  const std::vector<Record> notPrinted = {built,
+                                          call(Member::destructor, 1, "a")};
+  event("a line never printed", notPrinted, {},
+        std::string(formatOf(Member::constructor).traceLine));
+  Statement placed = at(5);
+  placed.memberOf = "Person";
+  event("at a statement", {call(Member::constructor, 1, "a")}, {placed});
+  event("the program's own output, cut by a trace line", {built}, {},
+        "out" + printed({built}) + "put\n");
+  const std::vector<Record> copies = {
+      call(Member::constructor, 1, "tmp"),
+      call(Member::copy_constructor, 2, "tmp", 1)};
+  event("a copy", copies, {at(5), at(5)});
+  std::vector<Record> folded = copies;
+  folded.push_back(call(Member::subscript, 2, "tmp"));
+  folded.push_back(call(Member::const_subscript, 1, "tmp"));
+  const Model model = modelOf(folded, printed(folded));
+  row("subscripts folded", {"row: " + rowPattern(model, model.events[1]),
+                            "folded: " + foldedSubscripts(model.events[1])});
+}
+
+void statements() {
+  std::cout << "== statements\n";
+  Statement statement = at(16);
+  statement.function = "Dog::clone() const";
+  statement.callers = {{"zoo.cpp", 28, "main"}, {"mine.cpp", 3, "g(int)"}};
+  const StatementNarration said = narrateStatement(statement);
+  row("a statement with callers",
+      {"where: " + said.where, "callers: " + said.callers,
+       "path: " + said.path});
+  Statement afterMain;
+  afterMain.afterMain = true;
+  row("after main", {"where: " + narrateStatement(afterMain).where});
+  const LibraryWork works[] = {
+      LibraryWork::growthCopies,   LibraryWork::growthDestroys,
+      LibraryWork::ownCopy,        LibraryWork::shifting,
+      LibraryWork::sorting,        LibraryWork::swapping,
+      LibraryWork::functionObject, LibraryWork::optional,
+      LibraryWork::mapNode,        LibraryWork::containerDestroyed,
+      LibraryWork::other};
+  row("the library's work", linesOf(works, [](LibraryWork work) {
+        Statement inLibrary = at(3);
+        inLibrary.library = {work, "std::vector::push_back"};
+        return noteLine(narrateStatement(inLibrary).notes.at(0));
+      }));
+  row("no statement", {std::string(noStatementText())});
+}
+
+void strings() {
+  std::cout << "== Strings\n";
+  StringLife life;
+  life.number = 1;
+  life.first = {"a", 1};
+  life.last = {"ab", 2};
+  StringLife open = life;
+  open.last = life.first;
+  life.destroyed = true;
+  row("a String", {lifelinePattern(life, true), lifePattern(life),
+                   lifeText(life, "->"), notesText(life, true)});
+  row("a String never destroyed", {lifelinePattern(open, false),
+                                   lifePattern(open), notesText(open, false)});
+  row("its number", {numberName(3)});
+}
+
+void runs() {
+  std::cout << "== runs\n";
+  const std::vector<Record> one = {call(Member::constructor, 1, "a")};
+  const std::vector<Record> two = {call(Member::constructor, 1, "a"),
+                                   call(Member::destructor, 1, "a")};
+  const std::vector<Record> unprinted = {call(Member::constructor, 1, "a"),
+                                         call(Member::destructor, 1, "a")};
+  row("counts", {countsText(modelOf(one, printed(one))),
+                 countsText(modelOf(two, printed(two))),
+                 countsText(modelOf(unprinted, printed(one)))});
+  row("endings", {endingText({false, 0}), endingText({true, SIGABRT})});
+  row("other processes", {otherProcessesText(2)});
+  row("listings", {lineItemText(16, "#5 copied"), listText({"#1"}, 1),
+                   listText({"#1", "#2", "#3"}, 3), listText({"#1", "#2"}, 8)});
+  row("chart", {std::string(chartKeyText()), neverDestroyedText("#1, #2", ""),
+                neverDestroyedText("#1", endingText({true, SIGABRT})),
+                std::string(chartWords().line), std::string(chartWords().end)});
+}
+
+void page() {
+  std::cout << "== the page\n";
+  row("marks", linesOf(kMarks, [](Mark mark) {
+        return std::string(classOf(mark)) + ": " + std::string(meaningOf(mark));
+      }));
+  const Arrow arrows[] = {
+      {Who::other, Who::self, ArrowKind::copy, false},
+      {Who::other, Who::self, ArrowKind::assignment, false},
+      {Who::other, Who::self, ArrowKind::concatenation, false},
+      {Who::other, Who::self, ArrowKind::copy, true}};
+  row("arrows", linesOf(arrows, arrowPattern));
+  row("words", linesOf(pageWords(), [](const PageWord &word) {
+        return std::string(word.name) + ": " + std::string(word.pattern);
+      }));
+  const PageSentences &sentences = pageSentences();
+  const std::vector<std::string> said = {
+      std::string(sentences.title),        std::string(sentences.heading),
+      std::string(sentences.longestLived), std::string(sentences.shortLived),
+      std::string(sentences.avoidable),    std::string(sentences.drawnInView),
+      std::string(sentences.click),        std::string(sentences.previous),
+      std::string(sentences.next),         std::string(sentences.stepping),
+      std::string(sentences.firstStep)};
+  row("sentences",
+      joined(said, linesOf(sentences.columns, [](std::string_view column) {
+               return "column: " + std::string(column);
+             })));
+}
+
+void compare() {
+  std::cout << "== two runs\n";
+  const ComparePageWords &words = comparePageWords();
+  row("headings", {runHeading(Side::first, "a", "exit status 0"),
+                   runHeading(Side::second, "b", "")});
+  row("notes",
+      {std::string(noCommonStatementText()), std::string(elsewhereText())});
+  Comparison same;
+  Comparison differs;
+  differs.counts[Member::copy_constructor] = {4, 2};
+  differs.outputSame = false;
+  row("differences", {differencesText(same), differencesText(differs)});
+  row("the compare page",
+      {std::string(words.previous), std::string(words.next),
+       std::string(words.firstColumn), std::string(words.secondColumn),
+       std::string(words.step)});
+}
+
+} // namespace
+
+int main() {
+  events();
+  statements();
+  strings();
+  runs();
+  page();
+  compare();
+  return 0;
+}
