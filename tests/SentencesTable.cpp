@@ -147,17 +147,30 @@ void statements() {
   afterMain.afterMain = true;
   row("after main", {"where: " + narrateStatement(afterMain).where});
   const LibraryWork works[] = {
-      LibraryWork::growthCopies,   LibraryWork::growthDestroys,
-      LibraryWork::ownCopy,        LibraryWork::shifting,
-      LibraryWork::sorting,        LibraryWork::swapping,
-      LibraryWork::functionObject, LibraryWork::optional,
-      LibraryWork::mapNode,        LibraryWork::containerDestroyed,
-      LibraryWork::other};
-  row("the library's work", linesOf(works, [](LibraryWork work) {
-        Statement inLibrary = at(3);
-        inLibrary.library = {work, "std::vector::push_back"};
-        return noteLine(narrateStatement(inLibrary).notes.at(0));
-      }));
+      LibraryWork::growthCopies, LibraryWork::growthDestroys,
+      LibraryWork::ownCopy,      LibraryWork::builtInPlace,
+      LibraryWork::shifting,     LibraryWork::removing,
+      LibraryWork::releasing,    LibraryWork::replacing,
+      LibraryWork::copying,      LibraryWork::destroyed,
+      LibraryWork::assigning,    LibraryWork::sortCopies,
+      LibraryWork::sortAssigns,  LibraryWork::sortDestroys,
+      LibraryWork::swapCopies,   LibraryWork::swapAssigns,
+      LibraryWork::swapDestroys, LibraryWork::algorithmAssigns,
+      LibraryWork::threadCopies, LibraryWork::other};
+  // Each for a container's function and for a holder's.
+  const LibraryCall calls[] = {
+      {LibraryWork::none, "std::vector::push_back", false},
+      {LibraryWork::none, "std::optional", true}};
+  std::vector<std::string> notes;
+  for (const LibraryCall &call : calls) {
+    for (const LibraryWork work : works) {
+      Statement inLibrary = at(3);
+      inLibrary.library = call;
+      inLibrary.library.work = work;
+      notes.push_back(noteLine(narrateStatement(inLibrary).notes.at(0)));
+    }
+  }
+  row("the library's work", notes);
   row("no statement", {std::string(noStatementText())});
 }
 
