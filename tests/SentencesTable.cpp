@@ -146,29 +146,37 @@ void statements() {
   Statement afterMain;
   afterMain.afterMain = true;
   row("after main", {"where: " + narrateStatement(afterMain).where});
-  const LibraryWork works[] = {
-      LibraryWork::growthCopies, LibraryWork::growthDestroys,
-      LibraryWork::ownCopy,      LibraryWork::builtInPlace,
-      LibraryWork::shifting,     LibraryWork::removing,
-      LibraryWork::releasing,    LibraryWork::replacing,
-      LibraryWork::copying,      LibraryWork::destroyed,
-      LibraryWork::assigning,    LibraryWork::sortCopies,
-      LibraryWork::sortAssigns,  LibraryWork::sortDestroys,
-      LibraryWork::swapCopies,   LibraryWork::swapAssigns,
-      LibraryWork::swapDestroys, LibraryWork::algorithmAssigns,
-      LibraryWork::threadCopies, LibraryWork::other};
-  // Each for a container's function and for a holder's.
+  // Each kind of work, with a function it is told of.
   const LibraryCall calls[] = {
-      {LibraryWork::none, "std::vector::push_back", false},
-      {LibraryWork::none, "std::optional", true}};
+      {LibraryWork::growthCopies, "std::vector::push_back", false},
+      {LibraryWork::growthDestroys, "std::vector::push_back", false},
+      {LibraryWork::ownCopy, "std::vector::push_back", false},
+      {LibraryWork::builtInPlace, "std::vector::emplace_back", false},
+      {LibraryWork::shifting, "std::vector::erase", false},
+      {LibraryWork::removing, "std::list::pop_back", false},
+      {LibraryWork::releasing, "std::optional::reset", true},
+      {LibraryWork::replacing, "std::variant::emplace", true},
+      {LibraryWork::copying, "std::pair", false},
+      {LibraryWork::copying, "std::any", true},
+      {LibraryWork::destroyed, "std::map", false},
+      {LibraryWork::destroyed, "std::function", true},
+      {LibraryWork::assigning, "std::vector::operator=", false},
+      {LibraryWork::assigning, "std::optional::operator=", true},
+      {LibraryWork::sortCopies, "std::sort", false},
+      {LibraryWork::sortAssigns, "std::sort", false},
+      {LibraryWork::sortDestroys, "std::sort", false},
+      {LibraryWork::swapCopies, "std::reverse", false},
+      {LibraryWork::swapAssigns, "std::reverse", false},
+      {LibraryWork::swapDestroys, "std::reverse", false},
+      {LibraryWork::algorithmAssigns, "std::fill", false},
+      {LibraryWork::threadCopies, "std::thread", false},
+      {LibraryWork::other, "std::map::at", false},
+  };
   std::vector<std::string> notes;
   for (const LibraryCall &call : calls) {
-    for (const LibraryWork work : works) {
-      Statement inLibrary = at(3);
-      inLibrary.library = call;
-      inLibrary.library.work = work;
-      notes.push_back(noteLine(narrateStatement(inLibrary).notes.at(0)));
-    }
+    Statement inLibrary = at(3);
+    inLibrary.library = call;
+    notes.push_back(noteLine(narrateStatement(inLibrary).notes.at(0)));
   }
   row("the library's work", notes);
   row("no statement", {std::string(noStatementText())});
