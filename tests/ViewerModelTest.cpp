@@ -406,7 +406,9 @@ TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {
   for (std::string line; std::getline(lines, line); ++count) {
     EXPECT_LE(displayWidth(line), kViewWidth) << line;
   }
-  EXPECT_EQ(count, 4U) << out.str(); // the statement, then three lines
+  // The statement, then three lines, the copy of a String built at the
+  // statement with its note that it was not moved.
+  EXPECT_EQ(count, 5U) << out.str();
   // The characters are shortened to make room, so that what the line says
   // of the copy is not cut.
   EXPECT_NE(out.str().find("#1234567 \"xxxxxx\"… ← copy of #1"),
@@ -435,6 +437,9 @@ TEST(ViewerView, ShortensTheFolderBeforeTheStatementAndNeverCutsAMark) {
       << out.str();
   for (std::string line; std::getline(lines, line);) {
     EXPECT_LE(displayWidth(line), kViewWidth) << line;
+    if (line.rfind("    (", 0) == 0) {
+      continue; // the copy's note, of a String built at its statement
+    }
     EXPECT_EQ(line.substr(line.size() - std::string("[not printed]").size()),
               "[not printed]")
         << line;

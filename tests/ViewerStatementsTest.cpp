@@ -39,6 +39,18 @@ std::string memoryBound() {
   return kAddressSanitizer ? "" : "ulimit -v 2000000 && ";
 }
 
+/// Whether \p line of a view is a note of the line below's own: that it
+/// is destroyed as an exception unwinds, or copied rather than moved.
+bool isLinesOwnNote(const std::string &line) {
+  for (const char *note : {"    (destroyed as an exception unwinds",
+                           "    (copied, not moved", "    (assigned by copy"}) {
+    if (line.rfind(note, 0) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 /// Each line of \p view but its statements, with the statement shown above
 /// it ("file:line  text"), or empty; a line of the program's own output
 /// ends a statement's lines.
@@ -48,8 +60,7 @@ headedLines(const std::string &view) {
   std::istringstream lines(view);
   std::string statement;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("      ", 0) == 0 ||
-        line.rfind("    (destroyed as an exception unwinds", 0) == 0) {
+    if (line.rfind("      ", 0) == 0 || isLinesOwnNote(line)) {
       continue; // what the library did, or that an exception unwinds
     }
     if (line.rfind("    ", 0) == 0) {
@@ -142,8 +153,8 @@ void expectCopiesAtPushBack(const std::string &program) {
   std::string statement;
   int copies = 0;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("      ", 0) == 0) {
-      continue; // what the library did, under the statement
+    if (line.rfind("      ", 0) == 0 || isLinesOwnNote(line)) {
+      continue; // what the library did, under the statement; a line's own
     }
     if (line.rfind("    ", 0) == 0) {
       statement = line.substr(4);
@@ -467,10 +478,14 @@ std::set<Spoken> expectNotesBorneOut(const std::string &view) {
     }
     note.clear();
   };
+  std::string own; // a note of the next line's own, if any
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("      ← ", 0) == 0 ||
-        line.rfind("    (destroyed as an exception unwinds", 0) == 0) {
-      continue; // the path to the statement; a note on the calls below
+    if (isLinesOwnNote(line)) {
+      own = line.substr(4);
+      continue; // a note on the call below
+    }
+    if (line.rfind("      ← ", 0) == 0) {
+      continue; // the path to the statement
     }
     if (line.rfind("      ", 0) == 0) {
       close();
@@ -484,7 +499,16 @@ std::set<Spoken> expectNotesBorneOut(const std::string &view) {
       close(); // a statement's heading, or the summary
       continue;
     }
-    if (!note.empty() && line.find("  | ") == std::string::npos) {
+    if (line.find("  | ") != std::string::npos) {
+      continue; // the program's own output
+    }
+    if (!own.empty()) {
+      // "(copied, not moved...)" heads a copy, "(assigned by copy...)" an
+      // assignment, and one that unwinds a destructor.
+      EXPECT_TRUE(bearsOut(spokenOf(own), line)) << own << "\n  over " << line;
+      own.clear();
+    }
+    if (!note.empty()) {
       ++headed;
       EXPECT_TRUE(bearsOut(spoken, line)) << note << "\n  over " << line;
     }

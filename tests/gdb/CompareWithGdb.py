@@ -32,6 +32,11 @@ BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),
           ("clang++", "-O2")]
 
 
+# The notes a view gives of a line of its own, above it: not headings.
+LINES_OWN_NOTES = ("    (destroyed as an exception unwinds",
+                   "    (copied, not moved", "    (assigned by copy")
+
+
 def view_of(viewer, program, source_dir):
     """The viewer's view of program's run."""
     return subprocess.run([viewer, program], cwd=source_dir,
@@ -57,7 +62,7 @@ def notes_not_borne_out(view, where):
     note = None
     for line in view.splitlines():
         if (line.startswith("      \u2190 ")
-                or line.startswith("    (destroyed as an exception unwinds")):
+                or line.startswith(LINES_OWN_NOTES)):
             continue
         if line.startswith("      "):
             note = line.strip()
@@ -85,7 +90,7 @@ def viewer_places(view):
     for line in view.splitlines():
         if line.startswith("      "):
             continue  # what the library did, under the statement
-        if line.startswith("    (destroyed as an exception unwinds"):
+        if line.startswith(LINES_OWN_NOTES):
             continue  # said above destructors, under their statement
         if line.startswith("    "):
             heading = line[4:]

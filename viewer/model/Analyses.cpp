@@ -2,6 +2,18 @@
 
 namespace viewer {
 
+namespace {
+
+/// Whether statements \p a and \p b of \p model are the same place, the
+/// library's work there aside: a temporary built for push_back and the
+/// copy push_back makes of it are of one statement.
+bool samePlace(const Model &model, std::size_t a, std::size_t b) {
+  return a == b || (a != kNone && b != kNone &&
+                    model.statements[a].samePlace(model.statements[b]));
+}
+
+} // namespace
+
 bool foldsInto(const Event &event, const Event &into) {
   // A subscript the program's own code called is about its own String,
   // not the row before: only more of them, of the same String, fold in.
@@ -81,7 +93,7 @@ void RunAnalysis::watchCopy(const Model &model, const Event &event,
       event.statement != kNone) {
     const auto source = living.find(event.other);
     if (source != living.end() &&
-        source->second.builtStatement == event.statement) {
+        samePlace(model, source->second.builtStatement, event.statement)) {
       candidates[event.other].push_back({index, event});
     }
   }
@@ -108,7 +120,8 @@ void RunAnalysis::judgeCopies(const Model &model, const Event &event,
         ++candidate;
         continue;
       }
-      if (destroys && event.statement == candidate->event.statement &&
+      if (destroys &&
+          samePlace(model, event.statement, candidate->event.statement) &&
           told.avoidable) {
         told.avoidable(candidate->index, candidate->event);
       }

@@ -115,6 +115,12 @@ struct Statement {
   LibraryCall library;
 
   std::string place() const { return file + ":" + std::to_string(line); }
+  /// Whether \p o is the same statement reached the same way, whatever
+  /// the library did there or the class whose member made the call.
+  bool samePlace(const Statement &o) const {
+    return file == o.file && line == o.line && afterMain == o.afterMain &&
+           function == o.function && callers == o.callers;
+  }
   bool operator==(const Statement &o) const {
     return file == o.file && line == o.line && memberOf == o.memberOf &&
            afterMain == o.afterMain && library == o.library &&
@@ -162,6 +168,10 @@ struct Event {
   bool avoidable = false;
   std::optional<std::uint16_t> offset; ///< a subscript's
   bool unwinding = false; ///< a destructor run as an exception unwinds
+  /// A copy or assignment whose source was built at the statement it is
+  /// made at, as a temporary is: copied, since String has no move
+  /// operations. Known with statements only.
+  bool fromTemporary = false;
   // Subscripts are folded into the event before them, for the charts:
   std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
   std::uint32_t constSubscripts = 0; ///< operator[]const calls

@@ -255,6 +255,7 @@ void RunBuilder::emit(Event event) {
       held[key] = event.after;
     }
     placeStatement(event);
+    noteTemporarySource(event, key);
   }
   if (event.isTrace()) {
     Model::Counts &counts = model.counts;
@@ -278,6 +279,25 @@ void RunBuilder::emit(Event event) {
   }
   model.chartEvents.push_back(model.events.size());
   model.events.push_back(std::move(event));
+}
+
+void RunBuilder::noteTemporarySource(
+    Event &event, const std::pair<unsigned long long, unsigned long long> &key) {
+  if (event.selfRole() == Role::built) {
+    builtAt[key] = event.statement;
+  } else if (event.selfRole() == Role::destroyed) {
+    builtAt.erase(key);
+  }
+  const bool copies = event.member == Member::copy_constructor ||
+                      event.member == Member::assignment;
+  if (!copies || event.other == 0 || event.other == event.self ||
+      event.statement == kNone) {
+    return;
+  }
+  const auto source = builtAt.find(std::make_pair(event.pid, event.other));
+  event.fromTemporary = source != builtAt.end() && source->second != kNone &&
+                        model.statements[source->second].samePlace(
+                            model.statements[event.statement]);
 }
 
 void RunBuilder::placeStatement(Event &event) {

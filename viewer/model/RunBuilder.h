@@ -74,6 +74,11 @@ private:
   void prepareStatements();
   void dropShownRecords();
   void placeStatement(Event &event);
+  /// Marks a copy or assignment whose source was built at the statement
+  /// it is made at (Event::fromTemporary); \p key is its String's.
+  void noteTemporarySource(
+      Event &event,
+      const std::pair<unsigned long long, unsigned long long> &key);
   void processLines(std::string_view text, bool final);
   void addText(std::string_view text, bool traceFollows);
   void addTrace(Member member);
@@ -98,6 +103,9 @@ private:
   bool midLine = false;
   /// Each String's characters, by process and number.
   std::map<std::pair<unsigned long long, unsigned long long>, Chars> held;
+  /// The statement each String alive was built at, by process and number.
+  std::map<std::pair<unsigned long long, unsigned long long>, std::size_t>
+      builtAt;
   std::map<Statement, std::size_t> statementIndex;
   /// The index of each statement the finder gave, by its address: the
   /// records of one call share it.

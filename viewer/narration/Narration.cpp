@@ -11,6 +11,8 @@ std::string_view classOf(NoteKind kind) {
     return "library";
   case NoteKind::unwinding:
     return "unwinding";
+  case NoteKind::notMoved:
+    return "not-moved";
   }
   return {};
 }
@@ -31,6 +33,9 @@ std::vector<Note> eventNotes(const Event &event) {
   std::vector<Note> notes;
   if (event.unwinding) {
     notes.push_back({NoteKind::unwinding, unwindingText()});
+  }
+  if (event.fromTemporary) {
+    notes.push_back({NoteKind::notMoved, notMovedText(event.member)});
   }
   return notes;
 }

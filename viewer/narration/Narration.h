@@ -22,6 +22,7 @@ namespace viewer {
 enum class NoteKind : unsigned char {
   library,   ///< what the standard library did between statement and call
   unwinding, ///< a destructor run as an exception unwinds the stack
+  notMoved,  ///< a temporary copied, String having no move operations
 };
 
 /// A note a view gives with a line: above it in the terminal, in the
@@ -48,7 +49,8 @@ struct StatementNarration {
 StatementNarration narrateStatement(const Statement &statement);
 
 /// The notes of an event of its own, beside its statement's: a
-/// destructor run as an exception unwinds.
+/// destructor run as an exception unwinds, a temporary copied rather than
+/// moved.
 std::vector<Note> eventNotes(const Event &event);
 
 /// What an event does to the String it is about, for the list of the

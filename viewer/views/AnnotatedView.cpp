@@ -120,9 +120,11 @@ void AnnotatedView::write(const Model &model, const Event &event) {
     // not seem to be.
     out << indent << noStatementText() << '\n';
   }
-  // A note of the line's own is said once for lines alike in a row.
-  if (event.unwinding && (!unwinding || event.statement != lastStatement)) {
-    for (const Note &note : eventNotes(event)) {
+  // A line's own notes; that it is destroyed as an exception unwinds is
+  // said once for lines alike in a row.
+  for (const Note &note : eventNotes(event)) {
+    if (note.kind != NoteKind::unwinding || !unwinding ||
+        event.statement != lastStatement) {
       out << indent << note.text << '\n';
     }
   }

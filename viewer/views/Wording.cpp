@@ -302,6 +302,12 @@ std::string libraryText(const Statement &statement) {
   return {};
 }
 
+std::string notMovedText(Member member) {
+  return member == Member::assignment
+             ? "(assigned by copy, not moved: String has no move assignment)"
+             : "(copied, not moved: String has no move constructor)";
+}
+
 std::string unwindingText() {
   return "(destroyed as an exception unwinds the stack)";
 }

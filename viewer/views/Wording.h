@@ -143,6 +143,10 @@ std::string libraryText(const Statement &statement);
 /// The line above destructors run as an exception unwinds the stack.
 std::string unwindingText();
 
+/// Said above a copy or an assignment (\p member) of a temporary: String
+/// has no move operations, so it copies.
+std::string notMovedText(Member member);
+
 /// "demo/Demonstration.cpp:16", and " (member of Person)" where the call
 /// came through a member the compiler wrote.
 std::string placeText(const Statement &statement);
