@@ -279,6 +279,24 @@ TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
   }
 }
 
+// A row of both runs names each String by its number in each, where they
+// differ; a statement that moved in the second version of a file is named
+// there by its line alone.
+TEST(ViewerCompare, NamesStringsByBothNumbersAndAMovedStatementByItsLine) {
+  const Model first =
+      runOf({traced(kBuilt, "before.cpp", 2),
+             traced(call(Member::constructor, 2, "t"), "before.cpp", 3)});
+  const Model second =
+      runOf({traced(call(Member::constructor, 1, "t"), "after.cpp", 2)});
+  const std::string text = shown(
+      first, second,
+      {{"before.cpp", {"int main() {", "String s(\"s\");", "String t(\"t\");"}},
+       {"after.cpp", {"int main() {", "String t(\"t\");"}}});
+  EXPECT_NE(text.find("  before.cpp:3 → :2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("#2/#1 \"t\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("#1/#"), std::string::npos) << text;
+}
+
 TEST(ViewerCompare, AlignsRunsWithoutStatementsByTheirEventsAlone) {
   const Model first =
       runOf({{kBuilt, std::nullopt, {}},

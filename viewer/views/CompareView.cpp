@@ -23,17 +23,30 @@ std::string markOf(Side side) {
   return {};
 }
 
-/// A row: its mark, and what its event does as the chart says it.
+/// A row: its mark, and what its event does as the chart says it. A row
+/// of both runs names each String by its number in each where the two
+/// differ: "#5/#3". (\p other and \p otherEvent: the second run's.)
 std::string rowLine(const Model &model, const Event &event,
-                    const CompareRow &row) {
+                    const CompareRow &row, const Model &other,
+                    const Event *otherEvent) {
   const std::string start = markOf(row.side) + "    ";
   const std::string pattern =
       rowPattern(model, event) +
       (row.elsewhere ? std::string(elsewhereText()) : "");
+  const auto value = [&](std::string_view name, std::size_t shown) {
+    std::string text = slotValue(model, event, name, shown);
+    if (otherEvent != nullptr && (name == "self" || name == "other")) {
+      const std::string second = slotValue(other, *otherEvent, name, shown);
+      if (second != text) {
+        text += "/#" + second;
+      }
+    }
+    return text;
+  };
   std::string line;
   for (const std::size_t shown : kShownSteps) {
     line = start + fill(pattern, [&](std::string_view name) {
-             return slotValue(model, event, name, shown);
+             return value(name, shown);
            });
     if (displayWidth(line) <= kViewWidth) {
       return line;
@@ -42,17 +55,20 @@ std::string rowLine(const Model &model, const Event &event,
   return cutToWidth(line, kViewWidth);
 }
 
-/// Where \p second is, said as briefly as beside \p first: its line alone
-/// in the same file, its file's name alone in the same folder.
+/// Where \p second is, said as briefly as beside \p first: its line
+/// alone, ":21", the file being the second run's version of the first's
+/// (the statements of two files are matched by their diff); the class
+/// whose member made the call only where it differs.
 std::string secondPlace(const Statement &first, const Statement &second) {
-  const std::string place = placeText(second);
-  if (first.file == second.file) {
-    return place.substr(second.file.size());
+  if (second.afterMain || first.afterMain) {
+    return placeText(second);
   }
-  const std::size_t folder = first.file.rfind('/') + 1; // 0 without one
-  return first.file.compare(0, folder, second.file, 0, folder) == 0
-             ? place.substr(folder)
-             : place;
+  Statement shown = second;
+  shown.file.clear();
+  if (shown.memberOf == first.memberOf) {
+    shown.memberOf.clear();
+  }
+  return placeText(shown);
 }
 
 /// A run's heading, its title cut at the start to keep it, with its
@@ -135,7 +151,10 @@ void printComparison(std::ostream &out, const Model &first, const Model &second,
       if (!subscripts && event.isTrace() && isSubscript(event.member)) {
         continue;
       }
-      out << rowLine(row.side == Side::second ? second : first, event, row)
+      const Event *secondEvent =
+          row.side == Side::both ? &second.events[row.second] : nullptr;
+      out << rowLine(row.side == Side::second ? second : first, event, row,
+                     second, secondEvent)
           << '\n';
     }
   }
