@@ -229,6 +229,23 @@ const LearnerPlacement kLearnerPlacements[] = {
      "tests/statements/closure.cpp:10"},
     {"closure", true, "#3 \"hi\" ← copy of #2",
      "tests/statements/closure.cpp:12"},
+#if defined(_LIBCPP_VERSION)
+    // LLVM's std::function takes the closure by value, then copies it into
+    // its own storage: two copies at the assignment, the first destroyed
+    // there.
+    {"closure", true, "#4 \"hi\" ← copy of #3",
+     "tests/statements/closure.cpp:12"},
+    {"closure", true, "destructor           #3",
+     "tests/statements/closure.cpp:12"},
+    {"closure", true, "#5 \"hi\" ← copy of #4",
+     "tests/statements/closure.cpp:13"},
+    {"closure", true, "destructor           #2",
+     "tests/statements/closure.cpp:22"},
+    {"closure", true, "destructor           #5",
+     "tests/statements/closure.cpp:22"},
+    {"closure", true, "constructor          #6 \"made\"",
+     "tests/statements/closure.cpp:17"},
+#else
     {"closure", true, "#4 \"hi\" ← copy of #3",
      "tests/statements/closure.cpp:13"},
     {"closure", true, "destructor           #2",
@@ -242,6 +259,7 @@ const LearnerPlacement kLearnerPlacements[] = {
     // function's debug entry.
     {"closure", true, "constructor          #5 \"made\"",
      "tests/statements/closure.cpp:17"},
+#endif
     // A String of the base class, copied by the derived class's copy and
     // destroyed by a defaulted virtual destructor.
     {"animals", true, "constructor          #1",
