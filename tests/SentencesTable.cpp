@@ -10,6 +10,7 @@
 #include "views/Wording.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <iterator>
@@ -265,6 +266,29 @@ void compare() {
 
 } // namespace
 
+void messages() {
+  std::cout << "== messages\n";
+  const CommandLineError errors[] = {CommandLineError::unknownOption,
+                                     CommandLineError::needsFileName,
+                                     CommandLineError::givenTooOften,
+                                     CommandLineError::savedRunNeedsBoth,
+                                     CommandLineError::predictNeedsHtml,
+                                     CommandLineError::predictOfOneRun,
+                                     CommandLineError::compareNeedsSavedTwice,
+                                     CommandLineError::programsOrSavedRuns,
+                                     CommandLineError::compareNeedsTwo,
+                                     CommandLineError::secondNeedsCompare,
+                                     CommandLineError::programOrSavedRun,
+                                     CommandLineError::noProgram};
+  row("a wrong command line", linesOf(errors, [](CommandLineError error) {
+        return commandLineErrorText(error, "--html");
+      }));
+  row("a page that cannot be written", {cannotWriteText("page.html", ENOSPC)});
+  row("the page's temporary file", {spillFailureText(SpillStep::make, EACCES),
+                                    spillFailureText(SpillStep::write, ENOSPC),
+                                    spillFailureText(SpillStep::read, EIO)});
+}
+
 int main() {
   events();
   statements();
@@ -272,5 +296,6 @@ int main() {
   runs();
   page();
   compare();
+  messages();
   return 0;
 }

@@ -8,7 +8,6 @@
 #include "views/CompareView.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 #include <iostream>
@@ -82,7 +81,7 @@ int compareCommand(const Options &options) {
     writeComparePage(page, first, second, comparison, titles);
     page.close();
     if (!page) {
-      say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+      say(cannotWriteText(options.htmlFile, errno));
       status = kOwnFailure;
     }
   }

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "run/ArgumentVector.h"
+#include "views/Wording.h"
 
 #include <getopt.h>
 
@@ -9,53 +10,6 @@
 
 namespace viewer {
 
-const char *const kUsage =
-    R"(usage: traced-string-view [options] PROGRAM [ARGS...]
-       traced-string-view [options] --stdout FILE --records FILE
-       traced-string-view [options] --compare PROGRAM_A PROGRAM_B
-       traced-string-view [options] --compare --stdout FILE --records FILE
-                                              --stdout FILE --records FILE
-
-Runs PROGRAM with String's run records on and shows its output as it
-comes: the program's own text as UTF-8, and each trace line on a line of
-its own, in UTF-8, with an English gloss and the String it is about
-(#2 "bbb"), under the statement of the program's own code that caused it
-(which needs -g).
-
-PROGRAM runs on a terminal of its own, so that it buffers its output as in
-a terminal window: a line it ended before a crash is shown. Its standard
-output and error both show, in order, and it reads the viewer's standard
-input. A name without a slash is looked up in PATH, then in the current
-folder; a script without #! is run by /bin/sh.
-
-options:
-  --no-subscripts   leave out the operator[] lines
-  --no-locations    leave out the statements
-  --chart           after the output, draw the lifetimes of the Strings
-  --html FILE       also write the lifetimes as a web page to FILE
-  --predict         with --html, for one run: the page opens in predict
-                    mode, asking at each statement how many Strings it
-                    builds, copies, assigns and destroys before it shows
-                    them (every such page has the switch)
-  --stdout FILE     show a saved run instead: its standard output
-  --records FILE      and the records it wrote to TRACED_STRING_EVENTS
-  --compare         run two programs (or read two saved runs: --stdout and
-                    --records twice) and show their Strings side by side,
-                    statement by statement: - the first's alone, + the
-                    second's
-  --help            show this text
-
-Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
-saved run, and for two runs compared; 2 for a wrong command line; 125 if
-the viewer itself failed (a page it cannot write, say); 126 if PROGRAM was
-found but cannot be run (permission denied, say); 127 if there is no such
-PROGRAM. SIGINT,
-SIGTERM, SIGHUP and SIGQUIT sent to the viewer go to PROGRAM's process
-group; the viewer waits for it to end, removes its files and exits 128 + N.
-If the viewer's output is a pipe that closes, PROGRAM gets SIGHUP and the
-viewer exits 141 (128 + SIGPIPE).
-)";
-
 namespace {
 
 /// What is wrong with a command line of --compare, or nothing.
@@ -63,13 +17,13 @@ std::variant<Options, std::string> compareErrors(const Options &options,
                                                  bool saved) {
   if (saved &&
       (options.secondStdout.empty() || options.secondRecords.empty())) {
-    return "--compare needs --stdout and --records twice";
+    return commandLineErrorText(CommandLineError::compareNeedsSavedTwice);
   }
   if (saved && !options.program.empty()) {
-    return "give either two programs or two saved runs, not both";
+    return commandLineErrorText(CommandLineError::programsOrSavedRuns);
   }
   if (!saved && options.program.size() != 2) {
-    return "--compare needs two programs";
+    return commandLineErrorText(CommandLineError::compareNeedsTwo);
   }
   return options;
 }
@@ -146,10 +100,10 @@ parseOptions(const std::vector<std::string> &arguments) {
       break;
     }
     if (code == '?' || !isWholeName(word)) {
-      return "unknown option " + word;
+      return commandLineErrorText(CommandLineError::unknownOption, word);
     }
     if (code == ':') {
-      return word + " needs a file name";
+      return commandLineErrorText(CommandLineError::needsFileName, word);
     }
     switch (code) {
     case kHelp:
@@ -173,11 +127,11 @@ parseOptions(const std::vector<std::string> &arguments) {
     default: {
       std::string &file = fileFor(options, code);
       if (code != kHtml && !file.empty()) {
-        return word + " is given too often";
+        return commandLineErrorText(CommandLineError::givenTooOften, word);
       }
       file = optarg;
       if (file.empty()) {
-        return word + " needs a file name";
+        return commandLineErrorText(CommandLineError::needsFileName, word);
       }
     }
     }
@@ -189,25 +143,25 @@ parseOptions(const std::vector<std::string> &arguments) {
   const bool saved =
       !options.savedStdout.empty() || !options.savedRecords.empty();
   if (saved && (options.savedStdout.empty() || options.savedRecords.empty())) {
-    return "a saved run needs both --stdout and --records";
+    return commandLineErrorText(CommandLineError::savedRunNeedsBoth);
   }
   if (options.predict && options.htmlFile.empty()) {
-    return "--predict needs --html FILE";
+    return commandLineErrorText(CommandLineError::predictNeedsHtml);
   }
   if (options.predict && options.compare) {
-    return "--predict is for the page of one run, not of two compared";
+    return commandLineErrorText(CommandLineError::predictOfOneRun);
   }
   if (options.compare) {
     return compareErrors(options, saved);
   }
   if (!options.secondStdout.empty() || !options.secondRecords.empty()) {
-    return "a second saved run needs --compare";
+    return commandLineErrorText(CommandLineError::secondNeedsCompare);
   }
   if (saved && !options.program.empty()) {
-    return "give either PROGRAM or a saved run, not both";
+    return commandLineErrorText(CommandLineError::programOrSavedRun);
   }
   if (!saved && options.program.empty()) {
-    return "no PROGRAM given";
+    return commandLineErrorText(CommandLineError::noProgram);
   }
   return options;
 }

@@ -25,9 +25,6 @@ struct Options {
   std::string secondRecords;
 };
 
-/// The usage text that --help prints.
-extern const char *const kUsage;
-
 /// The options, or the one-line reason the command line is wrong.
 std::variant<Options, std::string>
 parseOptions(const std::vector<std::string> &arguments);

@@ -16,7 +16,6 @@
 #include "views/Wording.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -111,7 +110,7 @@ public:
       page->write(file, model, titleOf(options), endingText);
       file.close();
       if (!file) {
-        say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+        say(cannotWriteText(options.htmlFile, errno));
         pageWritten = false;
       }
     }
@@ -180,7 +179,7 @@ int main(int argc, char **argv) try {
   }
   const auto &options = std::get<Options>(parsed);
   if (options.help) {
-    std::cout << kUsage;
+    std::cout << usageText();
     return 0;
   }
   setProcessSignals();

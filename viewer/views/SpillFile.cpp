@@ -1,8 +1,9 @@
 #include "views/SpillFile.h"
 
+#include "views/Wording.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
@@ -12,10 +13,8 @@ namespace viewer {
 
 namespace {
 
-[[noreturn]] void fail(const char *what) {
-  throw std::runtime_error(std::string("cannot keep the page's data in a "
-                                       "temporary file: ") +
-                           what + ": " + std::strerror(errno));
+[[noreturn]] void fail(SpillStep step) {
+  throw std::runtime_error(spillFailureText(step, errno));
 }
 
 } // namespace
@@ -27,7 +26,7 @@ int openUnnamedFile() {
   name += "/traced-string-view-XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    fail("cannot make it");
+    fail(SpillStep::make);
   }
   unlink(name.c_str());
   return fd;
@@ -41,7 +40,7 @@ void writeAt(int fd, const void *bytes, std::size_t size, std::size_t offset) {
       continue;
     }
     if (done <= 0) {
-      fail("writing");
+      fail(SpillStep::write);
     }
     from += done;
     size -= static_cast<std::size_t>(done);
@@ -60,7 +59,7 @@ void readAt(int fd, void *bytes, std::size_t size, std::size_t offset) {
       if (done == 0) {
         errno = EIO;
       }
-      fail("reading");
+      fail(SpillStep::read);
     }
     into += done;
     size -= static_cast<std::size_t>(done);

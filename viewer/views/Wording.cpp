@@ -614,6 +614,98 @@ std::string otherProcessesText(std::size_t count) {
          "their pid, and the charts show the first process's Strings only";
 }
 
+std::string_view usageText() {
+  return
+      R"(usage: traced-string-view [options] PROGRAM [ARGS...]
+       traced-string-view [options] --stdout FILE --records FILE
+       traced-string-view [options] --compare PROGRAM_A PROGRAM_B
+       traced-string-view [options] --compare --stdout FILE --records FILE
+                                              --stdout FILE --records FILE
+
+Runs PROGRAM with String's run records on and shows its output as it
+comes: the program's own text as UTF-8, and each trace line on a line of
+its own, in UTF-8, with an English gloss and the String it is about
+(#2 "bbb"), under the statement of the program's own code that caused it
+(which needs -g).
+
+PROGRAM runs on a terminal of its own, so that it buffers its output as in
+a terminal window: a line it ended before a crash is shown. Its standard
+output and error both show, in order, and it reads the viewer's standard
+input. A name without a slash is looked up in PATH, then in the current
+folder; a script without #! is run by /bin/sh.
+
+options:
+  --no-subscripts   leave out the operator[] lines
+  --no-locations    leave out the statements
+  --chart           after the output, draw the lifetimes of the Strings
+  --html FILE       also write the lifetimes as a web page to FILE
+  --predict         with --html, for one run: the page opens in predict
+                    mode, asking at each statement how many Strings it
+                    builds, copies, assigns and destroys before it shows
+                    them (every such page has the switch)
+  --stdout FILE     show a saved run instead: its standard output
+  --records FILE      and the records it wrote to TRACED_STRING_EVENTS
+  --compare         run two programs (or read two saved runs: --stdout and
+                    --records twice) and show their Strings side by side,
+                    statement by statement: - the first's alone, + the
+                    second's
+  --help            show this text
+
+Exit status: the program's own, or 128 + N if signal N killed it; 0 for a
+saved run, and for two runs compared; 2 for a wrong command line; 125 if
+the viewer itself failed (a page it cannot write, say); 126 if PROGRAM was
+found but cannot be run (permission denied, say); 127 if there is no such
+PROGRAM. SIGINT,
+SIGTERM, SIGHUP and SIGQUIT sent to the viewer go to PROGRAM's process
+group; the viewer waits for it to end, removes its files and exits 128 + N.
+If the viewer's output is a pipe that closes, PROGRAM gets SIGHUP and the
+viewer exits 141 (128 + SIGPIPE).
+)";
+}
+
+std::string commandLineErrorText(CommandLineError error,
+                                 const std::string &word) {
+  switch (error) {
+  case CommandLineError::unknownOption:
+    return "unknown option " + word;
+  case CommandLineError::needsFileName:
+    return word + " needs a file name";
+  case CommandLineError::givenTooOften:
+    return word + " is given too often";
+  case CommandLineError::savedRunNeedsBoth:
+    return "a saved run needs both --stdout and --records";
+  case CommandLineError::predictNeedsHtml:
+    return "--predict needs --html FILE";
+  case CommandLineError::predictOfOneRun:
+    return "--predict is for the page of one run, not of two compared";
+  case CommandLineError::compareNeedsSavedTwice:
+    return "--compare needs --stdout and --records twice";
+  case CommandLineError::programsOrSavedRuns:
+    return "give either two programs or two saved runs, not both";
+  case CommandLineError::compareNeedsTwo:
+    return "--compare needs two programs";
+  case CommandLineError::secondNeedsCompare:
+    return "a second saved run needs --compare";
+  case CommandLineError::programOrSavedRun:
+    return "give either PROGRAM or a saved run, not both";
+  case CommandLineError::noProgram:
+    return "no PROGRAM given";
+  }
+  return {};
+}
+
+std::string cannotWriteText(const std::string &file, int error) {
+  return "cannot write " + file + ": " + std::strerror(error);
+}
+
+std::string spillFailureText(SpillStep step, int error) {
+  const char *what = step == SpillStep::make    ? "cannot make it"
+                     : step == SpillStep::write ? "writing"
+                                                : "reading";
+  return std::string("cannot keep the page's data in a temporary file: ") +
+         what + ": " + std::strerror(error);
+}
+
 std::string runHeading(Side side, const std::string &title,
                        const std::string &ending) {
   return (side == Side::first ? "--- " : "+++ ") + title +

@@ -275,6 +275,41 @@ std::string signalText(int signal);
 /// Said when processes other than the first wrote records.
 std::string otherProcessesText(std::size_t count);
 
+// The command line and the viewer's own messages.
+
+/// The text that --help prints.
+std::string_view usageText();
+
+/// The ways a command line can be wrong.
+enum class CommandLineError : unsigned char {
+  unknownOption, ///< {word}
+  needsFileName, ///< {word}
+  givenTooOften, ///< {word}
+  savedRunNeedsBoth,
+  predictNeedsHtml,
+  predictOfOneRun,
+  compareNeedsSavedTwice,
+  programsOrSavedRuns,
+  compareNeedsTwo,
+  secondNeedsCompare,
+  programOrSavedRun,
+  noProgram,
+};
+
+/// The one line that says what is wrong with a command line; \p word is
+/// the option it is about, where it is about one.
+std::string commandLineErrorText(CommandLineError error,
+                                 const std::string &word = "");
+
+/// "cannot write FILE: the system's reason".
+std::string cannotWriteText(const std::string &file, int error);
+
+/// What the page's temporary file could not do: made, written or read.
+enum class SpillStep : unsigned char { make, write, read };
+
+/// Why the page's data cannot be kept in its temporary file.
+std::string spillFailureText(SpillStep step, int error);
+
 // Two runs side by side (see compare/Comparison.h).
 
 /// A run's heading: "--- {title}: {ending}" for the first, "+++ ..." for
