@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -160,18 +161,76 @@ TEST_P(RecordsFileWaysTest, FileThatCannotGrowIsReportedOnce) {
   const bool mapped = GetParam() == Way::mapped;
   const std::string path = mapped ? records : "/dev/full";
   // 2048 blocks: 1 MiB as sh counts them, in 512 bytes, the first chunk.
-  const std::string limit = mapped ? "trap '' XFSZ; ulimit -f 2048; " : "";
+  // Growing past it raises SIGXFSZ, which must not end the program.
+  const std::string limit = mapped ? "ulimit -f 2048; " : "";
   const CommandResult run = runCommand(limit + "TRACED_STRING_EVENTS='" + path +
                                            "' timeout -s KILL 30 " +
                                            RECORDS_CASES_PROGRAM " threads 32",
                                        directory);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
-            "traced_string: cannot write run records to \"" + path + "\": " +
-                (mapped ? "File too large" : "No space left on device") + "\n");
+            complaint(path, mapped ? "File too large" : "No space left on device"));
   if (mapped) {
     // What was written before is whole.
     EXPECT_GT(readLines().records.size(), 1000U);
+  }
+}
+
+// Under a file size limit below what the first records need, the program
+// runs as without records: one complaint, never SIGXFSZ. 500 blocks, as
+// sh counts them, hold no mapped file's first mebibyte, and appended
+// records reach them within the first few hundred Strings.
+TEST_P(RecordsFileWaysTest, FileSizeLimitNeverEndsTheProgram) {
+  const CommandResult run = runCommand(
+      "ulimit -f 500; TRACED_STRING_EVENTS='" + records +
+          "' timeout -s KILL 30 " MANY_STRINGS_PROGRAM " 2000 >/dev/null",
+      directory);
+  EXPECT_EQ(run.status, 0);
+  if (GetParam() == Way::mapped) {
+    EXPECT_EQ(run.err, complaint(records, "File too large"));
+  } else {
+    // A write cut short at the limit, or one refused past it.
+    EXPECT_TRUE(run.err == complaint(records, "No space left on device") ||
+                run.err == complaint(records, "File too large"))
+        << run.err;
+  }
+}
+
+// A program that closes every descriptor above 2 and then opens a file of
+// its own gets the records file's number for it. Its file must stay as it
+// was: appended, no record goes into it; through the mapping, the file is
+// never grown nor mapped, though 20,000 Strings need more than the first
+// mebibyte. One complaint, and the program goes on.
+TEST_P(RecordsFileWaysTest, RecordsNeverGoIntoTheProgramsOwnFile) {
+  const std::string own = directory + "/own";
+  std::ofstream(own) << "8 bytes!";
+  const CommandResult run =
+      runRecording(RECORDS_FAULTS_PROGRAM " own_file '" + own + "' 20000 >/dev/null");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, complaint(records, "the program closed the records "
+                                        "file's descriptor"));
+  EXPECT_EQ(fileContent(own), "8 bytes!");
+  const RecordLines lines = readLines();
+  ASSERT_FALSE(lines.records.empty());
+  EXPECT_EQ(lines.records[0].chars, "first");
+}
+
+// A fork() in a signal handler that interrupts a record, and a fork()
+// while another thread makes the process's first record: neither the
+// forking process nor its child waits for ever, with records or, where the
+// variable is unset, without.
+TEST_P(RecordsFileWaysTest, ForksAtAwkwardMomentsNeverHang) {
+  for (const char *how : {"fork_in_handler", "fork_at_first"}) {
+    SCOPED_TRACE(how);
+    const std::string command =
+        RECORDS_FAULTS_PROGRAM " " + std::string(how) + " >/dev/null";
+    const CommandResult alone = runCommand(
+        "env -u TRACED_STRING_EVENTS timeout -s KILL 30 " + command, directory);
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    startRecords();
+    const CommandResult run = runRecording(command);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
   }
 }
 

@@ -22,12 +22,6 @@
 
 namespace {
 
-/// What the library writes on standard error when it cannot keep records.
-std::string complaint(const std::string &path, const std::string &reason) {
-  return "traced_string: cannot write run records to \"" + path +
-         "\": " + reason + "\n";
-}
-
 class RecordsRobustnessTest : public ::testing::Test {
 protected:
   void SetUp() override {

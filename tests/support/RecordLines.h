@@ -58,6 +58,14 @@ struct RecordLines {
 /// it, and a module id described twice by one process.
 RecordLines parseRecordLines(const std::string &content);
 
+/// What the library writes on standard error when it stops keeping records
+/// in \p path for \p reason.
+inline std::string complaint(const std::string &path,
+                             const std::string &reason) {
+  return "traced_string: cannot write run records to \"" + path +
+         "\": " + reason + "\n";
+}
+
 /// The line as written, for the tests' messages.
 inline std::ostream &operator<<(std::ostream &out, const Record &record) {
   return out << record.text;

@@ -32,8 +32,9 @@ long processId() {
 
 std::atomic<unsigned long long> Recorder::lastSeq{0};
 
-Recorder::Recorder(std::string file, int descriptor)
-    : path(std::move(file)), fd(descriptor), pid(processId()) {
+Recorder::Recorder(std::string filePath, int descriptor)
+    : path(std::move(filePath)), fd(descriptor), file(identityOf(descriptor)),
+      pid(processId()) {
   // Enough for any record but of a constructor called from a module whose
   // path is thousands of bytes long.
   line.reserve(16384);
@@ -143,12 +144,35 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
     stop(ENOMEM);
     return false;
   }
-  if (!(mapping.active() ? mapping.append(line) : writeOnce(fd, line))) {
-    const int error = errno;
-    stop(error);
-    return false;
+  return writeLines();
+}
+
+bool Recorder::writeLines() noexcept {
+  if (childNotStarted) {
+    childNotStarted = false;
+    becomeChild();
+    return true;
   }
-  return true;
+  if (mapping.active()) {
+    if (mapping.append(line)) {
+      return true;
+    }
+    if (!mapping.problem().empty()) {
+      stop(mapping.problem());
+      return false;
+    }
+  } else {
+    if (!stillNames(fd, file)) {
+      stop(kDescriptorTaken);
+      return false;
+    }
+    if (writeOnce(fd, line)) {
+      return true;
+    }
+  }
+  const int error = errno;
+  stop(error);
+  return false;
 }
 
 void Recorder::stop(int error) noexcept {
@@ -156,11 +180,38 @@ void Recorder::stop(int error) noexcept {
   state.store(State::off, std::memory_order_relaxed);
 }
 
+void Recorder::stop(std::string_view reason) noexcept {
+  complain(path, reason);
+  state.store(State::off, std::memory_order_relaxed);
+}
+
+void Recorder::beforeFork() {
+  forkedInsideARecord = lock.heldHere();
+  if (!forkedInsideARecord) {
+    lock.lock();
+  }
+}
+
+void Recorder::afterForkInParent() {
+  if (!forkedInsideARecord) {
+    lock.unlock();
+  }
+}
+
 void Recorder::afterForkInChild() {
+  if (forkedInsideARecord) {
+    // The record being made uses the module table still.
+    childNotStarted = true;
+    return;
+  }
+  becomeChild();
+  lock.unlock();
+}
+
+void Recorder::becomeChild() {
   pid = processId();
   modules.forgetIds();
   frames.forget();
-  lock.unlock();
 }
 
 #if defined(__GLIBC__)

@@ -26,13 +26,13 @@ struct DeferredCall;
 /// so that Strings destroyed during exit are still numbered.
 class Recorder {
 public:
-  /// Writes to \p descriptor, the file opened at \p file.
-  Recorder(std::string file, int descriptor);
+  /// Writes to \p descriptor, the file opened at \p filePath.
+  Recorder(std::string filePath, int descriptor);
 
   /// Writes through a shared mapping of the file from now on: it begins
   /// with the mapped layout's header. False, with errno set, if it cannot
   /// be mapped.
-  bool mapFile() { return mapping.map(fd); }
+  bool mapFile() { return mapping.map(fd, file); }
 
   /// Whether the records go through the mapping rather than to appends.
   [[nodiscard]] bool mapped() const { return mapping.active(); }
@@ -57,13 +57,19 @@ public:
 
   /// Reports \p error and turns recording off for the rest of the run.
   void stop(int error) noexcept;
+  /// The same, for a failure the system gave no error for.
+  void stop(std::string_view reason) noexcept;
 
   /// fork() copies the lock as it is: whoever holds it in the parent would
   /// never release it in the child. So the forking thread holds it across
-  /// the fork, and releases it on both sides.
-  void beforeFork() { lock.lock(); }
-  void afterForkInParent() { lock.unlock(); }
-  /// The child writes under its own pid, and describes its modules again.
+  /// the fork, and releases it on both sides; where it holds it already, a
+  /// signal's handler forking inside a record, it neither waits for it nor
+  /// releases it.
+  void beforeFork();
+  void afterForkInParent();
+  /// The child writes under its own pid, and describes its modules again;
+  /// forked inside a record, from the end of that record, which is the
+  /// parent's and is left out.
   void afterForkInChild();
 
   /// How many call stacks were walked each way.
@@ -93,11 +99,25 @@ private:
   /// is written, where they are not held back already.
   void holdSignals(std::optional<SignalsHeld> &held) const;
 
+  /// Writes the lines made into the records file; false, recording
+  /// stopped, where it cannot, or where the descriptor no longer names it.
+  bool writeLines() noexcept;
+
+  /// Makes the recorder the child's: its pid, its modules described anew.
+  void becomeChild();
+
   std::string path;
   int fd;
+  /// The file opened: a program that closes the descriptor may open one of
+  /// its own under the same number.
+  FileIdentity file;
   MappedRecords mapping;
   long pid;
   Lock lock;
+  /// Whether the thread forking held the lock already.
+  bool forkedInsideARecord = false;
+  /// Set in a child forked inside a record, until that record's end.
+  bool childNotStarted = false;
   // What a record is made of, kept here rather than on the stack of the
   // thread that records, which may be small.
   std::string line; ///< the lines being written, kept for its capacity

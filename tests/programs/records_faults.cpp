@@ -1,0 +1,150 @@
+// Programs that do what once made the run records change, hang or end
+// them, one per argument. Each exits 0 once it has done all it does, as it
+// does without records:
+//   own_file PATH COUNT  a String, then every descriptor above 2 closed and
+//                the file PATH opened for reading and writing, so that it
+//                takes the number the records file had; then COUNT Strings
+//                built and destroyed
+//   fork_in_handler  reads a String's characters while SIGALRM, every 200
+//                microseconds, runs a handler that forks; each child
+//                builds a String and exits; stops after 200 children, each
+//                of which must have exited 0 within 20 seconds
+//   fork_at_first   100 times, a process of its own, in which a thread
+//                builds the process's first String while the main thread
+//                forks; the child builds a String and exits, and must have
+//                exited 0 within 20 seconds
+#include <traced_string/String.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <string>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+/// Whether \p child exits 0 within 20 seconds; if not, it is killed.
+bool exitsInTime(pid_t child) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return false;
+}
+
+int recordIntoOwnFile(const char *path, long count) {
+  { const String first("first"); }
+  for (int fd = 3; fd < 1024; ++fd) {
+    close(fd);
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int own = open(path, O_RDWR);
+  if (own < 0) {
+    return 1;
+  }
+  for (long i = 0; i < count; ++i) {
+    const String text("after the descriptors were closed");
+  }
+  return close(own) == 0 ? 0 : 1;
+}
+
+constexpr int kChildren = 200;
+volatile std::sig_atomic_t forked = 0;
+volatile std::sig_atomic_t failed = 0;
+
+void forkOnAlarm(int) {
+  if (forked >= kChildren) {
+    return;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    { const String inChild("child"); }
+    _exit(0);
+  }
+  forked = forked + 1;
+  if (child < 0 || !exitsInTime(child)) {
+    failed = 1;
+  }
+}
+
+int forkInHandler() {
+  struct sigaction action {};
+  action.sa_handler = forkOnAlarm;
+  sigaction(SIGALRM, &action, nullptr);
+  const String text("characters");
+  itimerval timer{};
+  timer.it_interval.tv_usec = 200;
+  timer.it_value.tv_usec = 200;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  volatile std::uint16_t offset = 0;
+  while (forked < kChildren) {
+    static_cast<void>(text[offset]);
+    offset = static_cast<std::uint16_t>((offset + 1) % 10);
+  }
+  timer = itimerval{};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  return failed == 0 ? 0 : 1;
+}
+
+/// In a process that has made no record yet.
+int forkAtFirstRecord() {
+  std::atomic<bool> started{false};
+  std::thread builder([&started] {
+    started = true;
+    const String first("first");
+  });
+  while (!started) {
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    { const String inChild("child"); }
+    _exit(0);
+  }
+  builder.join();
+  return child > 0 && exitsInTime(child) ? 0 : 1;
+}
+
+int forkAtFirstRecords() {
+  for (int trial = 0; trial < 100; ++trial) {
+    const pid_t process = fork();
+    if (process == 0) {
+      _exit(forkAtFirstRecord());
+    }
+    if (process < 0 || !exitsInTime(process)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const std::string how = argc > 1 ? argv[1] : "";
+  if (how == "own_file" && argc > 3) {
+    return recordIntoOwnFile(argv[2], std::atol(argv[3]));
+  }
+  if (how == "fork_in_handler") {
+    return forkInHandler();
+  }
+  if (how == "fork_at_first") {
+    return forkAtFirstRecords();
+  }
+  std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
+               "fork_at_first\n";
+  return 2;
+}
