@@ -8,11 +8,16 @@
 #include "RunCommand.h"
 #include "TestPrograms.h"
 
+#include "records/MappedRecordsFile.h"
+
 #include <gtest/gtest.h>
 #include <traced_string/TraceLines.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <set>
 #include <string>
@@ -299,6 +304,58 @@ TEST_F(RecordsRobustnessTest, RecordAskedForWhileMakingOneIsLeftOut) {
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(lines.records[i].seq, expected[i].first);
     EXPECT_EQ(lines.records[i].chars, expected[i].second);
+  }
+}
+
+// Through the mapping, the same String's records are kept and written
+// after the record being made, with the next seqs: its characters and
+// count as they were, and its caller as its stack.
+TEST_F(RecordsRobustnessTest, RecordAskedForWhileMakingOneIsKeptWhenMapped) {
+  ASSERT_TRUE(traced_string::records::createMappedRecords(records));
+  const CommandResult run = runRecording(REENTRANT_RECORD_PROGRAM);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(traced_string::records::convertMappedRecords(records));
+  const RecordLines lines = readLines();
+  const std::pair<const char *, const char *> expected[] = {
+      {"constructor", "first"},  {"constructor", "second"},
+      {"constructor", "inside"}, {"destructor", "inside"},
+      {"destructor", "second"},  {"destructor", "first"}};
+  ASSERT_EQ(lines.records.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(lines.records[i]);
+    EXPECT_EQ(lines.records[i].seq, i + 1);
+    EXPECT_EQ(lines.records[i].member, expected[i].first);
+    EXPECT_EQ(lines.records[i].chars, expected[i].second);
+    EXPECT_EQ(lines.records[i].count, lines.records[i].chars.size());
+    if (lines.records[i].chars == "inside") {
+      EXPECT_EQ(lines.records[i].stack.size(), 1U);
+    } else {
+      EXPECT_GT(lines.records[i].stack.size(), 1U);
+    }
+  }
+}
+
+// A mapped header whose `end` no writer left, past the file or so far on
+// that adding a slot would wrap: records stop with one complaint, the
+// program runs as without them, and the file is neither grown nor
+// written past its end.
+TEST_F(RecordsRobustnessTest, CorruptMappedEndStopsRecords) {
+  for (const std::uint64_t end :
+       {~std::uint64_t{0} - 15, std::uint64_t{1} << 32U}) {
+    SCOPED_TRACE(end);
+    std::remove(records.c_str());
+    ASSERT_TRUE(traced_string::records::createMappedRecords(records));
+    const int fd = open(records.c_str(), O_WRONLY); // NOLINT
+    ASSERT_EQ(pwrite(fd, &end, sizeof end, 8), static_cast<ssize_t>(sizeof end));
+    close(fd);
+    const CommandResult run = runRecording(DEMO_PROGRAM);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
+    EXPECT_EQ(run.err, complaint(records, "the mapped header's end lies past "
+                                          "the file"));
+    struct stat status {};
+    ASSERT_EQ(stat(records.c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 64);
   }
 }
 
