@@ -264,6 +264,8 @@ TEST_F(RecordsRobustnessTest, EmptyVariableKeepsNoRecordsAndSaysNothing) {
 // A thread cancelled while it reads characters, each read writing a record:
 // the cancellation acts as it does without records, at the thread's next
 // cancellation point outside the records, and the records say nothing of it.
+// The program's trace goes nowhere, so that the thread's only cancellation
+// point outside the records is its own pthread_testcancel.
 TEST_F(RecordsRobustnessTest, CancelledThreadEndsAsWithoutRecords) {
   const CommandResult run =
       runWithoutThenWithRecords(RECORDS_CASES_PROGRAM " cancel");
