@@ -337,6 +337,26 @@ TEST_F(RecordsRobustnessTest, RecordAskedForWhileMakingOneIsKeptWhenMapped) {
   }
 }
 
+// A signal's handler calls exit() while its thread makes a record through
+// the mapping: the record it interrupted never ends, but the static
+// String's destructor, which exit() runs in the handler, is recorded.
+// Ten runs, since the handler does not always come inside a record.
+TEST_F(RecordsRobustnessTest, ExitInAHandlerKeepsTheStaticDestructor) {
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    std::remove(records.c_str());
+    ASSERT_TRUE(traced_string::records::createMappedRecords(records));
+    const CommandResult ended =
+        runRecording(RECORDS_FAULTS_PROGRAM " exit_in_handler");
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    ASSERT_TRUE(traced_string::records::convertMappedRecords(records));
+    const RecordLines lines = readLines();
+    ASSERT_FALSE(lines.records.empty());
+    EXPECT_EQ(lines.records.back().member, "destructor");
+    EXPECT_EQ(lines.records.back().chars, "static");
+  }
+}
+
 // A mapped header whose `end` no writer left, past the file or so far on
 // that adding a slot would wrap: records stop with one complaint, the
 // program runs as without them, and the file is neither grown nor

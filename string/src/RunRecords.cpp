@@ -6,6 +6,7 @@
 #include "records/RecordsFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #if !defined(_WIN32)
@@ -24,6 +25,16 @@ Recorder *recorder = nullptr;
 /// Held while the records file is opened, and across a fork(), so that a
 /// child never finds it held by a thread that fork() did not copy.
 Lock starting;
+
+/// At exit: where a signal's handler called exit() inside a record made
+/// through the mapping, that record never ends, and the calls kept meanwhile
+/// (the destructors of static Strings among them) are written now.
+void writeKeptCallsAtExit() {
+  if (state.load(std::memory_order_acquire) == State::on &&
+      RecordingSection::entered()) {
+    recorder->writeKeptCallsAtExit();
+  }
+}
 
 void start(const char *path) {
   int fd = openMapped(path);
@@ -46,6 +57,11 @@ void start(const char *path) {
   if (mapped && !recorder->mapFile()) {
     recorder->stop(errno);
     return;
+  }
+  if (mapped) {
+    // Registered before any String's destructor, so that it runs after
+    // every one of them.
+    std::atexit(writeKeptCallsAtExit);
   }
   state.store(State::on, std::memory_order_release);
 }

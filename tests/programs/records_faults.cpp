@@ -13,6 +13,12 @@
 //                builds the process's first String while the main thread
 //                forks; the child builds a String and exits, and must have
 //                exited 0 within 20 seconds
+//   exit_in_handler  builds a static String "static", then reads another's
+//                characters until SIGALRM, 20 milliseconds on, runs a
+//                handler that calls exit(0); the trace goes nowhere, so
+//                that the reads' records take most of the time
+#include "DiscardedTrace.h"
+
 #include <traced_string/String.h>
 
 #include <atomic>
@@ -131,6 +137,24 @@ int forkAtFirstRecords() {
   return 0;
 }
 
+void exitOnAlarm(int) { std::exit(0); }
+
+int exitInHandler() {
+  static const String kept("static");
+  const DiscardedTrace discarded;
+  struct sigaction action {};
+  action.sa_handler = exitOnAlarm;
+  sigaction(SIGALRM, &action, nullptr);
+  const String text("characters");
+  itimerval timer{};
+  timer.it_value.tv_usec = 20000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  for (volatile std::uint16_t offset = 0;;
+       offset = static_cast<std::uint16_t>((offset + 1) % 10)) {
+    static_cast<void>(text[offset]);
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -144,7 +168,10 @@ int main(int argc, char **argv) {
   if (how == "fork_at_first") {
     return forkAtFirstRecords();
   }
+  if (how == "exit_in_handler") {
+    return exitInHandler();
+  }
   std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
-               "fork_at_first\n";
+               "fork_at_first|exit_in_handler\n";
   return 2;
 }

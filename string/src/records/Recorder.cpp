@@ -58,6 +58,17 @@ void Recorder::write(const Call &call) noexcept {
   }
 }
 
+void Recorder::writeKeptCallsAtExit() noexcept {
+  if (numbering || deferredCalls().empty()) {
+    return;
+  }
+  const Locked locked(lock);
+  std::optional<SignalsHeld> held;
+  deferredCalls().drain([&](const DeferredCall &deferred) {
+    writeOne(deferred.call, &deferred, held);
+  });
+}
+
 void Recorder::defer(const Call &call) noexcept {
   DeferredCall *const deferred = deferredCalls().place();
   if (deferred == nullptr) {
@@ -126,10 +137,12 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
     }
     walker.count(unwound ? Walked::unwound : walked);
     RecordNumbers recordNumbers;
+    numbering = true;
     recordNumbers.object = numbers.numberOf(call);
     if (call.other != nullptr) {
       recordNumbers.other = numbers.lookUp(call.other);
     }
+    numbering = false;
     recordNumbers.pid = pid;
     recordNumbers.count =
         deferred != nullptr ? deferred->count : call.chars.size();

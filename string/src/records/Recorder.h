@@ -55,6 +55,11 @@ public:
   /// is made.
   static void skip() { lastSeq.fetch_add(1, std::memory_order_relaxed); }
 
+  /// Writes the calls kept by a signal handler that calls exit() inside a
+  /// record on this thread: that record will never end, and is left, unless
+  /// it was numbering Strings, whose table it may have left half changed.
+  void writeKeptCallsAtExit() noexcept;
+
   /// Reports \p error and turns recording off for the rest of the run.
   void stop(int error) noexcept;
   /// The same, for a failure the system gave no error for.
@@ -114,6 +119,9 @@ private:
   MappedRecords mapping;
   long pid;
   Lock lock;
+  /// Whether a record is changing the table of String numbers, which a
+  /// handler interrupting it must not use.
+  volatile bool numbering = false;
   /// Whether the thread forking held the lock already.
   bool forkedInsideARecord = false;
   /// Set in a child forked inside a record, until that record's end.
