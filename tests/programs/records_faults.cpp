@@ -9,6 +9,8 @@
 //                microseconds, runs a handler that forks; each child
 //                builds a String and exits; stops after 200 children, each
 //                of which must have exited 0 within 20 seconds
+// In both, the trace goes nowhere, so that no child can find the lock of
+// standard output held by the code it was forked in.
 //   fork_at_first   100 times, a process of its own, in which a thread
 //                builds the process's first String while the main thread
 //                forks; the child builds a String and exits, and must have
@@ -88,6 +90,7 @@ void forkOnAlarm(int) {
 }
 
 int forkInHandler() {
+  const DiscardedTrace discarded;
   struct sigaction action {};
   action.sa_handler = forkOnAlarm;
   sigaction(SIGALRM, &action, nullptr);
@@ -108,6 +111,7 @@ int forkInHandler() {
 
 /// In a process that has made no record yet.
 int forkAtFirstRecord() {
+  const DiscardedTrace discarded;
   std::atomic<bool> started{false};
   std::thread builder([&started] {
     started = true;

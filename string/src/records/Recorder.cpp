@@ -93,6 +93,71 @@ void Recorder::defer(const Call &call) noexcept {
   deferred->kept.store(true, std::memory_order_release);
 }
 
+// The steps of writeOne, defined inline before it, their one caller, so that
+// an optimised build makes them part of it: the walk then starts in
+// writeOne's own frame, and a record costs no more instructions than when
+// they were one function.
+inline Walked Recorder::walkAndResolve(const Call &call,
+                                       const DeferredCall *deferred,
+                                       std::optional<SignalsHeld> &held) {
+  const bool learnt = learntSteps.load(std::memory_order_relaxed);
+  Walked walked = Walked::nothing;
+  bool unwound = false;
+  // First with what is kept of each frame, which holds while its module
+  // stays loaded; else once more, the module table read again where it
+  // changed. The unwinder walks only where signals are held. The walk is
+  // called from this one place, whose return address starts the steps
+  // learnt.
+  for (bool tableRead = false;;) {
+    if (deferred != nullptr) {
+      stack = deferred->stack;
+    } else {
+      stack = Stack{};
+      walked = walker.walk(call.caller, stack, learnt,
+                           !mapped() || held.has_value());
+      unwound = unwound || walked == Walked::unwound;
+    }
+    if (walked != Walked::unfinished) {
+      if (tableRead) {
+        resolve();
+        break;
+      }
+      if (resolveKnown()) {
+        break;
+      }
+    }
+    holdSignals(held);
+    tableRead = true;
+    // Every module holding a frame of this stack was loaded before this
+    // call began, so a change seen now is a change seen in time.
+    if (modules.changed()) {
+      walker.forget();
+      frames.forget();
+    }
+  }
+  return unwound ? Walked::unwound : walked;
+}
+
+inline RecordNumbers Recorder::numbersOf(const Call &call,
+                                         const DeferredCall *deferred) {
+  RecordNumbers recordNumbers;
+  numbering = true;
+  recordNumbers.object = numbers.numberOf(call);
+  if (call.other != nullptr) {
+    recordNumbers.other = numbers.lookUp(call.other);
+  }
+  numbering = false;
+  recordNumbers.pid = pid;
+  recordNumbers.count =
+      deferred != nullptr ? deferred->count : call.chars.size();
+  recordNumbers.otherCount =
+      deferred != nullptr ? deferred->otherCount : call.otherChars.size();
+  // Taken last: a record left out while this one was made, whose trace
+  // line came first, keeps the seq before it.
+  recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
+  return recordNumbers;
+}
+
 bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
                         std::optional<SignalsHeld> &held) noexcept {
   if (state.load(std::memory_order_relaxed) != State::on) {
@@ -100,58 +165,8 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
   }
   try {
     line.clear();
-    const bool learnt = learntSteps.load(std::memory_order_relaxed);
-    Walked walked = Walked::nothing;
-    bool unwound = false;
-    // First with what is kept of each frame, which holds while its module
-    // stays loaded; else once more, the module table read again where it
-    // changed. The unwinder walks only where signals are held. The walk is
-    // called from this one place, whose return address starts the steps
-    // learnt.
-    for (bool tableRead = false;;) {
-      if (deferred != nullptr) {
-        stack = deferred->stack;
-      } else {
-        stack = Stack{};
-        walked = walker.walk(call.caller, stack, learnt,
-                             !mapped() || held.has_value());
-        unwound = unwound || walked == Walked::unwound;
-      }
-      if (walked != Walked::unfinished) {
-        if (tableRead) {
-          resolve();
-          break;
-        }
-        if (resolveKnown()) {
-          break;
-        }
-      }
-      holdSignals(held);
-      tableRead = true;
-      // Every module holding a frame of this stack was loaded before this
-      // call began, so a change seen now is a change seen in time.
-      if (modules.changed()) {
-        walker.forget();
-        frames.forget();
-      }
-    }
-    walker.count(unwound ? Walked::unwound : walked);
-    RecordNumbers recordNumbers;
-    numbering = true;
-    recordNumbers.object = numbers.numberOf(call);
-    if (call.other != nullptr) {
-      recordNumbers.other = numbers.lookUp(call.other);
-    }
-    numbering = false;
-    recordNumbers.pid = pid;
-    recordNumbers.count =
-        deferred != nullptr ? deferred->count : call.chars.size();
-    recordNumbers.otherCount =
-        deferred != nullptr ? deferred->otherCount : call.otherChars.size();
-    // Taken last: a record left out while this one was made, whose trace
-    // line came first, keeps the seq before it.
-    recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
-    appendRecord(line, call, recordNumbers, resolved, modules);
+    walker.count(walkAndResolve(call, deferred, held));
+    appendRecord(line, call, numbersOf(call, deferred), resolved, modules);
   } catch (const std::bad_alloc &) {
     // Stop recording rather than let a record change what the program does.
     stop(ENOMEM);

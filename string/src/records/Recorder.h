@@ -89,6 +89,17 @@ private:
   bool writeOne(const Call &call, const DeferredCall *deferred,
                 std::optional<SignalsHeld> &held) noexcept;
 
+  /// Walks the stack of \p call, or takes the one kept with \p deferred,
+  /// and resolves its frames into `resolved`: first from the frames kept;
+  /// else, signals held in \p held, once more with the module table read
+  /// again where it changed. Gives how the stack was walked.
+  Walked walkAndResolve(const Call &call, const DeferredCall *deferred,
+                        std::optional<SignalsHeld> &held);
+
+  /// The numbers of the record of \p call (with \p deferred, one kept):
+  /// its Strings', its counts, its pid, and last its seq.
+  RecordNumbers numbersOf(const Call &call, const DeferredCall *deferred);
+
   /// Resolves the frames of the stack walked into `resolved` from the
   /// frames kept alone, each checked to lie in a module still loaded as it
   /// was, with neither a lock nor a system call. False, `resolved`

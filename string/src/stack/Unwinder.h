@@ -12,9 +12,10 @@
 namespace traced_string::records {
 
 /// At most this many frames lie between the walk's start and the member's
-/// caller (the walker's own, the recorder's, record(), announce(), the
-/// member, each its own frame at -O0); past them, the caller was not found.
-constexpr std::size_t kLibraryFrames = 8;
+/// caller (the walker's own, the recorder's steps of a record, record(),
+/// announce(), the member, each its own frame at -O0); past them, the
+/// caller was not found.
+constexpr std::size_t kLibraryFrames = 10;
 
 /// One frame as the unwinder reports it.
 struct Reported {
