@@ -270,7 +270,8 @@ TEST_P(RecordsFileWaysTest, SignalHandlersBuildingStringsNeverHang) {
   }
 }
 
-// The same run gives the same lines either way, but for the pid.
+// The same run gives the same lines either way, but for the pid and the
+// recorder number.
 TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   const std::string appended = directory + "/appended.jsonl";
   runCommand("TRACED_STRING_EVENTS='" + appended + "' " DEMO_PROGRAM,
@@ -280,14 +281,18 @@ TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), expected.records.size());
   ASSERT_EQ(lines.modules.size(), expected.modules.size());
-  const auto withoutPid = [](std::string text, long pid) {
-    const std::string field = ",\"pid\":" + std::to_string(pid) + ",";
+  // Each run is a process, and a program, of its own.
+  const auto withoutProcess = [](const Record &record) {
+    std::string text = record.text;
+    const std::string field = ",\"pid\":" + std::to_string(record.pid) +
+                              ",\"recorder\":" +
+                              std::to_string(record.recorder) + ",";
     const std::size_t at = text.find(field);
     return at == std::string::npos ? text : text.erase(at, field.size() - 1);
   };
   for (std::size_t i = 0; i < lines.records.size(); ++i) {
-    EXPECT_EQ(withoutPid(lines.records[i].text, lines.records[i].pid),
-              withoutPid(expected.records[i].text, expected.records[i].pid));
+    EXPECT_EQ(withoutProcess(lines.records[i]),
+              withoutProcess(expected.records[i]));
   }
 }
 

@@ -381,6 +381,54 @@ TEST_F(RecordsRobustnessTest, CorruptMappedEndStopsRecords) {
   }
 }
 
+// Two copies of the library under one pid: a program and a plugin linked
+// to the static library, and a program and the one it exec'd. Each numbers
+// its Strings and its modules from 1, and writes a recorder number of its
+// own in its records and module lines, by which a reader tells them apart
+// (this test's reader checks each copy's modules on their own).
+TEST_F(RecordsRobustnessTest, EachCopyOfTheLibraryWritesItsOwnRecorder) {
+  const struct {
+    const char *name;
+    std::string command;
+    const char *first;
+    const char *second;
+  } cases[] = {
+      {"plugin", RECORDS_FAULTS_PROGRAM " plugin " STRING_PLUGIN, "host1",
+       "plugin"},
+      {"exec", RECORDS_CASES_PROGRAM " exec " RECORDS_CASES_PROGRAM " bytes",
+       "before exec", "\"\\\x01\xb9\xff"},
+  };
+  for (const auto &copies : cases) {
+    SCOPED_TRACE(copies.name);
+    std::remove(records.c_str());
+    const CommandResult run = runRecording(copies.command + " >/dev/null");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const RecordLines lines = readLines();
+    std::map<std::string, const Record *> built;
+    std::set<long> pids;
+    for (const Record &record : lines.records) {
+      pids.insert(record.pid);
+      if (record.member == "constructor") {
+        built[record.chars] = &record;
+      }
+    }
+    EXPECT_EQ(pids.size(), 1U);
+    ASSERT_EQ(built.count(copies.first), 1U);
+    ASSERT_EQ(built.count(copies.second), 1U);
+    const Record &first = *built[copies.first];
+    const Record &second = *built[copies.second];
+    EXPECT_EQ(first.object, 1U);
+    EXPECT_EQ(second.object, 1U);
+    EXPECT_NE(first.recorder, second.recorder);
+    std::set<unsigned long long> describing;
+    for (const ModuleLine &module : lines.modules) {
+      describing.insert(module.recorder);
+    }
+    EXPECT_EQ(describing,
+              (std::set<unsigned long long>{first.recorder, second.recorder}));
+  }
+}
+
 TEST_F(RecordsRobustnessTest, AllocationFailureIsReported) {
   const CommandResult run = runRecording(RECORDS_ALLOCATION_FAILURE_PROGRAM);
   EXPECT_EQ(run.status, 0);

@@ -19,7 +19,12 @@
 //                characters until SIGALRM, 20 milliseconds on, runs a
 //                handler that calls exit(0); the trace goes nowhere, so
 //                that the reads' records take most of the time
+//   plugin PATH  builds a String "host1", loads the plugin PATH, which
+//                links a copy of the library of its own and builds its
+//                String as it is loaded, builds "host2", and unloads it
 #include "DiscardedTrace.h"
+
+#include <dlfcn.h>
 
 #include <traced_string/String.h>
 
@@ -159,6 +164,17 @@ int exitInHandler() {
   }
 }
 
+int loadPlugin(const char *path) {
+  const String first("host1");
+  void *plugin = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (plugin == nullptr) {
+    std::cerr << dlerror() << '\n';
+    return 1;
+  }
+  const String second("host2");
+  return dlclose(plugin) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -175,7 +191,10 @@ int main(int argc, char **argv) {
   if (how == "exit_in_handler") {
     return exitInHandler();
   }
+  if (how == "plugin" && argc > 2) {
+    return loadPlugin(argv[2]);
+  }
   std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
-               "fork_at_first|exit_in_handler\n";
+               "fork_at_first|exit_in_handler|plugin PATH\n";
   return 2;
 }

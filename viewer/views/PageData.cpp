@@ -1,6 +1,7 @@
 #include "views/PageData.h"
 
 #include "model/Analyses.h"
+#include "records/ProcessKeys.h"
 #include "text/Html.h"
 #include "text/Text.h"
 #include "views/Marks.h"
@@ -512,7 +513,7 @@ void PageDataWriter::write(
                      static_cast<long long>(event.constSubscripts),
                      event.pid == model.mainPid
                          ? 0
-                         : static_cast<long long>(event.pid)});
+                         : static_cast<long long>(systemPidOf(event.pid))});
   });
   out << "],\n\"gaps\":[";
   for (const auto &[index, number] : gaps) {

@@ -1,6 +1,7 @@
 #include "views/Wording.h"
 
 #include "records/Members.h"
+#include "records/ProcessKeys.h"
 #include "text/Text.h"
 
 namespace viewer {
@@ -79,7 +80,7 @@ std::string slotValue(const Model &model, const Event &event,
     return std::to_string(event.offset.value_or(0));
   }
   if (name == "pid") {
-    return std::to_string(event.pid);
+    return std::to_string(systemPidOf(event.pid));
   }
   if (name == "subscripts") {
     return std::to_string(event.subscripts);

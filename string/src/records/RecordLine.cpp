@@ -9,7 +9,7 @@ namespace traced_string::records {
 namespace {
 
 /// The most bytes a record takes but for its strings: its keys and
-/// punctuation (under 200 bytes), nine numbers and an address, and the
+/// punctuation (under 200 bytes), ten numbers and an address, and the
 /// longest stack, a comma after each frame.
 constexpr std::size_t kRecordRoom = 512 + 16 + kStackDepth * (kFrameRoom + 1);
 
@@ -50,11 +50,12 @@ void makeText(Frame &frame) {
   frame.text.length = static_cast<std::uint8_t>(end - first);
 }
 
-void appendModuleLine(std::string &out, long pid, unsigned id,
-                      std::string_view path) {
+void appendModuleLine(std::string &out, long pid, std::uint32_t recorder,
+                      unsigned id, std::string_view path) {
   appendWith(out, 128 + charsRoom(path.size()), [&](char *at) {
     at = putText(at, "{\"kind\":\"module\"");
     at = putNumber(at, "pid", static_cast<std::uintptr_t>(pid));
+    at = putNumber(at, "recorder", recorder);
     at = putNumber(at, "id", id);
     return putText(putChars(putText(at, ",\"path\":"), path), "}\n");
   });
@@ -76,6 +77,7 @@ void appendRecord(std::string &out, const Call &call,
   appendWith(out, room, [&](char *at) {
     at = putDigits<10>(putText(at, "{\"seq\":"), numbers.seq);
     at = putNumber(at, "pid", static_cast<std::uintptr_t>(numbers.pid));
+    at = putNumber(at, "recorder", numbers.recorder);
     at = putText(putText(putText(at, ",\"member\":\""), nameOf(call.member)),
                  "\"");
     at = putNumber(at, "object", numbers.object);

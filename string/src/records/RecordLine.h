@@ -52,16 +52,18 @@ constexpr std::size_t kCharsKept = 64;
 struct RecordNumbers {
   unsigned long long seq = 0;
   long pid = 0;
+  std::uint32_t recorder = 0; ///< the copy of the library that writes it
   unsigned long long object = 0;
   unsigned long long other = 0; ///< written when the call has another String
   std::size_t count = 0;
   std::size_t otherCount = 0; ///< written for a concatenation
 };
 
-/// Appends the line that gives a module its id in process \p pid:
-/// {"kind":"module","pid":..,"id":..,"path":".."}.
-void appendModuleLine(std::string &out, long pid, unsigned id,
-                      std::string_view path);
+/// Appends the line that gives a module its id in process \p pid, for
+/// the copy of the library numbered \p recorder:
+/// {"kind":"module","pid":..,"recorder":..,"id":..,"path":".."}.
+void appendModuleLine(std::string &out, long pid, std::uint32_t recorder,
+                      unsigned id, std::string_view path);
 
 /// Appends the record of \p call, with its numbers and its call stack, the
 /// path of its caller's module found in \p modules. Of the call's

@@ -2,6 +2,7 @@
 
 #include "records/Complaint.h"
 #include "records/DeferredCalls.h"
+#include "records/RecorderNumber.h"
 #include "records/RecordsFile.h"
 
 #include <cerrno>
@@ -34,7 +35,7 @@ std::atomic<unsigned long long> Recorder::lastSeq{0};
 
 Recorder::Recorder(std::string filePath, int descriptor)
     : path(std::move(filePath)), fd(descriptor), file(identityOf(descriptor)),
-      pid(processId()) {
+      pid(processId()), recorder(recorderNumber()) {
   // Enough for any record but of a constructor called from a module whose
   // path is thousands of bytes long.
   line.reserve(16384);
@@ -148,6 +149,7 @@ inline RecordNumbers Recorder::numbersOf(const Call &call,
   }
   numbering = false;
   recordNumbers.pid = pid;
+  recordNumbers.recorder = recorder;
   recordNumbers.count =
       deferred != nullptr ? deferred->count : call.chars.size();
   recordNumbers.otherCount =
@@ -286,7 +288,7 @@ void Recorder::resolve() {
       if (module->id == 0) {
         // A module numbered must be described before any record names it.
         modules.number(*module);
-        appendModuleLine(line, pid, module->id, module->path);
+        appendModuleLine(line, pid, recorder, module->id, module->path);
       }
       frame.module = module->id;
       frame.address = pc - module->bias;

@@ -15,6 +15,7 @@
 #include "stack/StackWalk.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -129,6 +130,8 @@ private:
   FileIdentity file;
   MappedRecords mapping;
   long pid;
+  /// This copy of the library's number, in every line it writes.
+  std::uint32_t recorder;
   Lock lock;
   /// Whether a record is changing the table of String numbers, which a
   /// handler interrupting it must not use.
