@@ -234,6 +234,22 @@ TEST_P(RecordsFileWaysTest, ForksAtAwkwardMomentsNeverHang) {
   }
 }
 
+// A signal's handler leaves a record with siglongjmp, and a new thread
+// then builds a String: it never waits for ever for the lock that the
+// record left held (through the mapping, where a handler runs inside a
+// record; appended, where none does, the same program runs as well).
+TEST_P(RecordsFileWaysTest, JumpOutOfARecordLeavesNoThreadWaiting) {
+  const CommandResult run =
+      runRecording(RECORDS_FAULTS_PROGRAM " jump_then_thread >/dev/null");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::size_t inThreads = 0;
+  for (const Record &record : readLines().records) {
+    inThreads += record.chars == "thread" ? 1U : 0U;
+  }
+  EXPECT_EQ(inThreads, 200U);
+}
+
 // A signal handler builds Strings while the thread it interrupts reads
 // characters, each read making a record: on the thread's stack, on a stack
 // of its own, and jumping back out of the handler. The program must end

@@ -88,7 +88,7 @@ void startOnce(SectionMark *mark) {
 /// across the fork, and releases them on both sides. Registered as the
 /// library is loaded, before any thread can make the first record.
 void beforeFork() {
-  starting.lock();
+  starting.lock(Lock::thisThread());
   if (state.load(std::memory_order_acquire) == State::on) {
     recorder->beforeFork();
   }

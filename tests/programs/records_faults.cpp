@@ -19,6 +19,10 @@
 //                characters until SIGALRM, 20 milliseconds on, runs a
 //                handler that calls exit(0); the trace goes nowhere, so
 //                that the reads' records take most of the time
+//   jump_then_thread  100 times: reads a String's characters until
+//                SIGALRM's handler, a few hundred microseconds on, leaves
+//                with siglongjmp, then starts a thread that builds a String,
+//                and waits for it; the trace goes nowhere
 //   plugin PATH  builds a String "host1", loads the plugin PATH, which
 //                links a copy of the library of its own and builds its
 //                String as it is loaded, builds "host2", and unloads it
@@ -30,6 +34,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -164,6 +169,31 @@ int exitInHandler() {
   }
 }
 
+sigjmp_buf backOut;
+
+void jumpOnAlarm(int) { siglongjmp(backOut, 1); }
+
+int jumpThenThread() {
+  const DiscardedTrace discarded;
+  struct sigaction action {};
+  action.sa_handler = jumpOnAlarm;
+  sigaction(SIGALRM, &action, nullptr);
+  const String text("characters");
+  for (volatile int round = 0; round < 100; round = round + 1) {
+    if (sigsetjmp(backOut, 1) == 0) {
+      itimerval timer{};
+      timer.it_value.tv_usec = 200 + 37 * (round % 10);
+      setitimer(ITIMER_REAL, &timer, nullptr);
+      for (volatile std::uint16_t offset = 0;;
+           offset = static_cast<std::uint16_t>((offset + 1) % 10)) {
+        static_cast<void>(text[offset]);
+      }
+    }
+    std::thread([] { const String inThread("thread"); }).join();
+  }
+  return 0;
+}
+
 int loadPlugin(const char *path) {
   const String first("host1");
   void *plugin = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -191,10 +221,13 @@ int main(int argc, char **argv) {
   if (how == "exit_in_handler") {
     return exitInHandler();
   }
+  if (how == "jump_then_thread") {
+    return jumpThenThread();
+  }
   if (how == "plugin" && argc > 2) {
     return loadPlugin(argv[2]);
   }
   std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
-               "fork_at_first|exit_in_handler|plugin PATH\n";
+               "fork_at_first|exit_in_handler|jump_then_thread|plugin PATH\n";
   return 2;
 }

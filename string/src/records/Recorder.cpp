@@ -35,7 +35,7 @@ std::atomic<unsigned long long> Recorder::lastSeq{0};
 
 Recorder::Recorder(std::string filePath, int descriptor)
     : path(std::move(filePath)), fd(descriptor), file(identityOf(descriptor)),
-      pid(processId()), recorder(recorderNumber()) {
+      pid(processId()), recorder(recorderText(recorderNumber())) {
   // Enough for any record but of a constructor called from a module whose
   // path is thousands of bytes long.
   line.reserve(16384);
@@ -47,8 +47,27 @@ void Recorder::holdSignals(std::optional<SignalsHeld> &held) const {
   }
 }
 
+bool Recorder::abandoned(Lock::Holder holder) const {
+  // A record left while it changed the table of String numbers may have
+  // left the table half changed: it is waited for, not taken over.
+  return !numbering.load(std::memory_order_relaxed) &&
+         RecordingSection::leftForGood(holder);
+}
+
+void Recorder::lockForSection() {
+  const Lock::Holder holder = RecordingSection::holder();
+  if (lock.heldBy(holder)) {
+    return; // a handler inside this very record
+  }
+  const Lock::Holder before = RecordingSection::holderTakenOver();
+  if (before != 0 && lock.retake(before, holder)) {
+    return;
+  }
+  lock.lock(holder, [this](Lock::Holder other) { return abandoned(other); });
+}
+
 void Recorder::write(const Call &call) noexcept {
-  const Locked locked(lock);
+  lockForSection();
   // Written through the mapping, a record holds the thread's signals back
   // only around its rare steps, which must not be left half done.
   std::optional<SignalsHeld> held;
@@ -57,17 +76,19 @@ void Recorder::write(const Call &call) noexcept {
       writeOne(deferred.call, &deferred, held);
     });
   }
+  lock.unlock();
 }
 
 void Recorder::writeKeptCallsAtExit() noexcept {
-  if (numbering || deferredCalls().empty()) {
+  if (numbering.load(std::memory_order_relaxed) || deferredCalls().empty()) {
     return;
   }
-  const Locked locked(lock);
+  lockForSection();
   std::optional<SignalsHeld> held;
   deferredCalls().drain([&](const DeferredCall &deferred) {
     writeOne(deferred.call, &deferred, held);
   });
+  lock.unlock();
 }
 
 void Recorder::defer(const Call &call) noexcept {
@@ -142,14 +163,18 @@ inline Walked Recorder::walkAndResolve(const Call &call,
 inline RecordNumbers Recorder::numbersOf(const Call &call,
                                          const DeferredCall *deferred) {
   RecordNumbers recordNumbers;
-  numbering = true;
+  // Constructors and the destructor change the table; the others only
+  // look in it.
+  const bool changes =
+      isConstructor(call.member) || call.member == Member::destructor;
+  numbering.store(changes, std::memory_order_relaxed);
   recordNumbers.object = numbers.numberOf(call);
   if (call.other != nullptr) {
     recordNumbers.other = numbers.lookUp(call.other);
   }
-  numbering = false;
+  numbering.store(false, std::memory_order_relaxed);
   recordNumbers.pid = pid;
-  recordNumbers.recorder = recorder;
+  recordNumbers.recorder = &recorder;
   recordNumbers.count =
       deferred != nullptr ? deferred->count : call.chars.size();
   recordNumbers.otherCount =
@@ -216,9 +241,10 @@ void Recorder::stop(std::string_view reason) noexcept {
 }
 
 void Recorder::beforeFork() {
-  forkedInsideARecord = lock.heldHere();
+  forkedInsideARecord = lock.heldBy(RecordingSection::holder());
   if (!forkedInsideARecord) {
-    lock.lock();
+    lock.lock(Lock::thisThread(),
+              [this](Lock::Holder other) { return abandoned(other); });
   }
 }
 

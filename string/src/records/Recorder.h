@@ -123,6 +123,17 @@ private:
   /// Makes the recorder the child's: its pid, its modules described anew.
   void becomeChild();
 
+  /// Takes the lock for the calling thread's record: where the thread
+  /// holds it in this very record (a signal's handler inside it), as it
+  /// is; where this record took over one left by a jump, back from that
+  /// one; else waiting for its holder, or taking it over from a holder
+  /// whose record a jump left for good (see abandoned).
+  void lockForSection();
+
+  /// Whether the record of \p holder, which holds the lock, was left for
+  /// good by a jump out of a signal's handler, and may be taken over.
+  [[nodiscard]] bool abandoned(Lock::Holder holder) const;
+
   std::string path;
   int fd;
   /// The file opened: a program that closes the descriptor may open one of
@@ -130,12 +141,15 @@ private:
   FileIdentity file;
   MappedRecords mapping;
   long pid;
-  /// This copy of the library's number, in every line it writes.
-  std::uint32_t recorder;
+  /// This copy of the library's number, as the field of every line it
+  /// writes.
+  RecorderText recorder;
   Lock lock;
-  /// Whether a record is changing the table of String numbers, which a
-  /// handler interrupting it must not use.
-  volatile bool numbering = false;
+  /// Whether a record is changing the table of String numbers (a
+  /// constructor's or a destructor's), which a
+  /// handler interrupting it must not use, nor a thread taking its lock
+  /// over once a jump left it.
+  std::atomic<bool> numbering{false};
   /// Whether the thread forking held the lock already.
   bool forkedInsideARecord = false;
   /// Set in a child forked inside a record, until that record's end.

@@ -2,11 +2,17 @@
 
 #include "stack/ThreadStack.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #if !defined(_WIN32)
 #include <initializer_list>
 #include <pthread.h>
+#endif
+
+#if defined(__GLIBC__) && defined(__x86_64__)
+#include <sys/uio.h>
+#include <unistd.h>
 #endif
 
 namespace traced_string::records {
@@ -20,18 +26,36 @@ struct ThreadSection {
   const SectionMark *frame = nullptr;
   std::uint64_t number = 0;
   int savedCancelState = 0;
+  std::uint64_t holderTakenOver = 0; ///< see RecordingSection
 };
 
 thread_local ThreadSection section;
 
 /// How many sections the thread began, in the low bits of a pattern that
-/// a stack rarely holds by chance.
+/// a stack rarely holds by chance: 1 to 0xFFFF, never 0.
 thread_local std::uint64_t sectionsBegun = 0;
+
+constexpr std::uint64_t kPattern = 0x5453'5345'0000'0000ULL;
+
+/// Where a holder's mark lies: below 2^48, as every address a program's
+/// stacks have on x86-64.
+constexpr std::uint64_t kAddressBits = (std::uint64_t{1} << 48U) - 1;
+
+/// The holder that the calling thread's section is.
+std::uint64_t holderOf(const ThreadSection &thread) {
+  if (thread.frame == nullptr) {
+    return 0;
+  }
+  return (reinterpret_cast<std::uintptr_t>(thread.frame) & kAddressBits) | // NOLINT
+         (thread.number & 0xFFFFU) << 48U;
+}
 
 /// Begins the calling thread's section in the frame marked by \p mark.
 void markSection(SectionMark *mark) {
+  section.holderTakenOver = holderOf(section);
   section.frame = mark;
-  section.number = 0x5453'5345'0000'0000ULL | (++sectionsBegun & 0xFFFF'FFFFU);
+  sectionsBegun = sectionsBegun % 0xFFFFU + 1;
+  section.number = kPattern | sectionsBegun;
   *mark = section.number;
 }
 
@@ -74,9 +98,35 @@ bool RecordingSection::leftByJump(const SectionMark *mark) {
   // The stack grows down.
   return now >= began || *section.frame != section.number;
 }
+
+bool RecordingSection::leftForGood(std::uint64_t holder) {
+  const std::uint64_t number = holder >> 48U;
+  if (number == 0) {
+    return false; // a thread holding the lock outside a section
+  }
+  // Read with a system call, which fails rather than faults where the
+  // stack that held the mark is gone.
+  std::uint64_t found = 0;
+  iovec into{&found, sizeof found};
+  iovec from{reinterpret_cast<void *>(holder & kAddressBits), // NOLINT
+             sizeof found};
+  if (process_vm_readv(getpid(), &into, 1, &from, 1, 0) !=
+      static_cast<ssize_t>(sizeof found)) {
+    return errno == EFAULT;
+  }
+  return found != (kPattern | number);
+}
 #else
 bool RecordingSection::leftByJump(const SectionMark *) { return false; }
+
+bool RecordingSection::leftForGood(std::uint64_t) { return false; }
 #endif
+
+std::uint64_t RecordingSection::holder() { return holderOf(section); }
+
+std::uint64_t RecordingSection::holderTakenOver() {
+  return section.holderTakenOver;
+}
 
 #if defined(_WIN32)
 

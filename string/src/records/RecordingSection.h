@@ -61,6 +61,22 @@ public:
   /// be still running.
   static bool leftByJump(const SectionMark *mark);
 
+  /// The calling thread's section as the holder of the records' lock: the
+  /// address of its mark, and its number's low bits in the top 16 bits,
+  /// never 0 there. 0 outside a section.
+  static std::uint64_t holder();
+
+  /// The holder that the section taken over from a jump was, where this
+  /// one took one over (see leftByJump); 0 otherwise.
+  static std::uint64_t holderTakenOver();
+
+  /// Whether the section that \p holder names, on whichever thread, was
+  /// left for good by a handler's jump: its mark no longer holds its number
+  /// (its frame gone and the stack since used again), or its thread's
+  /// stack is gone. False wherever that cannot be told, and for a holder
+  /// that names no section. May make a system call.
+  static bool leftForGood(std::uint64_t holder);
+
 private:
 #if !defined(_WIN32)
   sigset_t savedSignals{};
