@@ -357,6 +357,23 @@ TEST_F(RecordsRobustnessTest, ExitInAHandlerKeepsTheStaticDestructor) {
   }
 }
 
+// Another process cuts the mapped records file to 64 bytes while the
+// program records: the program goes on as without records, without
+// SIGBUS, and says once that its records stop.
+TEST_F(RecordsRobustnessTest, MappedFileCutShortNeverEndsTheProgram) {
+  const CommandResult alone = runCommand(
+      "env -u TRACED_STRING_EVENTS " RECORDS_FAULTS_PROGRAM " cut_short",
+      directory);
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  ASSERT_TRUE(traced_string::records::createMappedRecords(records));
+  const CommandResult run = runRecording(RECORDS_FAULTS_PROGRAM " cut_short");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, alone.out);
+  EXPECT_EQ(run.err,
+            complaint(records, "the records file was cut short by another "
+                               "process"));
+}
+
 // A mapped header whose `end` no writer left, past the file or so far on
 // that adding a slot would wrap: records stop with one complaint, the
 // program runs as without them, and the file is neither grown nor

@@ -23,6 +23,9 @@
 //                SIGALRM's handler, a few hundred microseconds on, leaves
 //                with siglongjmp, then starts a thread that builds a String,
 //                and waits for it; the trace goes nowhere
+//   cut_short    builds 50 Strings, then, where TRACED_STRING_EVENTS names
+//                a file, has another process cut it to 64 bytes
+//                (truncate -s 64), then builds 50 more
 //   plugin PATH  builds a String "host1", loads the plugin PATH, which
 //                links a copy of the library of its own and builds its
 //                String as it is loaded, builds "host2", and unloads it
@@ -194,6 +197,24 @@ int jumpThenThread() {
   return 0;
 }
 
+int buildAroundACut() {
+  const auto build = [] {
+    for (int i = 0; i < 50; ++i) {
+      const String text("around the cut");
+    }
+  };
+  build();
+  std::cout.flush();
+  if (const char *records = std::getenv("TRACED_STRING_EVENTS")) {
+    const std::string cut = std::string("truncate -s 64 '") + records + "'";
+    if (std::system(cut.c_str()) != 0) { // NOLINT(concurrency-mt-unsafe)
+      return 1;
+    }
+  }
+  build();
+  return 0;
+}
+
 int loadPlugin(const char *path) {
   const String first("host1");
   void *plugin = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -221,6 +242,9 @@ int main(int argc, char **argv) {
   if (how == "exit_in_handler") {
     return exitInHandler();
   }
+  if (how == "cut_short") {
+    return buildAroundACut();
+  }
   if (how == "jump_then_thread") {
     return jumpThenThread();
   }
@@ -228,6 +252,6 @@ int main(int argc, char **argv) {
     return loadPlugin(argv[2]);
   }
   std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
-               "fork_at_first|exit_in_handler|jump_then_thread|plugin PATH\n";
+               "fork_at_first|exit_in_handler|jump_then_thread|cut_short|plugin PATH\n";
   return 2;
 }

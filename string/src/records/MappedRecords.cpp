@@ -1,5 +1,6 @@
 #include "records/MappedRecords.h"
 
+#include "records/CutShort.h"
 #include "records/MappedLayout.h"
 #include "records/RecordingSection.h"
 
@@ -74,6 +75,10 @@ bool MappedRecords::append(std::string_view text) {
   std::memcpy(slot + 8, text.data(), text.size());          // NOLINT
   __atomic_store_n(reinterpret_cast<std::uint64_t *>(slot), // NOLINT
                    mapped::kCommitted | text.size(), __ATOMIC_RELEASE);
+  if (foundCutShort()) {
+    failure = kCutShort; // this record went into memory of no file
+    return false;
+  }
   return true;
 }
 
@@ -119,6 +124,7 @@ bool MappedRecords::cover(std::uint64_t end) {
   const std::size_t oldSize = mapped;
   base = static_cast<unsigned char *>(view);
   mapped = static_cast<std::size_t>(size);
+  watchForCutShort(base, mapped);
   if (old != nullptr) {
     munmap(old, oldSize);
   }
