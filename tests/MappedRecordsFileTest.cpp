@@ -38,11 +38,12 @@ void reserveWithoutCommitting(int fd, std::string_view text) {
 // next slot 8 bytes at a time, whatever the size of the slot left: 24
 // bytes (an odd number of words) and 32.
 TEST(MappedRecordsFileTest, SlotNeverCommittedIsLeftOutWhole) {
-  for (const std::string_view left : {"{\"seq\":2,", "{\"seq\":2,\"chars\":\"tor"}) {
+  for (const std::string_view left :
+       {"{\"seq\":2,", "{\"seq\":2,\"chars\":\"tor"}) {
     SCOPED_TRACE(left);
     const std::string path = freshDirectory("mapped_records_") + "/run.jsonl";
     ASSERT_TRUE(records::createMappedRecords(path));
-    EXPECT_FALSE(records::createMappedRecords(path)); // never made twice
+    EXPECT_FALSE(records::createMappedRecords(path));      // never made twice
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC); // NOLINT
     ASSERT_GE(fd, 0);
     {

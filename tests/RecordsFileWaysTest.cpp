@@ -168,8 +168,8 @@ TEST_P(RecordsFileWaysTest, FileThatCannotGrowIsReportedOnce) {
                                            RECORDS_CASES_PROGRAM " threads 32",
                                        directory);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            complaint(path, mapped ? "File too large" : "No space left on device"));
+  EXPECT_EQ(run.err, complaint(path, mapped ? "File too large"
+                                            : "No space left on device"));
   if (mapped) {
     // What was written before is whole.
     EXPECT_GT(readLines().records.size(), 1000U);
@@ -204,8 +204,8 @@ TEST_P(RecordsFileWaysTest, FileSizeLimitNeverEndsTheProgram) {
 TEST_P(RecordsFileWaysTest, RecordsNeverGoIntoTheProgramsOwnFile) {
   const std::string own = directory + "/own";
   std::ofstream(own) << "8 bytes!";
-  const CommandResult run =
-      runRecording(RECORDS_FAULTS_PROGRAM " own_file '" + own + "' 20000 >/dev/null");
+  const CommandResult run = runRecording(RECORDS_FAULTS_PROGRAM " own_file '" +
+                                         own + "' 20000 >/dev/null");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, complaint(records, "the program closed the records "
                                         "file's descriptor"));
@@ -300,9 +300,9 @@ TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   // Each run is a process, and a program, of its own.
   const auto withoutProcess = [](const Record &record) {
     std::string text = record.text;
-    const std::string field = ",\"pid\":" + std::to_string(record.pid) +
-                              ",\"recorder\":" +
-                              std::to_string(record.recorder) + ",";
+    const std::string field =
+        ",\"pid\":" + std::to_string(record.pid) +
+        ",\"recorder\":" + std::to_string(record.recorder) + ",";
     const std::size_t at = text.find(field);
     return at == std::string::npos ? text : text.erase(at, field.size() - 1);
   };

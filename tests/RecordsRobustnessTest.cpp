@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
 #include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -385,7 +385,8 @@ TEST_F(RecordsRobustnessTest, CorruptMappedEndStopsRecords) {
     std::remove(records.c_str());
     ASSERT_TRUE(traced_string::records::createMappedRecords(records));
     const int fd = open(records.c_str(), O_WRONLY); // NOLINT
-    ASSERT_EQ(pwrite(fd, &end, sizeof end, 8), static_cast<ssize_t>(sizeof end));
+    ASSERT_EQ(pwrite(fd, &end, sizeof end, 8),
+              static_cast<ssize_t>(sizeof end));
     close(fd);
     const CommandResult run = runRecording(DEMO_PROGRAM);
     EXPECT_EQ(run.status, 0);

@@ -15,8 +15,8 @@ TEST(StringNumbersTest, NumbersFollowEachLife) {
   const int first = 0;
   const int second = 0;
   const int unseen = 0;
-  EXPECT_EQ(numbers.numberOf(records::built(Member::constructor, &first, "a",
-                                            nullptr)),
+  EXPECT_EQ(numbers.numberOf(
+                records::built(Member::constructor, &first, "a", nullptr)),
             1U);
   EXPECT_EQ(numbers.numberOf(records::built(Member::copy_constructor, &second,
                                             "a", nullptr, &first)),
@@ -35,8 +35,8 @@ TEST(StringNumbersTest, NumbersFollowEachLife) {
   EXPECT_EQ(numbers.numberOf(
                 records::called(Member::subscript, &first, "a", nullptr)),
             0U);
-  EXPECT_EQ(numbers.numberOf(records::built(Member::default_constructor,
-                                            &first, "", nullptr)),
+  EXPECT_EQ(numbers.numberOf(records::built(Member::default_constructor, &first,
+                                            "", nullptr)),
             3U);
   EXPECT_EQ(numbers.lookUp(&second), 2U);
 }

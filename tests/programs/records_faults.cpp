@@ -252,6 +252,7 @@ int main(int argc, char **argv) {
     return loadPlugin(argv[2]);
   }
   std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
-               "fork_at_first|exit_in_handler|jump_then_thread|cut_short|plugin PATH\n";
+               "fork_at_first|exit_in_handler|jump_then_thread|cut_short|"
+               "plugin PATH\n";
   return 2;
 }

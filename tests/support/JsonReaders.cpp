@@ -97,11 +97,11 @@ ModuleLine moduleOf(const json &object, const std::string &line,
   module.recorder = required<unsigned long long>(object, "recorder", line);
   module.id = required<long>(object, "id", line);
   module.path = bytesOf(required<std::string>(object, "path", line), line);
-  EXPECT_TRUE(described
-                  .emplace(std::make_tuple(module.pid, module.recorder,
-                                           module.id),
-                           module.path)
-                  .second)
+  EXPECT_TRUE(
+      described
+          .emplace(std::make_tuple(module.pid, module.recorder, module.id),
+                   module.path)
+          .second)
       << "a module described twice: " << line;
   return module;
 }

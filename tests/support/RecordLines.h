@@ -23,8 +23,8 @@ struct ModuleLine {
   std::string text; ///< the line as written
   long pid = 0;
   unsigned long long recorder = 0; ///< the copy of the library that wrote it
-  long id = 0; ///< the module's number in its process
-  std::string path; ///< the module's file, as bytes
+  long id = 0;                     ///< the module's number in its process
+  std::string path;                ///< the module's file, as bytes
 };
 
 /// A record: one trace line. Strings are given as the bytes they stand for.

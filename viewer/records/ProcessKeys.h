@@ -21,8 +21,7 @@ public:
   /// The key of the lines written under \p pid by the copy numbered
   /// \p recorder: the pid itself for the first copy met under that pid,
   /// and for the n-th after it, the pid plus n times 2^32, above any pid.
-  unsigned long long keyOf(unsigned long long pid,
-                           unsigned long long recorder);
+  unsigned long long keyOf(unsigned long long pid, unsigned long long recorder);
 
 private:
   std::map<std::pair<unsigned long long, unsigned long long>,

@@ -59,9 +59,8 @@ void onBusError(int signal, siginfo_t *info, void *context) {
   if (info->si_code == BUS_ADRERR && start <= address && address < end) {
     const std::uintptr_t page = address & ~(pageSize - 1);
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    if (mmap(reinterpret_cast<void *>(page), end - page,
-             PROT_READ | PROT_WRITE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS,
-             -1, 0) != MAP_FAILED) {
+    if (mmap(reinterpret_cast<void *>(page), end - page, PROT_READ | PROT_WRITE,
+             MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) {
       cutShort.store(true, std::memory_order_relaxed);
       return;
     }

@@ -76,9 +76,8 @@ private:
   /// Takes the lock over from \p previous, which the calling thread was
   /// while it held it; false where another thread has taken it since.
   bool retake(Holder previous, Holder holder) {
-    return word.compare_exchange_strong(previous, holder,
-                                        std::memory_order_acquire,
-                                        std::memory_order_relaxed);
+    return word.compare_exchange_strong(
+        previous, holder, std::memory_order_acquire, std::memory_order_relaxed);
   }
 
   void unlock() { word.store(0, std::memory_order_release); }

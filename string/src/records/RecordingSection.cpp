@@ -46,7 +46,8 @@ std::uint64_t holderOf(const ThreadSection &thread) {
   if (thread.frame == nullptr) {
     return 0;
   }
-  return (reinterpret_cast<std::uintptr_t>(thread.frame) & kAddressBits) | // NOLINT
+  return (reinterpret_cast<std::uintptr_t>(thread.frame) &
+          kAddressBits) | // NOLINT
          (thread.number & 0xFFFFU) << 48U;
 }
 
