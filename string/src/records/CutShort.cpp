@@ -53,12 +53,13 @@ void passOn(int signal, siginfo_t *info, void *context) {
 }
 
 void onBusError(int signal, siginfo_t *info, void *context) {
-  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const auto address =
+      reinterpret_cast<std::uintptr_t>(info->si_addr); // NOLINT
   const std::uintptr_t start = viewStart.load(std::memory_order_acquire);
   const std::uintptr_t end = viewEnd.load(std::memory_order_acquire);
   if (info->si_code == BUS_ADRERR && start <= address && address < end) {
     const std::uintptr_t page = address & ~(pageSize - 1);
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    // NOLINTNEXTLINE(performance-no-int-to-ptr,cppcoreguidelines-pro-type-reinterpret-cast)
     if (mmap(reinterpret_cast<void *>(page), end - page, PROT_READ | PROT_WRITE,
              MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) {
       cutShort.store(true, std::memory_order_relaxed);
@@ -80,7 +81,7 @@ void watchForCutShort(unsigned char *view, std::size_t size) {
     return sigaction(SIGBUS, &handler, &before) == 0;
   }();
   static_cast<void>(installed);
-  const auto start = reinterpret_cast<std::uintptr_t>(view);
+  const auto start = reinterpret_cast<std::uintptr_t>(view); // NOLINT
   viewStart.store(0, std::memory_order_release);
   viewEnd.store(start + size, std::memory_order_release);
   viewStart.store(start, std::memory_order_release);

@@ -46,9 +46,8 @@ std::uint64_t holderOf(const ThreadSection &thread) {
   if (thread.frame == nullptr) {
     return 0;
   }
-  return (reinterpret_cast<std::uintptr_t>(thread.frame) &
-          kAddressBits) | // NOLINT
-         (thread.number & 0xFFFFU) << 48U;
+  const auto address = reinterpret_cast<std::uintptr_t>(thread.frame); // NOLINT
+  return (address & kAddressBits) | (thread.number & 0xFFFFU) << 48U;
 }
 
 /// Begins the calling thread's section in the frame marked by \p mark.
