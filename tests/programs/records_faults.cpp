@@ -28,7 +28,8 @@
 //                (truncate -s 64), then builds 50 more
 //   plugin PATH  builds a String "host1", loads the plugin PATH, which
 //                links a copy of the library of its own and builds its
-//                String as it is loaded, builds "host2", and unloads it
+//                String as it is loaded, and builds "host2"; the plugin
+//                stays loaded until the program ends
 #include "DiscardedTrace.h"
 
 #include <dlfcn.h>
@@ -217,13 +218,12 @@ int buildAroundACut() {
 
 int loadPlugin(const char *path) {
   const String first("host1");
-  void *plugin = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (plugin == nullptr) {
+  if (dlopen(path, RTLD_NOW | RTLD_LOCAL) == nullptr) {
     std::cerr << dlerror() << '\n';
     return 1;
   }
   const String second("host2");
-  return dlclose(plugin) == 0 ? 0 : 1;
+  return 0;
 }
 
 } // namespace
