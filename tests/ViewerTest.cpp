@@ -227,8 +227,9 @@ TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
 // A plugin linked to the static library has a copy of the library of its
 // own, and so has a program exec'd under the same pid: each numbers its
 // Strings and modules from 1. The viewer takes each copy for a process of
-// its own: the first copy's Strings are labelled, under their statements,
-// and the other's are marked with the pid, never taken for the first's.
+// its own: the first copy's Strings are labelled, under their statements
+// where the programs carry debug information, and the other's are marked
+// with the pid, never taken for the first's.
 TEST_F(ViewerTest, TellsCopiesOfTheLibraryApart) {
   const struct {
     const char *name;
@@ -254,8 +255,10 @@ TEST_F(ViewerTest, TellsCopiesOfTheLibraryApart) {
       if (line.find(copies.first) != std::string::npos) {
         sawFirst = true;
         EXPECT_EQ(line.find(" (pid "), std::string::npos) << line;
+#if TRACED_STRING_DEBUG_INFORMATION
         EXPECT_NE(statement.find(copies.firstStatement), std::string::npos)
             << statement;
+#endif
       } else if (line.find(copies.other) != std::string::npos) {
         sawOther = true;
         EXPECT_NE(line.find(" (pid "), std::string::npos) << line;
