@@ -11,9 +11,11 @@
 #endif
 
 #if defined(__GLIBC__) && defined(__x86_64__)
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/uio.h>
 #include <unistd.h>
 #endif
@@ -133,8 +135,12 @@ bool readOwn(std::uintptr_t address, void *into, std::size_t size) {
 /// its six arguments, its stack pointer and where it was called from; for
 /// any other, "running" or "-1 ...".
 bool waitsAbove(long thread, const SectionMark *frame) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%ld/syscall", thread);
+  char path[64] = "/proc/self/task/";
+  constexpr std::string_view kEnd = "/syscall";
+  char *const digits = path + std::strlen(path);
+  char *const end =
+      std::to_chars(digits, path + sizeof path - kEnd.size() - 1, thread).ptr;
+  kEnd.copy(end, kEnd.size());
   const int fd = open(path, O_RDONLY | O_CLOEXEC); // NOLINT(*-vararg)
   if (fd < 0) {
     return false;
