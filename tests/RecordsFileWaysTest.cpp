@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -243,11 +244,11 @@ TEST_P(RecordsFileWaysTest, JumpOutOfARecordLeavesNoThreadWaiting) {
       runRecording(RECORDS_FAULTS_PROGRAM " jump_then_thread >/dev/null");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  std::size_t inThreads = 0;
-  for (const Record &record : readLines().records) {
-    inThreads += record.chars == "thread" ? 1U : 0U;
-  }
-  EXPECT_EQ(inThreads, 200U);
+  const RecordLines lines = readLines();
+  EXPECT_EQ(std::count_if(
+                lines.records.begin(), lines.records.end(),
+                [](const Record &record) { return record.chars == "thread"; }),
+            200);
 }
 
 // A signal handler builds Strings while the thread it interrupts reads
