@@ -35,30 +35,36 @@ void reserveWithoutCommitting(int fd, std::string_view text) {
 
 // A slot its writer never committed holds back a reader while writers may
 // still run, and is left out, with its text and padding, once they have
-// ended: the file becomes the committed lines alone.
+// ended: the file becomes the committed lines alone. The reader finds the
+// next slot 8 bytes at a time, whatever the size of the slot left: 24
+// bytes (an odd number of words) and 32.
 TEST(MappedRecordsFileTest, SlotNeverCommittedIsLeftOutWhole) {
-  const std::string path = freshDirectory("mapped_records_") + "/run.jsonl";
-  ASSERT_TRUE(records::createMappedRecords(path));
-  EXPECT_FALSE(records::createMappedRecords(path));      // never made twice
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC); // NOLINT
-  ASSERT_GE(fd, 0);
-  {
-    records::MappedRecords writer;
-    ASSERT_TRUE(writer.map(fd));
-    ASSERT_TRUE(writer.append("{\"seq\":1}\n"));
-    reserveWithoutCommitting(fd, "{\"seq\":2,\"chars\":\"tor");
-    ASSERT_TRUE(writer.append("{\"seq\":3}\n{\"seq\":4}\n"));
+  for (const std::string_view left :
+       {"{\"seq\":2,", "{\"seq\":2,\"chars\":\"tor"}) {
+    SCOPED_TRACE(left);
+    const std::string path = freshDirectory("mapped_records_") + "/run.jsonl";
+    ASSERT_TRUE(records::createMappedRecords(path));
+    EXPECT_FALSE(records::createMappedRecords(path));      // never made twice
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC); // NOLINT
+    ASSERT_GE(fd, 0);
+    {
+      records::MappedRecords writer;
+      ASSERT_TRUE(writer.map(fd, records::identityOf(fd)));
+      ASSERT_TRUE(writer.append("{\"seq\":1}\n"));
+      reserveWithoutCommitting(fd, left);
+      ASSERT_TRUE(writer.append("{\"seq\":3}\n{\"seq\":4}\n"));
+    }
+    close(fd);
+
+    records::MappedRecordsReader live(path);
+    EXPECT_EQ(live.next(false), "{\"seq\":1}\n");
+    EXPECT_EQ(live.next(false), "");
+    EXPECT_EQ(live.next(true), "{\"seq\":3}\n{\"seq\":4}\n");
+    EXPECT_EQ(live.next(true), "");
+
+    ASSERT_TRUE(records::convertMappedRecords(path));
+    EXPECT_EQ(fileContent(path), "{\"seq\":1}\n{\"seq\":3}\n{\"seq\":4}\n");
   }
-  close(fd);
-
-  records::MappedRecordsReader live(path);
-  EXPECT_EQ(live.next(false), "{\"seq\":1}\n");
-  EXPECT_EQ(live.next(false), "");
-  EXPECT_EQ(live.next(true), "{\"seq\":3}\n{\"seq\":4}\n");
-  EXPECT_EQ(live.next(true), "");
-
-  ASSERT_TRUE(records::convertMappedRecords(path));
-  EXPECT_EQ(fileContent(path), "{\"seq\":1}\n{\"seq\":3}\n{\"seq\":4}\n");
 }
 
 // Records that fill more than the file's first chunk are read whole, the
@@ -69,7 +75,7 @@ TEST(MappedRecordsFileTest, FileGrowsAsRecordsCome) {
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC); // NOLINT
   ASSERT_GE(fd, 0);
   records::MappedRecords writer;
-  ASSERT_TRUE(writer.map(fd));
+  ASSERT_TRUE(writer.map(fd, records::identityOf(fd)));
   records::MappedRecordsReader reader(path);
   std::string line(1000, 'x');
   line.back() = '\n';

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -160,19 +162,93 @@ TEST_P(RecordsFileWaysTest, FileThatCannotGrowIsReportedOnce) {
   const bool mapped = GetParam() == Way::mapped;
   const std::string path = mapped ? records : "/dev/full";
   // 2048 blocks: 1 MiB as sh counts them, in 512 bytes, the first chunk.
-  const std::string limit = mapped ? "trap '' XFSZ; ulimit -f 2048; " : "";
+  // Growing past it raises SIGXFSZ, which must not end the program.
+  const std::string limit = mapped ? "ulimit -f 2048; " : "";
   const CommandResult run = runCommand(limit + "TRACED_STRING_EVENTS='" + path +
                                            "' timeout -s KILL 30 " +
                                            RECORDS_CASES_PROGRAM " threads 32",
                                        directory);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "traced_string: cannot write run records to \"" + path + "\": " +
-                (mapped ? "File too large" : "No space left on device") + "\n");
+  EXPECT_EQ(run.err, complaint(path, mapped ? "File too large"
+                                            : "No space left on device"));
   if (mapped) {
     // What was written before is whole.
     EXPECT_GT(readLines().records.size(), 1000U);
   }
+}
+
+// Under a file size limit below what the first records need, the program
+// runs as without records: one complaint, never SIGXFSZ. 500 blocks, as
+// sh counts them, hold no mapped file's first mebibyte, and appended
+// records reach them within the first few hundred Strings.
+TEST_P(RecordsFileWaysTest, FileSizeLimitNeverEndsTheProgram) {
+  const CommandResult run = runCommand(
+      "ulimit -f 500; TRACED_STRING_EVENTS='" + records +
+          "' timeout -s KILL 30 " MANY_STRINGS_PROGRAM " 2000 >/dev/null",
+      directory);
+  EXPECT_EQ(run.status, 0);
+  if (GetParam() == Way::mapped) {
+    EXPECT_EQ(run.err, complaint(records, "File too large"));
+  } else {
+    // A write cut short at the limit, or one refused past it.
+    EXPECT_TRUE(run.err == complaint(records, "No space left on device") ||
+                run.err == complaint(records, "File too large"))
+        << run.err;
+  }
+}
+
+// A program that closes every descriptor above 2 and then opens a file of
+// its own gets the records file's number for it. Its file must stay as it
+// was: appended, no record goes into it; through the mapping, the file is
+// never grown nor mapped, though 20,000 Strings need more than the first
+// mebibyte. One complaint, and the program goes on.
+TEST_P(RecordsFileWaysTest, RecordsNeverGoIntoTheProgramsOwnFile) {
+  const std::string own = directory + "/own";
+  std::ofstream(own) << "8 bytes!";
+  const CommandResult run = runRecording(RECORDS_FAULTS_PROGRAM " own_file '" +
+                                         own + "' 20000 >/dev/null");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, complaint(records, "the program closed the records "
+                                        "file's descriptor"));
+  EXPECT_EQ(fileContent(own), "8 bytes!");
+  const RecordLines lines = readLines();
+  ASSERT_FALSE(lines.records.empty());
+  EXPECT_EQ(lines.records[0].chars, "first");
+}
+
+// A fork() in a signal handler that interrupts a record, and a fork()
+// while another thread makes the process's first record: neither the
+// forking process nor its child waits for ever, with records or, where the
+// variable is unset, without.
+TEST_P(RecordsFileWaysTest, ForksAtAwkwardMomentsNeverHang) {
+  for (const char *how : {"fork_in_handler", "fork_at_first"}) {
+    SCOPED_TRACE(how);
+    const std::string command =
+        RECORDS_FAULTS_PROGRAM " " + std::string(how) + " >/dev/null";
+    const CommandResult alone = runCommand(
+        "env -u TRACED_STRING_EVENTS timeout -s KILL 30 " + command, directory);
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    startRecords();
+    const CommandResult run = runRecording(command);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A signal's handler leaves a record with siglongjmp, and a new thread
+// then builds a String: it never waits for ever for the lock that the
+// record left held (through the mapping, where a handler runs inside a
+// record; appended, where none does, the same program runs as well).
+TEST_P(RecordsFileWaysTest, JumpOutOfARecordLeavesNoThreadWaiting) {
+  const CommandResult run =
+      runRecording(RECORDS_FAULTS_PROGRAM " jump_then_thread >/dev/null");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const RecordLines lines = readLines();
+  EXPECT_EQ(std::count_if(
+                lines.records.begin(), lines.records.end(),
+                [](const Record &record) { return record.chars == "thread"; }),
+            200);
 }
 
 // A signal handler builds Strings while the thread it interrupts reads
@@ -211,7 +287,8 @@ TEST_P(RecordsFileWaysTest, SignalHandlersBuildingStringsNeverHang) {
   }
 }
 
-// The same run gives the same lines either way, but for the pid.
+// The same run gives the same lines either way, but for the pid and the
+// recorder number.
 TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   const std::string appended = directory + "/appended.jsonl";
   runCommand("TRACED_STRING_EVENTS='" + appended + "' " DEMO_PROGRAM,
@@ -221,14 +298,18 @@ TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), expected.records.size());
   ASSERT_EQ(lines.modules.size(), expected.modules.size());
-  const auto withoutPid = [](std::string text, long pid) {
-    const std::string field = ",\"pid\":" + std::to_string(pid) + ",";
+  // Each run is a process, and a program, of its own.
+  const auto withoutProcess = [](const Record &record) {
+    std::string text = record.text;
+    const std::string field =
+        ",\"pid\":" + std::to_string(record.pid) +
+        ",\"recorder\":" + std::to_string(record.recorder) + ",";
     const std::size_t at = text.find(field);
     return at == std::string::npos ? text : text.erase(at, field.size() - 1);
   };
   for (std::size_t i = 0; i < lines.records.size(); ++i) {
-    EXPECT_EQ(withoutPid(lines.records[i].text, lines.records[i].pid),
-              withoutPid(expected.records[i].text, expected.records[i].pid));
+    EXPECT_EQ(withoutProcess(lines.records[i]),
+              withoutProcess(expected.records[i]));
   }
 }
 

@@ -8,25 +8,24 @@
 #include "RunCommand.h"
 #include "TestPrograms.h"
 
+#include "records/MappedRecordsFile.h"
+
 #include <gtest/gtest.h>
 #include <traced_string/TraceLines.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
-
-/// What the library writes on standard error when it cannot keep records.
-std::string complaint(const std::string &path, const std::string &reason) {
-  return "traced_string: cannot write run records to \"" + path +
-         "\": " + reason + "\n";
-}
 
 class RecordsRobustnessTest : public ::testing::Test {
 protected:
@@ -265,6 +264,8 @@ TEST_F(RecordsRobustnessTest, EmptyVariableKeepsNoRecordsAndSaysNothing) {
 // A thread cancelled while it reads characters, each read writing a record:
 // the cancellation acts as it does without records, at the thread's next
 // cancellation point outside the records, and the records say nothing of it.
+// The program's trace goes nowhere, so that the thread's only cancellation
+// point outside the records is its own pthread_testcancel.
 TEST_F(RecordsRobustnessTest, CancelledThreadEndsAsWithoutRecords) {
   const CommandResult run =
       runWithoutThenWithRecords(RECORDS_CASES_PROGRAM " cancel");
@@ -305,6 +306,144 @@ TEST_F(RecordsRobustnessTest, RecordAskedForWhileMakingOneIsLeftOut) {
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(lines.records[i].seq, expected[i].first);
     EXPECT_EQ(lines.records[i].chars, expected[i].second);
+  }
+}
+
+// Through the mapping, the same String's records are kept and written
+// after the record being made, with the next seqs: its characters and
+// count as they were, and its caller as its stack.
+TEST_F(RecordsRobustnessTest, RecordAskedForWhileMakingOneIsKeptWhenMapped) {
+  ASSERT_TRUE(traced_string::records::createMappedRecords(records));
+  const CommandResult run = runRecording(REENTRANT_RECORD_PROGRAM);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(traced_string::records::convertMappedRecords(records));
+  const RecordLines lines = readLines();
+  const std::pair<const char *, const char *> expected[] = {
+      {"constructor", "first"},  {"constructor", "second"},
+      {"constructor", "inside"}, {"destructor", "inside"},
+      {"destructor", "second"},  {"destructor", "first"}};
+  ASSERT_EQ(lines.records.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(lines.records[i]);
+    EXPECT_EQ(lines.records[i].seq, i + 1);
+    EXPECT_EQ(lines.records[i].member, expected[i].first);
+    EXPECT_EQ(lines.records[i].chars, expected[i].second);
+    EXPECT_EQ(lines.records[i].count, lines.records[i].chars.size());
+    if (lines.records[i].chars == "inside") {
+      EXPECT_EQ(lines.records[i].stack.size(), 1U);
+    } else {
+      EXPECT_GT(lines.records[i].stack.size(), 1U);
+    }
+  }
+}
+
+// A signal's handler calls exit() while its thread makes a record through
+// the mapping: the record it interrupted never ends, but the static
+// String's destructor, which exit() runs in the handler, is recorded.
+// Ten runs, since the handler does not always come inside a record.
+TEST_F(RecordsRobustnessTest, ExitInAHandlerKeepsTheStaticDestructor) {
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    std::remove(records.c_str());
+    ASSERT_TRUE(traced_string::records::createMappedRecords(records));
+    const CommandResult ended =
+        runRecording(RECORDS_FAULTS_PROGRAM " exit_in_handler");
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    ASSERT_TRUE(traced_string::records::convertMappedRecords(records));
+    const RecordLines lines = readLines();
+    ASSERT_FALSE(lines.records.empty());
+    EXPECT_EQ(lines.records.back().member, "destructor");
+    EXPECT_EQ(lines.records.back().chars, "static");
+  }
+}
+
+// Another process cuts the mapped records file to 64 bytes while the
+// program records: the program goes on as without records, without
+// SIGBUS, and says once that its records stop.
+TEST_F(RecordsRobustnessTest, MappedFileCutShortNeverEndsTheProgram) {
+  const CommandResult alone = runCommand(
+      "env -u TRACED_STRING_EVENTS " RECORDS_FAULTS_PROGRAM " cut_short",
+      directory);
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  ASSERT_TRUE(traced_string::records::createMappedRecords(records));
+  const CommandResult run = runRecording(RECORDS_FAULTS_PROGRAM " cut_short");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, alone.out);
+  EXPECT_EQ(run.err,
+            complaint(records, "the records file was cut short by another "
+                               "process"));
+}
+
+// A mapped header whose `end` no writer left, past the file or so far on
+// that adding a slot would wrap: records stop with one complaint, the
+// program runs as without them, and the file is neither grown nor
+// written past its end.
+TEST_F(RecordsRobustnessTest, CorruptMappedEndStopsRecords) {
+  for (const std::uint64_t end :
+       {~std::uint64_t{0} - 15, std::uint64_t{1} << 32U}) {
+    SCOPED_TRACE(end);
+    std::remove(records.c_str());
+    ASSERT_TRUE(traced_string::records::createMappedRecords(records));
+    const int fd = open(records.c_str(), O_WRONLY); // NOLINT
+    ASSERT_EQ(pwrite(fd, &end, sizeof end, 8),
+              static_cast<ssize_t>(sizeof end));
+    close(fd);
+    const CommandResult run = runRecording(DEMO_PROGRAM);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, fileContent(TRANSCRIPT));
+    EXPECT_EQ(run.err, complaint(records, "the mapped header's end lies past "
+                                          "the file"));
+    struct stat status {};
+    ASSERT_EQ(stat(records.c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 64);
+  }
+}
+
+// Two copies of the library under one pid: a program and a plugin linked
+// to the static library, and a program and the one it exec'd. Each numbers
+// its Strings and its modules from 1, and writes a recorder number of its
+// own in its records and module lines, by which a reader tells them apart
+// (this test's reader checks each copy's modules on their own).
+TEST_F(RecordsRobustnessTest, EachCopyOfTheLibraryWritesItsOwnRecorder) {
+  const struct {
+    const char *name;
+    std::string command;
+    const char *first;
+    const char *second;
+  } cases[] = {
+      {"plugin", RECORDS_FAULTS_PROGRAM " plugin " STRING_PLUGIN, "host1",
+       "plugin"},
+      {"exec", RECORDS_CASES_PROGRAM " exec " RECORDS_CASES_PROGRAM " bytes",
+       "before exec", "\"\\\x01\xb9\xff"},
+  };
+  for (const auto &copies : cases) {
+    SCOPED_TRACE(copies.name);
+    std::remove(records.c_str());
+    const CommandResult run = runRecording(copies.command + " >/dev/null");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const RecordLines lines = readLines();
+    std::map<std::string, const Record *> built;
+    std::set<long> pids;
+    for (const Record &record : lines.records) {
+      pids.insert(record.pid);
+      if (record.member == "constructor") {
+        built[record.chars] = &record;
+      }
+    }
+    EXPECT_EQ(pids.size(), 1U);
+    ASSERT_EQ(built.count(copies.first), 1U);
+    ASSERT_EQ(built.count(copies.second), 1U);
+    const Record &first = *built[copies.first];
+    const Record &second = *built[copies.second];
+    EXPECT_EQ(first.object, 1U);
+    EXPECT_EQ(second.object, 1U);
+    EXPECT_NE(first.recorder, second.recorder);
+    std::set<unsigned long long> describing;
+    for (const ModuleLine &module : lines.modules) {
+      describing.insert(module.recorder);
+    }
+    EXPECT_EQ(describing,
+              (std::set<unsigned long long>{first.recorder, second.recorder}));
   }
 }
 

@@ -660,14 +660,16 @@ TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
   const std::string directory = freshDirectory("statements_");
   const SavedRun saved = saveRun(DEMO_PROGRAM, directory);
   const std::string first = fileContent(saved.records);
+  // The process, and the copy of the library in it, of the first line, a
+  // module line: "pid":...,"recorder":...
   const std::size_t pid = first.find("\"pid\":");
   ASSERT_NE(pid, std::string::npos);
   const std::string process =
-      first.substr(pid + 6, first.find(',', pid) - pid - 6);
+      first.substr(pid, first.find(",\"id\":", pid) - pid);
   constexpr int kCallSites = 30000;
   std::ofstream more(saved.records, std::ios::app);
   for (int i = 0; i < kCallSites; ++i) {
-    more << "{\"seq\":" << 35 + i << ",\"pid\":" << process
+    more << "{\"seq\":" << 35 + i << "," << process
          << ",\"member\":\"constructor\",\"object\":" << 6 + i
          << ",\"count\":1,\"chars\":\"x\",\"stack\":[[1,\"0x" << std::hex
          << 0x100000 + i << std::dec << "\"]]}\n";

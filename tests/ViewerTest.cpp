@@ -236,4 +236,52 @@ TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
             std::string::npos);
 }
 
+// A plugin linked to the static library has a copy of the library of its
+// own, and so has a program exec'd under the same pid: each numbers its
+// Strings and modules from 1. The viewer takes each copy for a process of
+// its own: the first copy's Strings are labelled, under their statements
+// where the programs carry debug information, and the other's are marked
+// with the pid, never taken for the first's.
+TEST_F(ViewerTest, TellsCopiesOfTheLibraryApart) {
+  const struct {
+    const char *name;
+    std::string command;
+    const char *first;
+    const char *firstStatement;
+    const char *other;
+  } cases[] = {
+      {"plugin", RECORDS_FAULTS_PROGRAM " plugin " STRING_PLUGIN,
+       "#1 \"host1\"", "records_faults.cpp:", "#1 \"plu"},
+      {"exec", RECORDS_CASES_PROGRAM " exec " RECORDS_CASES_PROGRAM " bytes",
+       "#1 \"before exec\"", "records_cases.cpp:", "\\x01"},
+  };
+  for (const auto &copies : cases) {
+    SCOPED_TRACE(copies.name);
+    const CommandResult run = view(copies.command);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string statement;
+    bool sawFirst = false;
+    bool sawOther = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(copies.first) != std::string::npos) {
+        sawFirst = true;
+        EXPECT_EQ(line.find(" (pid "), std::string::npos) << line;
+#if TRACED_STRING_DEBUG_INFORMATION
+        EXPECT_NE(statement.find(copies.firstStatement), std::string::npos)
+            << statement;
+#endif
+      } else if (line.find(copies.other) != std::string::npos) {
+        sawOther = true;
+        EXPECT_NE(line.find(" (pid "), std::string::npos) << line;
+      } else if (line.rfind("    ", 0) == 0 && line.rfind("      ", 0) != 0) {
+        statement = line; // a statement, or what stands in its place; its
+                          // callers are indented further
+      }
+    }
+    EXPECT_TRUE(sawFirst) << run.out;
+    EXPECT_TRUE(sawOther) << run.out;
+  }
+}
+
 } // namespace

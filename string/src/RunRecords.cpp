@@ -6,6 +6,7 @@
 #include "records/RecordsFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #if !defined(_WIN32)
@@ -21,12 +22,21 @@ namespace {
 
 Recorder *recorder = nullptr;
 
-void start() {
-  const char *path = recordsPath();
-  if (path == nullptr || *path == '\0') {
-    state.store(State::off, std::memory_order_relaxed);
-    return;
+/// Held while the records file is opened, and across a fork(), so that a
+/// child never finds it held by a thread that fork() did not copy.
+Lock starting;
+
+/// At exit: where a signal's handler called exit() inside a record made
+/// through the mapping, that record never ends, and the calls kept meanwhile
+/// (the destructors of static Strings among them) are written now.
+void writeKeptCallsAtExit() {
+  if (state.load(std::memory_order_acquire) == State::on &&
+      RecordingSection::entered()) {
+    recorder->writeKeptCallsAtExit();
   }
+}
+
+void start(const char *path) {
   int fd = openMapped(path);
   const bool mapped = fd >= 0;
   if (!mapped) {
@@ -48,23 +58,59 @@ void start() {
     recorder->stop(errno);
     return;
   }
-#if !defined(_WIN32)
-  pthread_atfork([] { recorder->beforeFork(); },
-                 [] { recorder->afterForkInParent(); },
-                 [] { recorder->afterForkInChild(); });
-#endif
+  if (mapped) {
+    // Registered before any String's destructor, so that it runs after
+    // every one of them.
+    std::atexit(writeKeptCallsAtExit);
+  }
   state.store(State::on, std::memory_order_release);
 }
 
-/// Reads the environment and opens the records file, once, the thread's
-/// signals held back meanwhile.
+/// Reads the environment and, where it names a records file, opens it,
+/// once, the thread's signals held back meanwhile. Without the variable,
+/// nothing is held, taken or waited for.
 void startOnce(SectionMark *mark) {
+  const char *path = recordsPath();
+  if (path == nullptr || *path == '\0') {
+    state.store(State::off, std::memory_order_relaxed);
+    return;
+  }
   const RecordingSection section(mark, true);
-  // Made once, by the first trace line; a function-local static is as
-  // safe across threads as std::call_once and costs the program less.
-  static const bool started = (start(), true);
-  static_cast<void>(started);
+  const Locked locked(starting);
+  if (state.load(std::memory_order_acquire) == State::unknown) {
+    start(path);
+  }
 }
+
+#if !defined(_WIN32)
+/// fork() copies the locks as they are: whoever holds one in the parent
+/// would never release it in the child. So the forking thread holds them
+/// across the fork, and releases them on both sides. Registered as the
+/// library is loaded, before any thread can make the first record.
+void beforeFork() {
+  starting.lock(Lock::thisThread());
+  if (state.load(std::memory_order_acquire) == State::on) {
+    recorder->beforeFork();
+  }
+}
+
+void afterForkInParent() {
+  if (state.load(std::memory_order_acquire) == State::on) {
+    recorder->afterForkInParent();
+  }
+  starting.unlock();
+}
+
+void afterForkInChild() {
+  if (state.load(std::memory_order_acquire) == State::on) {
+    recorder->afterForkInChild();
+  }
+  starting.unlock();
+}
+
+[[maybe_unused]] const int forkHandlers =
+    pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
+#endif
 
 } // namespace
 

@@ -9,7 +9,11 @@
 //                building, copying and destroying Strings
 //   exec PROGRAM ARG...  a String, then the program, in place of this one
 //   cancel       a thread that reads a String's characters until it is
-//                cancelled; exits 0 once it has ended cancelled
+//                cancelled; exits 0 once it has ended cancelled. The trace
+//                goes to a buffer that discards it, so that the only
+//                cancellation point the thread meets outside the records
+//                is its own: the standard library does not promise that a
+//                stream's output can be cancelled.
 //   closed       a String, with some of the standard descriptors 0, 1
 //                and 2 closed; exits 1 if one that was closed is open
 //                after it, 0 otherwise
@@ -21,6 +25,8 @@
 //   small_stack PLUGIN  a String, then PLUGIN loaded, then a String built
 //                on a thread with a 16 KiB stack, 4 KiB of which the
 //                thread uses itself; exits 0 once the thread has ended
+#include "DiscardedTrace.h"
+
 #include <traced_string/String.h>
 
 #include <algorithm>
@@ -94,6 +100,7 @@ void *readUntilCancelled(void *text) {
 }
 
 int cancelReader() {
+  const DiscardedTrace discarded;
   String text("read me");
   pthread_t reader{};
   if (pthread_create(&reader, nullptr, readUntilCancelled, &text) != 0) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -84,18 +85,23 @@ std::uintptr_t addressOf(const std::string &hex, const std::string &line) {
   return address;
 }
 
-/// The modules that each process has described so far: (pid, id) to path.
-using Described = std::map<std::pair<long, long>, std::string>;
+/// The modules that each copy of the library in each process has described
+/// so far: (pid, recorder, id) to path.
+using Described =
+    std::map<std::tuple<long, unsigned long long, long>, std::string>;
 
 ModuleLine moduleOf(const json &object, const std::string &line,
                     Described &described) {
   ModuleLine module;
   module.text = line;
   module.pid = required<long>(object, "pid", line);
+  module.recorder = required<unsigned long long>(object, "recorder", line);
   module.id = required<long>(object, "id", line);
   module.path = bytesOf(required<std::string>(object, "path", line), line);
   EXPECT_TRUE(
-      described.emplace(std::make_pair(module.pid, module.id), module.path)
+      described
+          .emplace(std::make_tuple(module.pid, module.recorder, module.id),
+                   module.path)
           .second)
       << "a module described twice: " << line;
   return module;
@@ -103,6 +109,7 @@ ModuleLine moduleOf(const json &object, const std::string &line,
 
 /// The frames of \p stack, a JSON array of [module id, "0x..."] pairs.
 std::vector<StackFrame> stackOf(const json &stack, long pid,
+                                unsigned long long recorder,
                                 const std::string &line,
                                 const Described &described) {
   std::vector<StackFrame> frames;
@@ -117,7 +124,7 @@ std::vector<StackFrame> stackOf(const json &stack, long pid,
       continue;
     }
     const auto found =
-        described.find(std::make_pair(pid, frame[0].get<long>()));
+        described.find(std::make_tuple(pid, recorder, frame[0].get<long>()));
     if (found == described.end()) {
       ADD_FAILURE() << "a frame in a module not described yet: " << line;
       continue;
@@ -134,6 +141,7 @@ Record recordOf(const json &object, const std::string &line,
   record.text = line;
   record.seq = required<unsigned long long>(object, "seq", line);
   record.pid = required<long>(object, "pid", line);
+  record.recorder = required<unsigned long long>(object, "recorder", line);
   record.member = required<std::string>(object, "member", line);
   record.object = required<unsigned long long>(object, "object", line);
   record.other = memberOf<unsigned long long>(object, "other", false, line);
@@ -149,7 +157,8 @@ Record recordOf(const json &object, const std::string &line,
   }
   const auto stack = object.find("stack");
   if (stack != object.end()) {
-    record.stack = stackOf(*stack, record.pid, line, described);
+    record.stack =
+        stackOf(*stack, record.pid, record.recorder, line, described);
   }
   return record;
 }

@@ -22,8 +22,9 @@ struct StackFrame {
 struct ModuleLine {
   std::string text; ///< the line as written
   long pid = 0;
-  long id = 0;      ///< the module's number in its process
-  std::string path; ///< the module's file, as bytes
+  unsigned long long recorder = 0; ///< the copy of the library that wrote it
+  long id = 0;                     ///< the module's number in its process
+  std::string path;                ///< the module's file, as bytes
 };
 
 /// A record: one trace line. Strings are given as the bytes they stand for.
@@ -31,6 +32,7 @@ struct Record {
   std::string text; ///< the line as written
   unsigned long long seq = 0;
   long pid = 0;
+  unsigned long long recorder = 0; ///< the copy of the library that wrote it
   std::string member;
   unsigned long long object = 0;
   std::optional<unsigned long long> other;
@@ -54,9 +56,18 @@ struct RecordLines {
 /// that is not a whole JSON object, a member the format requires that is
 /// missing or of another type, a character beyond U+00FF, a last line
 /// without a line feed, an address not written "0x..." in hexadecimal, a
-/// frame in a module that the record's process has not described before
-/// it, and a module id described twice by one process.
+/// frame in a module that the record's process (the record's copy of the
+/// library in it) has not described before it, and a module id described
+/// twice by one copy in one process.
 RecordLines parseRecordLines(const std::string &content);
+
+/// What the library writes on standard error when it stops keeping records
+/// in \p path for \p reason.
+inline std::string complaint(const std::string &path,
+                             const std::string &reason) {
+  return "traced_string: cannot write run records to \"" + path +
+         "\": " + reason + "\n";
+}
 
 /// The line as written, for the tests' messages.
 inline std::ostream &operator<<(std::ostream &out, const Record &record) {

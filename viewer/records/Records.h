@@ -27,7 +27,12 @@ struct Frame {
 /// One record: one traced member call.
 struct Record {
   unsigned long long seq = 0; ///< the trace line's position in the run
-  unsigned long long pid = 0; ///< the process that wrote it
+  /// The process that wrote it: its pid, made by the reader the process's
+  /// key (see ProcessKeys), which tells copies of the library apart.
+  unsigned long long pid = 0;
+  /// The copy of the library that wrote it; 0 in files written before
+  /// copies were told apart.
+  unsigned long long recorder = 0;
   Member member = Member::constructor;
   unsigned long long object = 0; ///< the String's number; 0 if unknown
   std::optional<unsigned long long> other; ///< the other String's number
@@ -46,7 +51,8 @@ struct Record {
 
 /// A module line: the file that a process's module id stands for.
 struct ModuleLine {
-  unsigned long long pid = 0;
+  unsigned long long pid = 0;      ///< as a Record's
+  unsigned long long recorder = 0; ///< as a Record's
   unsigned long long id = 0;
   std::string path;
 };

@@ -48,9 +48,12 @@ void RecordsReader::endLine(std::string_view line, std::size_t readableAfter) {
     if (auto *why = std::get_if<std::string>(&parsed)) {
       handlers.problem(where() + " is left out: " + *why);
     } else if (auto *module = std::get_if<ModuleLine>(&parsed)) {
+      module->pid = processes.keyOf(module->pid, module->recorder);
       handlers.module(std::move(*module));
     } else {
-      handlers.record(std::move(std::get<Record>(parsed)));
+      auto &record = std::get<Record>(parsed);
+      record.pid = processes.keyOf(record.pid, record.recorder);
+      handlers.record(std::move(record));
     }
   }
   pending.clear();

@@ -1,10 +1,11 @@
 // Reads a records file given a piece at a time, as a running program
 // appends to it or as a saved file is read: splits it into lines, parses
 // each, and hands on the records, the module lines and the reasons a line
-// is left out, in the file's order.
+// is left out, in the file's order, each with its process's key for a pid.
 #ifndef TRACED_STRING_VIEWER_RECORDSREADER_H
 #define TRACED_STRING_VIEWER_RECORDSREADER_H
 
+#include "records/ProcessKeys.h"
 #include "records/Records.h"
 
 #include <cstddef>
@@ -39,6 +40,7 @@ private:
   void endLine(std::string_view line, std::size_t readableAfter = 0);
 
   Handlers handlers;
+  ProcessKeys processes;
   std::string pending; ///< the start of a line
   bool tooLong = false;
   std::size_t lines = 0; ///< lines read so far

@@ -2,6 +2,7 @@
 
 #include "model/Analyses.h"
 #include "narration/Narration.h"
+#include "records/ProcessKeys.h"
 #include "text/Html.h"
 #include "text/Text.h"
 #include "views/Wording.h"
@@ -514,7 +515,9 @@ void PageDataWriter::writeLines(std::ostream &out, const Model &model,
       fields[LineField::subscripts] = event.subscripts;
       fields[LineField::constSubscripts] = event.constSubscripts;
       fields[LineField::pid] =
-          event.pid == model.mainPid ? 0 : static_cast<long long>(event.pid);
+          event.pid == model.mainPid
+              ? 0
+              : static_cast<long long>(systemPidOf(event.pid));
     }
     out << (firstOne ? "" : ",\n");
     firstOne = false;

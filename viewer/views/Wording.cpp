@@ -2,6 +2,7 @@
 
 #include "records/Members.h"
 #include "text/DemangledName.h"
+#include "records/ProcessKeys.h"
 #include "text/Text.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ std::string slotValue(const Model &model, const Event &event,
     return std::to_string(event.offset.value_or(0));
   }
   if (name == "pid") {
-    return std::to_string(event.pid);
+    return std::to_string(systemPidOf(event.pid));
   }
   if (name == "subscripts") {
     return std::to_string(event.subscripts);

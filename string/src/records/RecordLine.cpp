@@ -9,9 +9,11 @@ namespace traced_string::records {
 namespace {
 
 /// The most bytes a record takes but for its strings: its keys and
-/// punctuation (under 200 bytes), nine numbers and an address, and the
+/// punctuation (under 200 bytes), nine numbers and an address, the
+/// recorder's field, and the
 /// longest stack, a comma after each frame.
-constexpr std::size_t kRecordRoom = 512 + 16 + kStackDepth * (kFrameRoom + 1);
+constexpr std::size_t kRecordRoom =
+    512 + 16 + sizeof(RecorderText::bytes) + kStackDepth * (kFrameRoom + 1);
 
 /// Writes ,"stack":[[module,"0x..."],...] at \p out; gives the end. A
 /// stack whose text is made has it copied whole.
@@ -63,11 +65,19 @@ void makeText(ResolvedStack &stack) {
   }
 }
 
-void appendModuleLine(std::string &out, long pid, unsigned id,
-                      std::string_view path) {
+RecorderText recorderText(std::uint32_t recorder) {
+  RecorderText text;
+  text.length = static_cast<std::uint8_t>(
+      putNumber(text.bytes, "recorder", recorder) - text.bytes);
+  return text;
+}
+
+void appendModuleLine(std::string &out, long pid, const RecorderText &recorder,
+                      unsigned id, std::string_view path) {
   appendWith(out, 128 + charsRoom(path.size()), [&](char *at) {
     at = putText(at, "{\"kind\":\"module\"");
     at = putNumber(at, "pid", static_cast<std::uintptr_t>(pid));
+    at = putText(at, {recorder.bytes, recorder.length});
     at = putNumber(at, "id", id);
     return putText(putChars(putText(at, ",\"path\":"), path), "}\n");
   });
@@ -89,6 +99,10 @@ void appendRecord(std::string &out, const Call &call,
   appendWith(out, room, [&](char *at) {
     at = putDigits<10>(putText(at, "{\"seq\":"), numbers.seq);
     at = putNumber(at, "pid", static_cast<std::uintptr_t>(numbers.pid));
+    // The whole of the field's fixed room is copied, and what lies past
+    // its length is written over next.
+    std::memcpy(at, numbers.recorder->bytes, sizeof numbers.recorder->bytes);
+    at += numbers.recorder->length;
     at = putText(putText(putText(at, ",\"member\":\""), nameOf(call.member)),
                  "\"");
     at = putNumber(at, "object", numbers.object);

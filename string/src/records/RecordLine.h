@@ -61,21 +61,34 @@ void makeText(ResolvedStack &stack);
 /// the whole number.
 constexpr std::size_t kCharsKept = 64;
 
+/// The field `,"recorder":N` of every line a copy of the library writes,
+/// made once: copied whole, a copy of constant size, then cut to length.
+struct RecorderText {
+  char bytes[24] = {};
+  std::uint8_t length = 0;
+};
+
+/// The field that gives \p recorder.
+RecorderText recorderText(std::uint32_t recorder);
+
 /// The numbers a record carries: its place in the run, its process, the
 /// Strings it is about and how many characters they hold.
 struct RecordNumbers {
   unsigned long long seq = 0;
   long pid = 0;
+  /// The copy of the library that writes it, as its field.
+  const RecorderText *recorder = nullptr;
   unsigned long long object = 0;
   unsigned long long other = 0; ///< written when the call has another String
   std::size_t count = 0;
   std::size_t otherCount = 0; ///< written for a concatenation
 };
 
-/// Appends the line that gives a module its id in process \p pid:
-/// {"kind":"module","pid":..,"id":..,"path":".."}.
-void appendModuleLine(std::string &out, long pid, unsigned id,
-                      std::string_view path);
+/// Appends the line that gives a module its id in process \p pid, for
+/// the copy of the library whose field is \p recorder:
+/// {"kind":"module","pid":..,"recorder":..,"id":..,"path":".."}.
+void appendModuleLine(std::string &out, long pid, const RecorderText &recorder,
+                      unsigned id, std::string_view path);
 
 /// Appends the record of \p call, with its numbers and its call stack, the
 /// path of its caller's module found in \p modules. Of the call's

@@ -2,6 +2,7 @@
 
 #include "records/Complaint.h"
 #include "records/DeferredCalls.h"
+#include "records/RecorderNumber.h"
 #include "records/RecordsFile.h"
 
 #include <cerrno>
@@ -32,8 +33,9 @@ long processId() {
 
 std::atomic<unsigned long long> Recorder::lastSeq{0};
 
-Recorder::Recorder(std::string file, int descriptor)
-    : path(std::move(file)), fd(descriptor), pid(processId()) {
+Recorder::Recorder(std::string filePath, int descriptor)
+    : path(std::move(filePath)), fd(descriptor), file(identityOf(descriptor)),
+      pid(processId()), recorder(recorderText(recorderNumber())) {
   // Enough for any record but of a constructor called from a module whose
   // path is thousands of bytes long.
   line.reserve(16384);
@@ -45,8 +47,27 @@ void Recorder::holdSignals(std::optional<SignalsHeld> &held) const {
   }
 }
 
+bool Recorder::abandoned(Lock::Holder holder) const {
+  // A record left while it changed the table of String numbers may have
+  // left the table half changed: it is waited for, not taken over.
+  return !numbering.load(std::memory_order_relaxed) &&
+         RecordingSection::leftForGood(holder);
+}
+
+void Recorder::lockForSection() {
+  const Lock::Holder holder = RecordingSection::holder();
+  if (lock.heldBy(holder)) {
+    return; // a handler inside this very record
+  }
+  const Lock::Holder before = RecordingSection::holderTakenOver();
+  if (before != 0 && lock.retake(before, holder)) {
+    return;
+  }
+  lock.lock(holder, [this](Lock::Holder other) { return abandoned(other); });
+}
+
 void Recorder::write(const Call &call) noexcept {
-  const Locked locked(lock);
+  lockForSection();
   // Written through the mapping, a record holds the thread's signals back
   // only around its rare steps, which must not be left half done.
   std::optional<SignalsHeld> held;
@@ -55,6 +76,19 @@ void Recorder::write(const Call &call) noexcept {
       writeOne(deferred.call, &deferred, held);
     });
   }
+  lock.unlock();
+}
+
+void Recorder::writeKeptCallsAtExit() noexcept {
+  if (numbering.load(std::memory_order_relaxed) || deferredCalls().empty()) {
+    return;
+  }
+  lockForSection();
+  std::optional<SignalsHeld> held;
+  deferredCalls().drain([&](const DeferredCall &deferred) {
+    writeOne(deferred.call, &deferred, held);
+  });
+  lock.unlock();
 }
 
 void Recorder::defer(const Call &call) noexcept {
@@ -81,6 +115,77 @@ void Recorder::defer(const Call &call) noexcept {
   deferred->kept.store(true, std::memory_order_release);
 }
 
+// The steps of writeOne, defined inline before it, their one caller, so that
+// an optimised build makes them part of it: the walk then starts in
+// writeOne's own frame, and a record costs no more instructions than when
+// they were one function.
+inline Walked Recorder::walkAndResolve(const Call &call,
+                                       const DeferredCall *deferred,
+                                       std::optional<SignalsHeld> &held) {
+  const bool learnt = learntSteps.load(std::memory_order_relaxed);
+  Walked walked = Walked::nothing;
+  bool unwound = false;
+  // First with what is kept of each frame, which holds while its module
+  // stays loaded; else once more, the module table read again where it
+  // changed. The unwinder walks only where signals are held. The walk is
+  // called from this one place, whose return address starts the steps
+  // learnt.
+  for (bool tableRead = false;;) {
+    if (deferred != nullptr) {
+      stack = deferred->stack;
+    } else {
+      stack = Stack{};
+      walked = walker.walk(call.caller, stack, learnt,
+                           !mapped() || held.has_value());
+      unwound = unwound || walked == Walked::unwound;
+    }
+    if (walked != Walked::unfinished) {
+      if (tableRead) {
+        resolve();
+        break;
+      }
+      if (resolveKnown()) {
+        break;
+      }
+    }
+    holdSignals(held);
+    tableRead = true;
+    // Every module holding a frame of this stack was loaded before this
+    // call began, so a change seen now is a change seen in time.
+    if (modules.changed()) {
+      walker.forget();
+      frames.forget();
+      stacks.forget();
+    }
+  }
+  return unwound ? Walked::unwound : walked;
+}
+
+inline RecordNumbers Recorder::numbersOf(const Call &call,
+                                         const DeferredCall *deferred) {
+  RecordNumbers recordNumbers;
+  // Constructors and the destructor change the table; the others only
+  // look in it.
+  const bool changes =
+      isConstructor(call.member) || call.member == Member::destructor;
+  numbering.store(changes, std::memory_order_relaxed);
+  recordNumbers.object = numbers.numberOf(call);
+  if (call.other != nullptr) {
+    recordNumbers.other = numbers.lookUp(call.other);
+  }
+  numbering.store(false, std::memory_order_relaxed);
+  recordNumbers.pid = pid;
+  recordNumbers.recorder = &recorder;
+  recordNumbers.count =
+      deferred != nullptr ? deferred->count : call.chars.size();
+  recordNumbers.otherCount =
+      deferred != nullptr ? deferred->otherCount : call.otherChars.size();
+  // Taken last: a record left out while this one was made, whose trace
+  // line came first, keeps the seq before it.
+  recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
+  return recordNumbers;
+}
+
 bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
                         std::optional<SignalsHeld> &held) noexcept {
   if (state.load(std::memory_order_relaxed) != State::on) {
@@ -88,68 +193,42 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
   }
   try {
     line.clear();
-    const bool learnt = learntSteps.load(std::memory_order_relaxed);
-    Walked walked = Walked::nothing;
-    bool unwound = false;
-    // First with what is kept of each frame, which holds while its module
-    // stays loaded; else once more, the module table read again where it
-    // changed. The unwinder walks only where signals are held. The walk is
-    // called from this one place, whose return address starts the steps
-    // learnt.
-    for (bool tableRead = false;;) {
-      if (deferred != nullptr) {
-        stack = deferred->stack;
-      } else {
-        stack = Stack{};
-        walked = walker.walk(call.caller, stack, learnt,
-                             !mapped() || held.has_value());
-        unwound = unwound || walked == Walked::unwound;
-      }
-      if (walked != Walked::unfinished) {
-        if (tableRead) {
-          resolve();
-          break;
-        }
-        if (resolveKnown()) {
-          break;
-        }
-      }
-      holdSignals(held);
-      tableRead = true;
-      // Every module holding a frame of this stack was loaded before this
-      // call began, so a change seen now is a change seen in time.
-      if (modules.changed()) {
-        walker.forget();
-        frames.forget();
-        stacks.forget();
-      }
-    }
-    walker.count(unwound ? Walked::unwound : walked);
-    RecordNumbers recordNumbers;
-    recordNumbers.object = numbers.numberOf(call);
-    if (call.other != nullptr) {
-      recordNumbers.other = numbers.lookUp(call.other);
-    }
-    recordNumbers.pid = pid;
-    recordNumbers.count =
-        deferred != nullptr ? deferred->count : call.chars.size();
-    recordNumbers.otherCount =
-        deferred != nullptr ? deferred->otherCount : call.otherChars.size();
-    // Taken last: a record left out while this one was made, whose trace
-    // line came first, keeps the seq before it.
-    recordNumbers.seq = lastSeq.fetch_add(1, std::memory_order_relaxed) + 1;
-    appendRecord(line, call, recordNumbers, *written, modules);
+    walker.count(walkAndResolve(call, deferred, held));
+    appendRecord(line, call, numbersOf(call, deferred), *written, modules);
   } catch (const std::bad_alloc &) {
     // Stop recording rather than let a record change what the program does.
     stop(ENOMEM);
     return false;
   }
-  if (!(mapping.active() ? mapping.append(line) : writeOnce(fd, line))) {
-    const int error = errno;
-    stop(error);
-    return false;
+  return writeLines();
+}
+
+bool Recorder::writeLines() noexcept {
+  if (childNotStarted) {
+    childNotStarted = false;
+    becomeChild();
+    return true;
   }
-  return true;
+  if (mapping.active()) {
+    if (mapping.append(line)) {
+      return true;
+    }
+    if (!mapping.problem().empty()) {
+      stop(mapping.problem());
+      return false;
+    }
+  } else {
+    if (!stillNames(fd, file)) {
+      stop(kDescriptorTaken);
+      return false;
+    }
+    if (writeOnce(fd, line)) {
+      return true;
+    }
+  }
+  const int error = errno;
+  stop(error);
+  return false;
 }
 
 void Recorder::stop(int error) noexcept {
@@ -157,12 +236,40 @@ void Recorder::stop(int error) noexcept {
   state.store(State::off, std::memory_order_relaxed);
 }
 
+void Recorder::stop(std::string_view reason) noexcept {
+  complain(path, reason);
+  state.store(State::off, std::memory_order_relaxed);
+}
+
+void Recorder::beforeFork() {
+  forkedInsideARecord = lock.heldBy(RecordingSection::holder());
+  if (!forkedInsideARecord) {
+    lock.lock(Lock::thisThread(),
+              [this](Lock::Holder other) { return abandoned(other); });
+  }
+}
+
+void Recorder::afterForkInParent() {
+  if (!forkedInsideARecord) {
+    lock.unlock();
+  }
+}
+
 void Recorder::afterForkInChild() {
+  if (forkedInsideARecord) {
+    // The record being made uses the module table still.
+    childNotStarted = true;
+    return;
+  }
+  becomeChild();
+  lock.unlock();
+}
+
+void Recorder::becomeChild() {
   pid = processId();
   modules.forgetIds();
   frames.forget();
   stacks.forget();
-  lock.unlock();
 }
 
 #if defined(__GLIBC__)
@@ -231,7 +338,7 @@ void Recorder::resolve() {
       if (module->id == 0) {
         // A module numbered must be described before any record names it.
         modules.number(*module);
-        appendModuleLine(line, pid, module->id, module->path);
+        appendModuleLine(line, pid, recorder, module->id, module->path);
       }
       frame.module = module->id;
       frame.address = pc - module->bias;

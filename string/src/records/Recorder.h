@@ -16,6 +16,7 @@
 #include "stack/StackWalk.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,13 +28,13 @@ struct DeferredCall;
 /// so that Strings destroyed during exit are still numbered.
 class Recorder {
 public:
-  /// Writes to \p descriptor, the file opened at \p file.
-  Recorder(std::string file, int descriptor);
+  /// Writes to \p descriptor, the file opened at \p filePath.
+  Recorder(std::string filePath, int descriptor);
 
   /// Writes through a shared mapping of the file from now on: it begins
   /// with the mapped layout's header. False, with errno set, if it cannot
   /// be mapped.
-  bool mapFile() { return mapping.map(fd); }
+  bool mapFile() { return mapping.map(fd, file); }
 
   /// Whether the records go through the mapping rather than to appends.
   [[nodiscard]] bool mapped() const { return mapping.active(); }
@@ -56,15 +57,26 @@ public:
   /// is made.
   static void skip() { lastSeq.fetch_add(1, std::memory_order_relaxed); }
 
+  /// Writes the calls kept by a signal handler that calls exit() inside a
+  /// record on this thread: that record will never end, and is left, unless
+  /// it was numbering Strings, whose table it may have left half changed.
+  void writeKeptCallsAtExit() noexcept;
+
   /// Reports \p error and turns recording off for the rest of the run.
   void stop(int error) noexcept;
+  /// The same, for a failure the system gave no error for.
+  void stop(std::string_view reason) noexcept;
 
   /// fork() copies the lock as it is: whoever holds it in the parent would
   /// never release it in the child. So the forking thread holds it across
-  /// the fork, and releases it on both sides.
-  void beforeFork() { lock.lock(); }
-  void afterForkInParent() { lock.unlock(); }
-  /// The child writes under its own pid, and describes its modules again.
+  /// the fork, and releases it on both sides; where it holds it already, a
+  /// signal's handler forking inside a record, it neither waits for it nor
+  /// releases it.
+  void beforeFork();
+  void afterForkInParent();
+  /// The child writes under its own pid, and describes its modules again;
+  /// forked inside a record, from the end of that record, which is the
+  /// parent's and is left out.
   void afterForkInChild();
 
   /// How many call stacks were walked each way.
@@ -78,6 +90,17 @@ private:
   /// False once recording has stopped.
   bool writeOne(const Call &call, const DeferredCall *deferred,
                 std::optional<SignalsHeld> &held) noexcept;
+
+  /// Walks the stack of \p call, or takes the one kept with \p deferred,
+  /// and resolves its frames into `resolved`: first from the frames kept;
+  /// else, signals held in \p held, once more with the module table read
+  /// again where it changed. Gives how the stack was walked.
+  Walked walkAndResolve(const Call &call, const DeferredCall *deferred,
+                        std::optional<SignalsHeld> &held);
+
+  /// The numbers of the record of \p call (with \p deferred, one kept):
+  /// its Strings', its counts, its pid, and last its seq.
+  RecordNumbers numbersOf(const Call &call, const DeferredCall *deferred);
 
   /// Resolves the frames of the stack walked into `resolved` from the
   /// frames kept alone, each checked to lie in a module still loaded as it
@@ -100,11 +123,44 @@ private:
   /// is written, where they are not held back already.
   void holdSignals(std::optional<SignalsHeld> &held) const;
 
+  /// Writes the lines made into the records file; false, recording
+  /// stopped, where it cannot, or where the descriptor no longer names it.
+  bool writeLines() noexcept;
+
+  /// Makes the recorder the child's: its pid, its modules described anew.
+  void becomeChild();
+
+  /// Takes the lock for the calling thread's record: where the thread
+  /// holds it in this very record (a signal's handler inside it), as it
+  /// is; where this record took over one left by a jump, back from that
+  /// one; else waiting for its holder, or taking it over from a holder
+  /// whose record a jump left for good (see abandoned).
+  void lockForSection();
+
+  /// Whether the record of \p holder, which holds the lock, was left for
+  /// good by a jump out of a signal's handler, and may be taken over.
+  [[nodiscard]] bool abandoned(Lock::Holder holder) const;
+
   std::string path;
   int fd;
+  /// The file opened: a program that closes the descriptor may open one of
+  /// its own under the same number.
+  FileIdentity file;
   MappedRecords mapping;
   long pid;
+  /// This copy of the library's number, as the field of every line it
+  /// writes.
+  RecorderText recorder;
   Lock lock;
+  /// Whether a record is changing the table of String numbers (a
+  /// constructor's or a destructor's), which a
+  /// handler interrupting it must not use, nor a thread taking its lock
+  /// over once a jump left it.
+  std::atomic<bool> numbering{false};
+  /// Whether the thread forking held the lock already.
+  bool forkedInsideARecord = false;
+  /// Set in a child forked inside a record, until that record's end.
+  bool childNotStarted = false;
   // What a record is made of, kept here rather than on the stack of the
   // thread that records, which may be small.
   std::string line; ///< the lines being written, kept for its capacity

@@ -61,6 +61,23 @@ public:
   /// be still running.
   static bool leftByJump(const SectionMark *mark);
 
+  /// The calling thread's section as the holder of the records' lock:
+  /// where the thread keeps it, and its number's low bits in the top 16
+  /// bits, never 0 there. 0 outside a section.
+  static std::uint64_t holder();
+
+  /// The holder that the section taken over from a jump was, where this
+  /// one took one over (see leftByJump); 0 otherwise.
+  static std::uint64_t holderTakenOver();
+
+  /// Whether the section that \p holder names, on whichever thread, was
+  /// left for good by a handler's jump: its thread has ended or begun
+  /// another section, its mark no longer holds its number (its frame gone
+  /// and the stack since used again), or the thread waits in a system call
+  /// from a frame above the section's. False wherever that cannot be told,
+  /// and for a holder that names no section. Makes system calls.
+  static bool leftForGood(std::uint64_t holder);
+
 private:
 #if !defined(_WIN32)
   sigset_t savedSignals{};

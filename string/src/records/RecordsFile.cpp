@@ -12,6 +12,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +121,39 @@ int openMapped(const char *path) {
 int openMapped(const char *) { return -1; }
 #endif
 
+#if !defined(_WIN32)
+FileIdentity identityOf(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    return {};
+  }
+  return {static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool stillNames(int fd, const FileIdentity &identity) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 &&
+         static_cast<std::uint64_t>(status.st_dev) == identity.device &&
+         static_cast<std::uint64_t>(status.st_ino) == identity.inode;
+}
+
+void takeFileSizeSignal() {
+  sigset_t fileSize;
+  sigemptyset(&fileSize);
+  sigaddset(&fileSize, SIGXFSZ);
+  const timespec now{};
+  while (sigtimedwait(&fileSize, nullptr, &now) == -1 && errno == EINTR) {
+  }
+}
+#else
+FileIdentity identityOf(int) { return {}; }
+
+bool stillNames(int, const FileIdentity &) { return true; }
+
+void takeFileSizeSignal() {}
+#endif
+
 void closeRecords(int fd) {
 #if defined(_WIN32)
   _close(fd);
@@ -135,6 +170,11 @@ bool writeOnce(int fd, std::string_view bytes) {
   const ssize_t written = write(fd, bytes.data(), bytes.size());
 #endif
   if (written < 0) {
+    const int error = errno;
+    if (error == EFBIG) {
+      takeFileSizeSignal();
+    }
+    errno = error;
     return false;
   }
   if (static_cast<std::size_t>(written) != bytes.size()) {

@@ -3,9 +3,29 @@
 #ifndef TRACED_STRING_RECORDS_RECORDSFILE_H
 #define TRACED_STRING_RECORDS_RECORDSFILE_H
 
+#include <cstdint>
 #include <string_view>
 
 namespace traced_string::records {
+
+/// Which file a descriptor names: its device and inode numbers.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+/// The identity of the file open as \p fd; on Windows, where files have
+/// no inode numbers, always the same.
+FileIdentity identityOf(int fd);
+
+/// Whether \p fd still names the file \p identity was taken of: a program
+/// that closes its descriptors and opens a file of its own may be given
+/// the records file's number. False where \p fd is closed.
+bool stillNames(int fd, const FileIdentity &identity);
+
+/// Why records stop when stillNames is false.
+constexpr std::string_view kDescriptorTaken =
+    "the program closed the records file's descriptor";
 
 /// The value of TRACED_STRING_EVENTS, or null. Where the C library can
 /// tell, a program running with raised privileges (setuid, setgid) never
@@ -28,11 +48,20 @@ int openForAppending(const char *path);
 /// openForAppending keeps its own.
 int openMapped(const char *path);
 
+/// Takes away the SIGXFSZ that a write or a growth of the records file
+/// past the process's file size limit raised on the calling thread, whose
+/// signals are held back meanwhile, so that it never ends the program: the
+/// failure (EFBIG) is reported instead. A SIGXFSZ the program ignores was
+/// never raised.
+void takeFileSizeSignal();
+
 /// Closes the records file opened as \p fd.
 void closeRecords(int fd);
 
 /// Writes \p bytes with one write call; false, with errno set, unless all
-/// of them went.
+/// of them went. Called with the thread's signals held back: where the
+/// file would pass the process's size limit (EFBIG), the SIGXFSZ that the
+/// write raised is taken, and never ends the program.
 bool writeOnce(int fd, std::string_view bytes);
 
 } // namespace traced_string::records

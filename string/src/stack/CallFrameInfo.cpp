@@ -119,92 +119,147 @@ bool readCie(const unsigned char *at, Cie &cie) {
   return reader.good();
 }
 
-/// Runs the call frame instructions from \p reader up to the row for
-/// \p target, which lies at or past \p location. \p initial is the row the
-/// common information entry's own instructions left, for DW_CFA_restore.
-bool run(CfiReader &reader, const Cie &cie, std::uintptr_t location,
-         std::uintptr_t target, const Row &initial, Row &row) {
-  Row remembered[8];
-  std::size_t rememberedCount = 0;
-  const auto setRule = [&row](std::uint64_t reg, Rule rule,
-                              std::int64_t offset) {
-    if (reg == kReturnAddress) {
-      row.returnAddress = rule;
-      row.returnAddressOffset = offset;
+/// The call frame instructions of one entry, run from the entry's first
+/// address up to the row for a target address.
+class RowRunner {
+public:
+  /// Runs from \p reader up to the row for \p target, which lies at or
+  /// past \p location, into \p row. \p initial is the row the common
+  /// information entry's own instructions left, for DW_CFA_restore.
+  RowRunner(CfiReader &instructions, const Cie &entry, std::uintptr_t from,
+            std::uintptr_t to, const Row &initialRow, Row &result)
+      : reader(instructions), cie(entry), location(from), target(to),
+        initial(initialRow), row(result) {}
+
+  /// False where the instructions cannot be read or hold one not known.
+  bool run() {
+    while (reader.more()) {
+      const Outcome outcome = step(reader.byte());
+      if (outcome != Outcome::next) {
+        return outcome == Outcome::reached && reader.good();
+      }
     }
-  };
-  const auto restore = [&row, &initial](std::uint64_t reg) {
-    if (reg == kReturnAddress) {
-      row.returnAddress = initial.returnAddress;
-      row.returnAddressOffset = initial.returnAddressOffset;
+    return reader.good();
+  }
+
+private:
+  /// What an instruction leaves: go on, the target's row reached, or an
+  /// instruction that cannot be run; or, for one family of instructions,
+  /// an instruction of another.
+  enum class Outcome : std::uint8_t { next, reached, failed, otherFamily };
+
+  /// Runs the instruction \p op.
+  Outcome step(std::uint8_t op) {
+    if ((op & 0xC0U) != 0) {
+      return withOperandInOpcode(op);
     }
-  };
-  const auto advance = [&location, &cie, target](std::uint64_t delta) {
-    location += static_cast<std::uintptr_t>(delta * cie.codeAlign);
-    return location <= target;
-  };
-  while (reader.more()) {
-    const std::uint8_t op = reader.byte();
+    Outcome outcome = moveLocation(op);
+    if (outcome == Outcome::otherFamily) {
+      outcome = defineCfa(op);
+    }
+    if (outcome == Outcome::otherFamily) {
+      outcome = setRegisterRule(op);
+    }
+    if (outcome == Outcome::otherFamily) {
+      outcome = keepState(op);
+    }
+    return outcome == Outcome::otherFamily ? Outcome::failed : outcome;
+  }
+
+  /// DW_CFA_advance_loc, DW_CFA_offset and DW_CFA_restore, whose first
+  /// operand is the opcode's low 6 bits.
+  Outcome withOperandInOpcode(std::uint8_t op) {
     const auto low = static_cast<std::uint8_t>(op & 0x3FU);
-    bool known = true;
     switch (op & 0xC0U) {
     case 0x40: // DW_CFA_advance_loc
-      if (!advance(low)) {
-        return true;
-      }
-      continue;
+      return advance(low);
     case 0x80: // DW_CFA_offset
       setRule(low, Rule::atOffset,
               static_cast<std::int64_t>(reader.uleb()) * cie.dataAlign);
-      continue;
-    case 0xC0: // DW_CFA_restore
+      return Outcome::next;
+    default: // 0xC0, DW_CFA_restore
       restore(low);
-      continue;
-    default:
-      break;
+      return Outcome::next;
     }
+  }
+
+  /// The instructions that move to a later address, and those that do
+  /// nothing a step needs.
+  Outcome moveLocation(std::uint8_t op) {
+    bool known = true;
     switch (op) {
     case 0x00: // DW_CFA_nop
-      break;
+      return Outcome::next;
     case 0x01: // DW_CFA_set_loc
       location = reader.pointer(cie.pointerEncoding, known);
       if (!known) {
-        return false;
+        return Outcome::failed;
       }
-      if (location > target) {
-        return reader.good();
-      }
-      break;
+      return location > target ? Outcome::reached : Outcome::next;
     case 0x02: // DW_CFA_advance_loc1, 2, 4
-      if (!advance(reader.byte())) {
-        return reader.good();
-      }
-      break;
+      return advance(reader.byte());
     case 0x03:
-      if (!advance(reader.fixed<std::uint16_t>())) {
-        return reader.good();
-      }
-      break;
+      return advance(reader.fixed<std::uint16_t>());
     case 0x04:
-      if (!advance(reader.fixed<std::uint32_t>())) {
-        return reader.good();
-      }
-      break;
+      return advance(reader.fixed<std::uint32_t>());
+    case 0x2E: // DW_CFA_GNU_args_size
+      reader.uleb();
+      return Outcome::next;
+    default:
+      return Outcome::otherFamily;
+    }
+  }
+
+  /// The instructions that say where the CFA is.
+  Outcome defineCfa(std::uint8_t op) {
+    switch (op) {
+    case 0x0C: // DW_CFA_def_cfa
+      row.cfaRegister = reader.uleb();
+      row.cfaOffset = static_cast<std::int64_t>(reader.uleb());
+      row.cfaByExpression = false;
+      return Outcome::next;
+    case 0x0D: // DW_CFA_def_cfa_register
+      row.cfaRegister = reader.uleb();
+      row.cfaByExpression = false;
+      return Outcome::next;
+    case 0x0E: // DW_CFA_def_cfa_offset
+      row.cfaOffset = static_cast<std::int64_t>(reader.uleb());
+      return Outcome::next;
+    case 0x0F: // DW_CFA_def_cfa_expression
+      reader.skip(reader.uleb());
+      row.cfaByExpression = true;
+      return Outcome::next;
+    case 0x12: // DW_CFA_def_cfa_sf
+      row.cfaRegister = reader.uleb();
+      row.cfaOffset = reader.sleb() * cie.dataAlign;
+      row.cfaByExpression = false;
+      return Outcome::next;
+    case 0x13: // DW_CFA_def_cfa_offset_sf
+      row.cfaOffset = reader.sleb() * cie.dataAlign;
+      return Outcome::next;
+    default:
+      return Outcome::otherFamily;
+    }
+  }
+
+  /// The instructions that give a register its rule.
+  Outcome setRegisterRule(std::uint8_t op) {
+    switch (op) {
     case 0x05: { // DW_CFA_offset_extended
       const std::uint64_t reg = reader.uleb();
       setRule(reg, Rule::atOffset,
               static_cast<std::int64_t>(reader.uleb()) * cie.dataAlign);
-      break;
+      return Outcome::next;
     }
     case 0x06: // DW_CFA_restore_extended
       restore(reader.uleb());
-      break;
+      return Outcome::next;
     case 0x07: // DW_CFA_undefined
       setRule(reader.uleb(), Rule::undefined, 0);
-      break;
+      return Outcome::next;
     case 0x08: // DW_CFA_same_value
       setRule(reader.uleb(), Rule::other, 0);
-      break;
+      return Outcome::next;
     case 0x09:   // DW_CFA_register
     case 0x14:   // DW_CFA_val_offset
     case 0x15: { // DW_CFA_val_offset_sf
@@ -213,71 +268,83 @@ bool run(CfiReader &reader, const Cie &cie, std::uintptr_t location,
       const std::uint64_t reg = reader.uleb();
       reader.uleb();
       setRule(reg, Rule::other, 0);
-      break;
+      return Outcome::next;
     }
-    case 0x0A: // DW_CFA_remember_state
-      if (rememberedCount == std::size(remembered)) {
-        return false;
-      }
-      remembered[rememberedCount++] = row;
-      break;
-    case 0x0B: // DW_CFA_restore_state
-      if (rememberedCount == 0) {
-        return false;
-      }
-      row = remembered[--rememberedCount];
-      break;
-    case 0x0C: // DW_CFA_def_cfa
-      row.cfaRegister = reader.uleb();
-      row.cfaOffset = static_cast<std::int64_t>(reader.uleb());
-      row.cfaByExpression = false;
-      break;
-    case 0x0D: // DW_CFA_def_cfa_register
-      row.cfaRegister = reader.uleb();
-      row.cfaByExpression = false;
-      break;
-    case 0x0E: // DW_CFA_def_cfa_offset
-      row.cfaOffset = static_cast<std::int64_t>(reader.uleb());
-      break;
-    case 0x0F: // DW_CFA_def_cfa_expression
-      reader.skip(reader.uleb());
-      row.cfaByExpression = true;
-      break;
     case 0x10:   // DW_CFA_expression
     case 0x16: { // DW_CFA_val_expression
       const std::uint64_t reg = reader.uleb();
       reader.skip(reader.uleb());
       setRule(reg, Rule::other, 0);
-      break;
+      return Outcome::next;
     }
     case 0x11: { // DW_CFA_offset_extended_sf
       const std::uint64_t reg = reader.uleb();
       setRule(reg, Rule::atOffset, reader.sleb() * cie.dataAlign);
-      break;
+      return Outcome::next;
     }
-    case 0x12: // DW_CFA_def_cfa_sf
-      row.cfaRegister = reader.uleb();
-      row.cfaOffset = reader.sleb() * cie.dataAlign;
-      row.cfaByExpression = false;
-      break;
-    case 0x13: // DW_CFA_def_cfa_offset_sf
-      row.cfaOffset = reader.sleb() * cie.dataAlign;
-      break;
-    case 0x2E: // DW_CFA_GNU_args_size
-      reader.uleb();
-      break;
     case 0x2F: { // DW_CFA_GNU_negative_offset_extended
       const std::uint64_t reg = reader.uleb();
       setRule(reg, Rule::atOffset,
               -static_cast<std::int64_t>(reader.uleb()) * cie.dataAlign);
-      break;
+      return Outcome::next;
     }
     default:
-      return false;
+      return Outcome::otherFamily;
     }
   }
-  return reader.good();
-}
+
+  /// DW_CFA_remember_state and DW_CFA_restore_state.
+  Outcome keepState(std::uint8_t op) {
+    switch (op) {
+    case 0x0A: // DW_CFA_remember_state
+      if (rememberedCount == std::size(remembered)) {
+        return Outcome::failed;
+      }
+      remembered[rememberedCount++] = row;
+      return Outcome::next;
+    case 0x0B: // DW_CFA_restore_state
+      if (rememberedCount == 0) {
+        return Outcome::failed;
+      }
+      row = remembered[--rememberedCount];
+      return Outcome::next;
+    default:
+      return Outcome::otherFamily;
+    }
+  }
+
+  /// Moves \p delta code units on; the target's row is reached where that
+  /// passes it.
+  Outcome advance(std::uint64_t delta) {
+    location += static_cast<std::uintptr_t>(delta * cie.codeAlign);
+    return location <= target ? Outcome::next : Outcome::reached;
+  }
+
+  /// Gives \p reg the rule \p rule; only the return address's is kept.
+  void setRule(std::uint64_t reg, Rule rule, std::int64_t offset) {
+    if (reg == kReturnAddress) {
+      row.returnAddress = rule;
+      row.returnAddressOffset = offset;
+    }
+  }
+
+  /// Gives \p reg back the rule of the initial row.
+  void restore(std::uint64_t reg) {
+    if (reg == kReturnAddress) {
+      row.returnAddress = initial.returnAddress;
+      row.returnAddressOffset = initial.returnAddressOffset;
+    }
+  }
+
+  CfiReader &reader;
+  const Cie &cie;
+  std::uintptr_t location;
+  const std::uintptr_t target;
+  const Row &initial;
+  Row &row;
+  Row remembered[8];
+  std::size_t rememberedCount = 0;
+};
 
 } // namespace
 
@@ -316,11 +383,11 @@ Step stepAt(std::uintptr_t pc) {
   }
   Row initial;
   CfiReader cieReader(cie.instructions, cie.end);
-  if (!run(cieReader, cie, 0, 0, initial, initial)) {
+  if (!RowRunner(cieReader, cie, 0, 0, initial, initial).run()) {
     return step;
   }
   Row row = initial;
-  if (!run(reader, cie, start, pc - 1, initial, row)) {
+  if (!RowRunner(reader, cie, start, pc - 1, initial, row).run()) {
     return step;
   }
   if (row.returnAddress == Rule::undefined) {

@@ -68,7 +68,8 @@ bool StackWalker::walkLearnt(std::uintptr_t caller, std::uintptr_t pc,
 /// the frames it met: each step as the call frame information gives it,
 /// checked against where the unwinder found the next frame.
 void StackWalker::unwind(std::uintptr_t caller, Stack &stack, bool learn) {
-  Walk walk{caller, stack};
+  Walk &walk = unwinding;
+  walk.begin(caller, stack);
   unwindFrom(walk);
   if (!learn) {
     return;
@@ -129,8 +130,8 @@ Walked StackWalker::walk(const void *caller, Stack &stack, bool,
   if (!mayUnwind) {
     return Walked::unfinished;
   }
-  Walk walk{reinterpret_cast<std::uintptr_t>(caller), stack}; // NOLINT
-  unwindFrom(walk);
+  unwinding.begin(reinterpret_cast<std::uintptr_t>(caller), stack); // NOLINT
+  unwindFrom(unwinding);
   return Walked::unwound;
 }
 

@@ -12,6 +12,7 @@
 
 #include "stack/CallStack.h"
 #include "stack/StepTable.h"
+#include "stack/Unwinder.h"
 
 #include <atomic>
 
@@ -57,6 +58,7 @@ private:
   void unwind(std::uintptr_t caller, Stack &stack, bool learn);
 
   StepTable steps;
+  Walk unwinding; ///< the unwinder's walk
   std::atomic<unsigned long long> learntWalks{0};
   std::atomic<unsigned long long> unwoundWalks{0};
 };

@@ -19,20 +19,22 @@ _Unwind_Reason_Code walkFrame(_Unwind_Context *context, void *data) {
         ip, static_cast<std::uintptr_t>(_Unwind_GetCFA(context)),
         interrupted != 0};
   }
-  if (walk.stack.depth == 0 && ip != walk.caller) {
+  Stack &stack = *walk.stack;
+  if (stack.depth == 0 && ip != walk.caller) {
     return ++walk.skipped > kLibraryFrames ? _URC_END_OF_STACK : _URC_NO_REASON;
   }
-  walk.stack.frames[walk.stack.depth++] = ip;
-  return walk.stack.depth == kStackDepth ? _URC_END_OF_STACK : _URC_NO_REASON;
+  stack.frames[stack.depth++] = ip;
+  return stack.depth == kStackDepth ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
 } // namespace
 
 __attribute__((noinline)) void unwindFrom(Walk &walk) {
   _Unwind_Backtrace(walkFrame, &walk);
-  if (walk.stack.depth == 0) { // the walk never met the caller: keep it alone
-    walk.stack.frames[0] = walk.caller;
-    walk.stack.depth = 1;
+  Stack &stack = *walk.stack;
+  if (stack.depth == 0) { // the walk never met the caller: keep it alone
+    stack.frames[0] = walk.caller;
+    stack.depth = 1;
   }
 }
 

@@ -12,9 +12,10 @@
 namespace traced_string::records {
 
 /// At most this many frames lie between the walk's start and the member's
-/// caller (the walker's own, the recorder's, record(), announce(), the
-/// member, each its own frame at -O0); past them, the caller was not found.
-constexpr std::size_t kLibraryFrames = 8;
+/// caller (the walker's own, the recorder's steps of a record, record(),
+/// announce(), the member, each its own frame at -O0); past them, the
+/// caller was not found.
+constexpr std::size_t kLibraryFrames = 10;
 
 /// One frame as the unwinder reports it.
 struct Reported {
@@ -25,13 +26,22 @@ struct Reported {
 
 /// The unwinder's walk: skips the library's own frames up to the member's
 /// caller, then keeps up to kStackDepth return addresses; and keeps every
-/// frame it met, for the walker to learn their steps from.
+/// frame it met, for the walker to learn their steps from. Some 700 bytes:
+/// kept by the walker, not on the stack of the thread that records.
 struct Walk {
   std::uintptr_t caller = 0;
-  Stack &stack;
+  Stack *stack = nullptr;
   std::size_t skipped = 0;
   Reported met[kLibraryFrames + kStackDepth + 2] = {};
   std::size_t metCount = 0;
+
+  /// Begins a walk from the member that returns to \p from, into \p into.
+  void begin(std::uintptr_t from, Stack &into) {
+    caller = from;
+    stack = &into;
+    skipped = 0;
+    metCount = 0;
+  }
 };
 
 /// Fills walk.stack with the call stack of the member that returns to

@@ -1,0 +1,258 @@
+// Programs that do what once made the run records change, hang or end
+// them, one per argument. Each exits 0 once it has done all it does, as it
+// does without records:
+//   own_file PATH COUNT  a String, then every descriptor above 2 closed and
+//                the file PATH opened for reading and writing, so that it
+//                takes the number the records file had; then COUNT Strings
+//                built and destroyed
+//   fork_in_handler  reads a String's characters while SIGALRM, every 200
+//                microseconds, runs a handler that forks; each child
+//                builds a String and exits; stops after 200 children, each
+//                of which must have exited 0 within 20 seconds
+// In both, the trace goes nowhere, so that no child can find the lock of
+// standard output held by the code it was forked in.
+//   fork_at_first   100 times, a process of its own, in which a thread
+//                builds the process's first String while the main thread
+//                forks; the child builds a String and exits, and must have
+//                exited 0 within 20 seconds
+//   exit_in_handler  builds a static String "static", then reads another's
+//                characters until SIGALRM, 20 milliseconds on, runs a
+//                handler that calls exit(0); the trace goes nowhere, so
+//                that the reads' records take most of the time
+//   jump_then_thread  100 times: reads a String's characters until
+//                SIGALRM's handler, a few hundred microseconds on, leaves
+//                with siglongjmp, then starts a thread that builds a String,
+//                and waits for it; the trace goes nowhere
+//   cut_short    builds 50 Strings, then, where TRACED_STRING_EVENTS names
+//                a file, has another process cut it to 64 bytes
+//                (truncate -s 64), then builds 50 more
+//   plugin PATH  builds a String "host1", loads the plugin PATH, which
+//                links a copy of the library of its own and builds its
+//                String as it is loaded, and builds "host2"; the plugin
+//                stays loaded until the program ends
+#include "DiscardedTrace.h"
+
+#include <dlfcn.h>
+
+#include <traced_string/String.h>
+
+#include <atomic>
+#include <chrono>
+#include <csetjmp>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <string>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+/// Whether \p child exits 0 within 20 seconds; if not, it is killed.
+bool exitsInTime(pid_t child) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return false;
+}
+
+int recordIntoOwnFile(const char *path, long count) {
+  { const String first("first"); }
+  for (int fd = 3; fd < 1024; ++fd) {
+    close(fd);
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int own = open(path, O_RDWR);
+  if (own < 0) {
+    return 1;
+  }
+  for (long i = 0; i < count; ++i) {
+    const String text("after the descriptors were closed");
+  }
+  return close(own) == 0 ? 0 : 1;
+}
+
+constexpr int kChildren = 200;
+volatile std::sig_atomic_t forked = 0;
+volatile std::sig_atomic_t failed = 0;
+
+void forkOnAlarm(int) {
+  if (forked >= kChildren) {
+    return;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    { const String inChild("child"); }
+    _exit(0);
+  }
+  forked = forked + 1;
+  if (child < 0 || !exitsInTime(child)) {
+    failed = 1;
+  }
+}
+
+int forkInHandler() {
+  const DiscardedTrace discarded;
+  struct sigaction action {};
+  action.sa_handler = forkOnAlarm;
+  sigaction(SIGALRM, &action, nullptr);
+  const String text("characters");
+  itimerval timer{};
+  timer.it_interval.tv_usec = 200;
+  timer.it_value.tv_usec = 200;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  volatile std::uint16_t offset = 0;
+  while (forked < kChildren) {
+    static_cast<void>(text[offset]);
+    offset = static_cast<std::uint16_t>((offset + 1) % 10);
+  }
+  timer = itimerval{};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  return failed == 0 ? 0 : 1;
+}
+
+/// In a process that has made no record yet.
+int forkAtFirstRecord() {
+  const DiscardedTrace discarded;
+  std::atomic<bool> started{false};
+  std::thread builder([&started] {
+    started = true;
+    const String first("first");
+  });
+  while (!started) {
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    { const String inChild("child"); }
+    _exit(0);
+  }
+  builder.join();
+  return child > 0 && exitsInTime(child) ? 0 : 1;
+}
+
+int forkAtFirstRecords() {
+  for (int trial = 0; trial < 100; ++trial) {
+    const pid_t process = fork();
+    if (process == 0) {
+      _exit(forkAtFirstRecord());
+    }
+    if (process < 0 || !exitsInTime(process)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void exitOnAlarm(int) { std::exit(0); }
+
+int exitInHandler() {
+  static const String kept("static");
+  const DiscardedTrace discarded;
+  struct sigaction action {};
+  action.sa_handler = exitOnAlarm;
+  sigaction(SIGALRM, &action, nullptr);
+  const String text("characters");
+  itimerval timer{};
+  timer.it_value.tv_usec = 20000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  for (volatile std::uint16_t offset = 0;;
+       offset = static_cast<std::uint16_t>((offset + 1) % 10)) {
+    static_cast<void>(text[offset]);
+  }
+}
+
+sigjmp_buf backOut;
+
+void jumpOnAlarm(int) { siglongjmp(backOut, 1); }
+
+int jumpThenThread() {
+  const DiscardedTrace discarded;
+  struct sigaction action {};
+  action.sa_handler = jumpOnAlarm;
+  sigaction(SIGALRM, &action, nullptr);
+  const String text("characters");
+  for (volatile int round = 0; round < 100; round = round + 1) {
+    if (sigsetjmp(backOut, 1) == 0) {
+      itimerval timer{};
+      timer.it_value.tv_usec = 200 + 37 * (round % 10);
+      setitimer(ITIMER_REAL, &timer, nullptr);
+      for (volatile std::uint16_t offset = 0;;
+           offset = static_cast<std::uint16_t>((offset + 1) % 10)) {
+        static_cast<void>(text[offset]);
+      }
+    }
+    std::thread([] { const String inThread("thread"); }).join();
+  }
+  return 0;
+}
+
+int buildAroundACut() {
+  const auto build = [] {
+    for (int i = 0; i < 50; ++i) {
+      const String text("around the cut");
+    }
+  };
+  build();
+  std::cout.flush();
+  if (const char *records = std::getenv("TRACED_STRING_EVENTS")) {
+    const std::string cut = std::string("truncate -s 64 '") + records + "'";
+    if (std::system(cut.c_str()) != 0) { // NOLINT(concurrency-mt-unsafe)
+      return 1;
+    }
+  }
+  build();
+  return 0;
+}
+
+int loadPlugin(const char *path) {
+  const String first("host1");
+  if (dlopen(path, RTLD_NOW | RTLD_LOCAL) == nullptr) {
+    std::cerr << dlerror() << '\n';
+    return 1;
+  }
+  const String second("host2");
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const std::string how = argc > 1 ? argv[1] : "";
+  if (how == "own_file" && argc > 3) {
+    return recordIntoOwnFile(argv[2], std::atol(argv[3]));
+  }
+  if (how == "fork_in_handler") {
+    return forkInHandler();
+  }
+  if (how == "fork_at_first") {
+    return forkAtFirstRecords();
+  }
+  if (how == "exit_in_handler") {
+    return exitInHandler();
+  }
+  if (how == "cut_short") {
+    return buildAroundACut();
+  }
+  if (how == "jump_then_thread") {
+    return jumpThenThread();
+  }
+  if (how == "plugin" && argc > 2) {
+    return loadPlugin(argv[2]);
+  }
+  std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
+               "fork_at_first|exit_in_handler|jump_then_thread|cut_short|"
+               "plugin PATH\n";
+  return 2;
+}
