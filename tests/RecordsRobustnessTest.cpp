@@ -8,7 +8,7 @@
 #include "RunCommand.h"
 #include "TestPrograms.h"
 
-#include "records/MappedRecordsFile.h"
+#include <traced_string/MappedRecordsFile.h>
 
 #include <gtest/gtest.h>
 #include <traced_string/TraceLines.h>

@@ -271,9 +271,12 @@ TEST_F(ViewerTest, TellsCopiesOfTheLibraryApart) {
         EXPECT_NE(statement.find(copies.firstStatement), std::string::npos)
             << statement;
 #endif
-      } else if (line.find(copies.other) != std::string::npos) {
+      } else if (line.find(copies.other) != std::string::npos &&
+                 line.rfind("    ", 0) != 0) {
+        // A trace line of the other copy names its pid (cut short where
+        // the line's marks leave too little room for it).
         sawOther = true;
-        EXPECT_NE(line.find(" (pid "), std::string::npos) << line;
+        EXPECT_NE(line.find(" (pi"), std::string::npos) << line;
       } else if (line.rfind("    ", 0) == 0 && line.rfind("      ", 0) != 0) {
         statement = line; // a statement, or what stands in its place; its
                           // callers are indented further
