@@ -282,7 +282,8 @@ void RunBuilder::emit(Event event) {
 }
 
 void RunBuilder::noteTemporarySource(
-    Event &event, const std::pair<unsigned long long, unsigned long long> &key) {
+    Event &event,
+    const std::pair<unsigned long long, unsigned long long> &key) {
   if (event.selfRole() == Role::built) {
     builtAt[key] = event.statement;
   } else if (event.selfRole() == Role::destroyed) {

@@ -1,8 +1,8 @@
 #include "views/Wording.h"
 
 #include "records/Members.h"
-#include "text/DemangledName.h"
 #include "records/ProcessKeys.h"
+#include "text/DemangledName.h"
 #include "text/Text.h"
 
 #include <algorithm>
