@@ -24,6 +24,7 @@ void keep(const String &) {}
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): an exception ends the program
 int main() {
   {
     std::map<int, String> names;
@@ -65,6 +66,7 @@ int main() {
   {
     std::array<String, 2> pair{String("x"), String("y")};
     std::array<String, 2> copied = pair;
+    keep(copied[0]);
     std::tuple<String, int> tuple{String("tup"), 1};
   }
   {

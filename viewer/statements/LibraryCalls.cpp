@@ -232,10 +232,9 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
       return LibraryWork::ownCopy;
     case ElementCall::build:
       return LibraryWork::builtInPlace;
-    case ElementCall::destroy:
-      // What was held, or a temporary the assignment made (LLVM's
-      // std::function makes one): not told apart.
-      return LibraryWork::other;
+    case ElementCall::destroy: // what was held, or a temporary the
+                               // assignment made (LLVM's std::function
+                               // makes one): not told apart
     case ElementCall::other:
       return LibraryWork::other;
     }
