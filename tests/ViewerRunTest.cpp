@@ -5,15 +5,18 @@
 #include "TestPrograms.h"
 #include "run/ArgumentVector.h"
 #include "run/Process.h"
+#include "run/ProgramSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <string_view>
@@ -308,6 +311,36 @@ TEST_F(ViewerRunTest, TakesAnEmptyPathEntryForTheCurrentFolder) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, std::string(" 1  | ") + c.shown +
                            "\n-- 0 Strings, 0 trace lines; exit status 0\n");
+  }
+}
+
+TEST_F(ViewerRunTest, SearchesPathAsAShellDoes) {
+  // "sub/prog" is a path, though PATH holds a folder with a sub/prog too;
+  // with PATH unset, the folders a shell searches then.
+  writeProgram("sub/prog", "true\n");
+  writeProgram("bin/sub/prog", "true\n");
+  const char *saved = std::getenv("PATH"); // NOLINT(concurrency-mt-unsafe)
+  const std::string path = saved != nullptr ? saved : "";
+  const struct {
+    const char *what;
+    std::optional<std::string> path;
+    const char *name;
+    const char *found;
+  } cases[] = {
+      {"a name with a slash", directory + "/bin", "sub/prog", "sub/prog"},
+      {"PATH unset", std::nullopt, "sh", "/bin/sh"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.path) {
+      setenv("PATH", c.path->c_str(), 1); // NOLINT(concurrency-mt-unsafe)
+    } else {
+      unsetenv("PATH"); // NOLINT(concurrency-mt-unsafe)
+    }
+    int error = 0;
+    const std::string found = viewer::findProgram(c.name, error);
+    setenv("PATH", path.c_str(), 1); // NOLINT(concurrency-mt-unsafe)
+    EXPECT_EQ(found, c.found);
   }
 }
 
