@@ -221,10 +221,17 @@ TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), expected.records.size());
   ASSERT_EQ(lines.modules.size(), expected.modules.size());
+  // The demo's one thread has the process's number too.
   const auto withoutPid = [](std::string text, long pid) {
-    const std::string field = ",\"pid\":" + std::to_string(pid) + ",";
-    const std::size_t at = text.find(field);
-    return at == std::string::npos ? text : text.erase(at, field.size() - 1);
+    for (const char *name : {"pid", "thread"}) {
+      const std::string field =
+          ",\"" + std::string(name) + "\":" + std::to_string(pid) + ",";
+      const std::size_t at = text.find(field);
+      if (at != std::string::npos) {
+        text.erase(at, field.size() - 1);
+      }
+    }
+    return text;
   };
   for (std::size_t i = 0; i < lines.records.size(); ++i) {
     EXPECT_EQ(withoutPid(lines.records[i].text, lines.records[i].pid),

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -222,6 +223,37 @@ TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
       << "labelled only as a line never printed";
   EXPECT_NE(saved.err.find("1 other process(es) wrote records"),
             std::string::npos);
+}
+
+TEST_F(ViewerTest, NeverMisleadsAboutLinesOfSeveralThreads) {
+  // Four threads build, copy, read and destroy 200 Strings each: 9600
+  // trace lines, every one printed. Which of them are labelled depends on
+  // timing; a labelled line never names a String not alive then.
+  const CommandResult live = view("--no-locations " THREADED_STRINGS_PROGRAM);
+  EXPECT_EQ(live.status, 0) << live.err;
+  const std::string summary = live.out.substr(live.out.rfind("\n-- ") + 1);
+  EXPECT_NE(summary.find(" Strings, 9600 trace lines"), std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("not printed"), std::string::npos) << summary;
+  std::set<unsigned long> built;
+  std::set<unsigned long> destroyed;
+  std::istringstream lines(live.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t number = line.find(" #");
+    if (number == std::string::npos) {
+      continue;
+    }
+    const unsigned long self = std::stoul(line.substr(number + 2));
+    const bool builds = line.find("constructor ") < number &&
+                        line.find("destructor ") == std::string::npos;
+    EXPECT_EQ(destroyed.count(self), 0U) << line;
+    if (builds) {
+      EXPECT_TRUE(built.insert(self).second) << line;
+    } else if (line.find("destructor ") < number) {
+      destroyed.insert(self);
+    }
+  }
+  EXPECT_FALSE(built.empty()) << "some lines are labelled";
 }
 
 } // namespace

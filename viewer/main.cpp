@@ -88,10 +88,14 @@ public:
     bool pageWritten = true;
     if (!options.htmlFile.empty()) {
       std::ofstream file(options.htmlFile, std::ios::binary);
+      // Why it did not open, before writing the page (which reads source
+      // files) sets errno anew.
+      const int openError = file ? 0 : errno;
       page->write(file, model, titleOf(options), endingText);
       file.close();
       if (!file) {
-        say("cannot write " + options.htmlFile + ": " + std::strerror(errno));
+        say("cannot write " + options.htmlFile + ": " +
+            std::strerror(openError != 0 ? openError : errno));
         pageWritten = false;
       }
     }

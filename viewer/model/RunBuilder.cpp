@@ -7,6 +7,16 @@
 
 namespace viewer {
 
+namespace {
+
+/// The thread that wrote \p record: the process's first for a record that
+/// does not say.
+unsigned long long threadOf(const Record &record) {
+  return record.thread != 0 ? record.thread : record.pid;
+}
+
+} // namespace
+
 RunBuilder::RunBuilder(Model &target, Sink eventSink,
                        StatementFinder *statements, Keep kept)
     : model(target), sink(std::move(eventSink)), finder(statements), keep(kept),
@@ -45,10 +55,22 @@ void RunBuilder::addRecord(Record record) {
     model.otherPids.insert(record.pid);
   }
   Process &process = processes[record.pid];
-  if (process.records.empty()) {
+  if (process.records.empty() && process.base == 0) {
     process.firstSeq = record.seq;
   }
+  if (record.thread != 0 &&
+      process.threadNumbers.count(record.thread) == 0) {
+    // The process's own first thread is 1, the others 2, 3, ... in turn.
+    const std::size_t others =
+        process.threadNumbers.size() -
+        process.threadNumbers.count(record.pid);
+    process.threadNumbers[record.thread] =
+        record.thread == record.pid ? 1 : others + 2;
+  }
+  process.order.add(threadOf(record), process.base + process.records.size(),
+                    record.member, record.seq);
   process.records.push_back(model.records.size());
+  process.shown.push_back(false);
   model.records.push_back(std::move(record));
 }
 
@@ -88,8 +110,8 @@ void RunBuilder::dropShownRecords() {
   std::size_t end = model.records.size();
   for (const auto &entry : processes) {
     const Process &process = entry.second;
-    if (process.next < process.records.size()) {
-      end = std::min(end, process.records[process.next]);
+    if (process.next < process.base + process.records.size()) {
+      end = std::min(end, process.indexAt(process.next));
     }
   }
   model.records.dropBefore(std::min(end, prepared));
@@ -97,11 +119,12 @@ void RunBuilder::dropShownRecords() {
   constexpr std::size_t kForgetAfter = 4096;
   for (auto &entry : processes) {
     Process &process = entry.second;
-    if (process.next >= kForgetAfter) {
+    const auto shown = static_cast<std::ptrdiff_t>(process.next - process.base);
+    if (shown >= static_cast<std::ptrdiff_t>(kForgetAfter)) {
       process.records.erase(process.records.begin(),
-                            process.records.begin() +
-                                static_cast<std::ptrdiff_t>(process.next));
-      process.next = 0;
+                            process.records.begin() + shown);
+      process.shown.erase(process.shown.begin(), process.shown.begin() + shown);
+      process.base = process.next;
     }
   }
 }
@@ -142,72 +165,94 @@ void RunBuilder::addText(std::string_view text, bool moreFollows) {
 }
 
 void RunBuilder::addTrace(Member member) {
-  // The next record of this member in each process that has one. Several
-  // processes share one output: a line is given a record only when one
-  // process alone could have printed it, or when one candidate was written
-  // before any other candidate process wrote its first record (a child's
-  // numbers continue from its parent's at the fork).
-  struct Candidate {
-    Process *process;            // cppcheck-suppress unusedStructMember
-    std::size_t position;        // cppcheck-suppress unusedStructMember
-    unsigned long long seq;      ///< of the record
-    unsigned long long firstSeq; ///< of the process's first record
-  };
-  std::vector<Candidate> candidates;
+  // The records this line may be about, in each process that has one.
+  // Several processes share one output: a line is given a record only when
+  // one process alone could have printed it, or when one candidate was
+  // written before any other candidate process wrote its first record (a
+  // child's numbers continue from its parent's at the fork). Within a
+  // process, its threads decide (ThreadOrder).
+  std::vector<Options> candidates;
+  bool nextInLine = false;
   do {
+    candidates.clear();
     for (auto &entry : processes) {
-      Process &process = entry.second;
-      const auto &indices = process.records;
-      const auto match = std::find_if(
-          indices.begin() + static_cast<std::ptrdiff_t>(process.next),
-          indices.end(), [&](std::size_t index) {
-            return model.records[index].member == member;
-          });
-      if (match != indices.end()) {
-        candidates.push_back({&process,
-                              static_cast<std::size_t>(match - indices.begin()),
-                              model.records[*match].seq, process.firstSeq});
+      Options options{&entry.second, entry.second.order.candidates(member)};
+      if (!options.candidates.positions.empty()) {
+        nextInLine = nextInLine || !options.candidates.passesOver;
+        options.seq =
+            model.records[entry.second.indexAt(options.candidates.positions.front())]
+                .seq;
+        candidates.push_back(std::move(options));
       }
     }
     // Its record may not have been read yet.
-  } while (candidates.empty() && readMoreRecords());
+  } while (!nextInLine && readMoreRecords());
+  if (nextInLine) {
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [](const Options &options) {
+                                      return options.candidates.passesOver;
+                                    }),
+                     candidates.end());
+  }
   const auto earliest = std::min_element(
       candidates.begin(), candidates.end(),
-      [](const Candidate &a, const Candidate &b) { return a.seq < b.seq; });
+      [](const Options &a, const Options &b) { return a.seq < b.seq; });
   const bool predatesOthers =
       earliest != candidates.end() &&
       std::all_of(
-          candidates.begin(), candidates.end(), [&](const Candidate &other) {
-            return &other == &*earliest || earliest->seq < other.firstSeq;
+          candidates.begin(), candidates.end(), [&](const Options &other) {
+            return &other == &*earliest ||
+                   earliest->seq < other.process->firstSeq;
           });
   Event event;
   event.kind = Event::Kind::trace;
   event.member = member;
   if (predatesOthers) {
-    addUnprintedUpTo(*earliest->process, earliest->position);
-    event.record = earliest->process->records[earliest->position];
-    earliest->process->next = earliest->position + 1;
-  } else if (!candidates.empty()) {
+    printIn(*earliest->process, member, std::move(event));
+    return;
+  }
+  if (!candidates.empty()) {
     event.processUnknown = true;
     ++unlabelled[member];
   }
   emit(std::move(event));
 }
 
-void RunBuilder::addUnprintedOf(unsigned long long pid) {
-  if (const auto found = processes.find(pid); found != processes.end()) {
-    addUnprintedUpTo(found->second, found->second.records.size());
+void RunBuilder::printIn(Process &process, Member member, Event event) {
+  if (const auto position = process.order.print(member)) {
+    event.record = process.indexAt(*position);
+  } else {
+    event.processUnknown = true;
+    event.threadUnknown = true;
+  }
+  emit(std::move(event));
+  for (const std::size_t position : process.order.takeSettled()) {
+    markShown(process, position);
   }
 }
 
-void RunBuilder::addUnprintedUpTo(Process &process, std::size_t end) {
-  for (; process.next < end; ++process.next) {
+void RunBuilder::markShown(Process &process, std::size_t position) {
+  process.shown[position - process.base] = true;
+  while (process.next < process.base + process.shown.size() &&
+         process.shown[process.next - process.base]) {
+    ++process.next;
+  }
+}
+
+void RunBuilder::addUnprintedOf(unsigned long long pid) {
+  const auto found = processes.find(pid);
+  if (found == processes.end()) {
+    return;
+  }
+  Process &process = found->second;
+  for (const auto &[position, perhaps] : process.order.takeLeft()) {
     Event event;
     event.kind = Event::Kind::trace;
-    event.record = process.records[process.next];
+    event.record = process.indexAt(position);
     event.member = model.records[event.record].member;
     event.printed = false;
-    event.printedUnknown = unlabelled[event.member] > 0;
+    event.printedUnknown = perhaps || unlabelled[event.member] > 0;
+    markShown(process, position);
     emit(std::move(event));
   }
 }
@@ -217,6 +262,9 @@ void RunBuilder::emit(Event event) {
   if (const Record *record = model.recordOf(event)) {
     event.seq = record->seq;
     event.pid = record->pid;
+    if (record->thread != 0) {
+      event.thread = processes[record->pid].threadNumbers[record->thread];
+    }
     event.self = record->object;
     event.other = record->other.value_or(0);
     event.unwinding = record->unwinding;
@@ -252,6 +300,7 @@ void RunBuilder::emit(Event event) {
     ++counts.traceLines;
     counts.notPrinted += !event.printed && !event.printedUnknown ? 1U : 0U;
     counts.unlabelled += event.processUnknown ? 1U : 0U;
+    counts.threadUnknown += event.threadUnknown ? 1U : 0U;
     counts.built +=
         model.charted(event) && event.selfRole() == Role::built ? 1U : 0U;
   }

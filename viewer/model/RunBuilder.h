@@ -3,6 +3,7 @@
 #define TRACED_STRING_VIEWER_RUNBUILDER_H
 
 #include "model/Model.h"
+#include "model/ThreadOrder.h"
 #include "records/RecordsReader.h"
 
 #include <cstddef>
@@ -58,12 +59,31 @@ public:
   void finish();
 
 private:
-  /// Each process's records, by index into Model::records, and the first
-  /// of them not yet shown.
+  /// Each process's records, and which of them are shown. A record's
+  /// position counts the process's records from 0.
   struct Process {
+    /// Its records from position `base` on, by index into Model::records,
+    /// in the order they were written, and whether each is shown.
     std::vector<std::size_t> records;
-    std::size_t next = 0;
+    std::vector<bool> shown;
+    std::size_t base = 0;
+    std::size_t next = 0; ///< the position of the first not yet shown
     unsigned long long firstSeq = 0; ///< the seq of its first record
+    /// Which records its lines may be about.
+    ThreadOrder order;
+    /// Each thread's number as the view gives it.
+    std::map<unsigned long long, unsigned long long> threadNumbers;
+
+    std::size_t indexAt(std::size_t position) const {
+      return records[position - base];
+    }
+  };
+
+  /// The records of one process that a trace line may be about.
+  struct Options {
+    Process *process = nullptr;
+    ThreadOrder::Candidates candidates;
+    unsigned long long seq = 0; ///< the earliest of theirs
   };
 
   void addModule(ModuleLine module);
@@ -75,7 +95,10 @@ private:
   void processLines(std::string_view text, bool final);
   void addText(std::string_view text, bool traceFollows);
   void addTrace(Member member);
-  void addUnprintedUpTo(Process &process, std::size_t end);
+  /// Gives the line \p event of \p member to one of \p process's threads,
+  /// and shows it; with the record it is about, where that is known.
+  void printIn(Process &process, Member member, Event event);
+  void markShown(Process &process, std::size_t position);
   void emit(Event event);
 
   Model &model;

@@ -28,6 +28,9 @@ struct Frame {
 struct Record {
   unsigned long long seq = 0; ///< the trace line's position in the run
   unsigned long long pid = 0; ///< the process that wrote it
+  /// The thread that wrote it (the system's number for it); 0 if the
+  /// record does not say.
+  unsigned long long thread = 0;
   Member member = Member::constructor;
   unsigned long long object = 0; ///< the String's number; 0 if unknown
   std::optional<unsigned long long> other; ///< the other String's number

@@ -61,6 +61,7 @@ constexpr std::uint16_t kHasRecord = 1U << 6U;
 constexpr std::uint16_t kHasOffset = 1U << 7U;
 constexpr std::uint16_t kAvoidable = 1U << 8U;
 constexpr std::uint16_t kNextBuildsWorking = 1U << 9U;
+constexpr std::uint16_t kThreadUnknown = 1U << 10U;
 
 template <std::size_t N>
 void numbers(std::ostream &out, const std::array<long long, N> &fields) {
@@ -118,6 +119,7 @@ PageDataWriter::LineEntry PageDataWriter::lineOf(const Event &event,
       {event.cutAfter, kCutAfter},
       {event.printed, kPrinted},
       {event.processUnknown, kProcessUnknown},
+      {event.threadUnknown, kThreadUnknown},
       {event.printedUnknown, kPrintedUnknown},
       {event.hasRecord(), kHasRecord},
       {event.offset.has_value(), kHasOffset},
@@ -165,6 +167,7 @@ Event PageDataWriter::eventOf(const LineEntry &line) {
   event.cutAfter = (line.flags & kCutAfter) != 0;
   event.printed = (line.flags & kPrinted) != 0;
   event.processUnknown = (line.flags & kProcessUnknown) != 0;
+  event.threadUnknown = (line.flags & kThreadUnknown) != 0;
   event.printedUnknown = (line.flags & kPrintedUnknown) != 0;
   event.avoidable = (line.flags & kAvoidable) != 0;
   if ((line.flags & kHasOffset) != 0) {

@@ -76,6 +76,9 @@ void appendRecord(std::string &out, const Call &call,
   appendWith(out, room, [&](char *at) {
     at = putDigits<10>(putText(at, "{\"seq\":"), numbers.seq);
     at = putNumber(at, "pid", static_cast<std::uintptr_t>(numbers.pid));
+    if (numbers.thread != 0) {
+      at = putNumber(at, "thread", static_cast<std::uintptr_t>(numbers.thread));
+    }
     at = putText(putText(putText(at, ",\"member\":\""), nameOf(call.member)),
                  "\"");
     at = putNumber(at, "object", numbers.object);

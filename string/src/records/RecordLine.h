@@ -52,6 +52,7 @@ constexpr std::size_t kCharsKept = 64;
 struct RecordNumbers {
   unsigned long long seq = 0;
   long pid = 0;
+  long thread = 0; ///< the system's number for the thread; 0: not written
   unsigned long long object = 0;
   unsigned long long other = 0; ///< written when the call has another String
   std::size_t count = 0;

@@ -28,6 +28,16 @@ long processId() {
 #endif
 }
 
+/// The system's number for the calling thread (the process's own for its
+/// first thread); 0 where there is none to give.
+long threadId() {
+#if defined(__linux__)
+  return static_cast<long>(gettid());
+#else
+  return 0;
+#endif
+}
+
 } // namespace
 
 std::atomic<unsigned long long> Recorder::lastSeq{0};
@@ -130,6 +140,7 @@ bool Recorder::writeOne(const Call &call, const DeferredCall *deferred,
       recordNumbers.other = numbers.lookUp(call.other);
     }
     recordNumbers.pid = pid;
+    recordNumbers.thread = threadId();
     recordNumbers.count =
         deferred != nullptr ? deferred->count : call.chars.size();
     recordNumbers.otherCount =
