@@ -344,6 +344,20 @@ TEST_F(ViewerRunTest, SearchesPathAsAShellDoes) {
   }
 }
 
+TEST_F(ViewerRunTest, FailsRatherThanCrashesWhenTheRecordsAreCutShort) {
+  // Records the viewer has not read yet, then the file cut to 64 bytes:
+  // reading them through the mapping meets pages past the file's end.
+  writeProgram("cuts", DEMO_PROGRAM " > /dev/null\necho x\nsleep 0.3\n"
+                       DEMO_PROGRAM " > /dev/null\n"
+                       "truncate -s 64 \"$TRACED_STRING_EVENTS\"\n");
+  std::filesystem::create_directory(directory + "/tmp");
+  const CommandResult run =
+      inFolder("TMPDIR=tmp " + kViewer + " --no-locations ./cuts");
+  EXPECT_EQ(run.status, 125) << run.err;
+  EXPECT_NE(run.err.find("cut the file short"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
+}
+
 TEST_F(ViewerRunTest, ShowsEachLineWhileTheProgramStillRuns) {
   // The program goes on only once the view, written to a file, shows its
   // first line: "done" proves that the line was shown while it ran.

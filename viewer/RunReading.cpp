@@ -101,7 +101,10 @@ RunRead runInto(const std::vector<std::string> &program, RunBuilder &builder) {
   // The rest of the records are read before the folder goes.
   records.ended();
   builder.finish();
-  if (records.error() != 0) {
+  if (records.cutShort()) {
+    read.failures.push_back("cannot read the run records: another process "
+                            "cut the file short while it was read");
+  } else if (records.error() != 0) {
     read.failures.push_back("cannot read the run records: " +
                             std::string(std::strerror(records.error())));
   }
