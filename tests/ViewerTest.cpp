@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +70,9 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   // shells tell them.
   const std::string notExecutable = directory + "/not-executable";
   std::ofstream(notExecutable) << "echo never\n";
+  const std::string fifo = directory + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(fifo + ".out").put('\n');
   expectRefusals({
       {"./no-such-program", 127,
        "traced-string-view: cannot run ./no-such-program: No such file or "
@@ -88,6 +92,13 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
        "traced-string-view: cannot read x: No such file or directory\n"},
       {"--stdout . --records y", 125,
        "traced-string-view: cannot read .: Is a directory\n"},
+      // What never ends, or waits for a writer or a reader for ever.
+      {"--stdout " + fifo + ".out --records /dev/zero", 125,
+       "traced-string-view: cannot read /dev/zero: not a regular file\n"},
+      {"--stdout " + fifo + " --records y", 125,
+       "traced-string-view: cannot read " + fifo + ": not a regular file\n"},
+      {"--html " + fifo + " " DEMO_PROGRAM, 125,
+       "traced-string-view: cannot write " + fifo + ": not a regular file\n"},
   });
 }
 

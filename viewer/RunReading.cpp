@@ -121,7 +121,7 @@ RunRead readSavedInto(const std::string &outputFile,
                    [](FilePieces *file) { return !file->open(); });
   if (unreadable != files.end()) {
     say("cannot read " + (*unreadable)->name() + ": " +
-        std::strerror((*unreadable)->error()));
+        (*unreadable)->problem());
     return stopWith(kOwnFailure);
   }
   // Both files are read a piece at a time, the records ahead of the output
@@ -138,7 +138,7 @@ RunRead readSavedInto(const std::string &outputFile,
   for (const FilePieces *file : {&output, &records}) {
     if (file->error() != 0) {
       read.failures.push_back("cannot read " + file->name() + ": " +
-                              std::strerror(file->error()));
+                              file->problem());
     }
   }
   return read;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,6 +138,14 @@ int show(Showing &showing, RunRead read) {
   return showing.conclude(read.ending);
 }
 
+/// Whether \p path names something other than a regular file, where the
+/// page would go: a FIFO without a reader would hold the viewer up for
+/// ever, a device would never keep it.
+bool namesOtherThanAFile(const std::string &path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 int runAndShow(const Options &options) {
   Showing showing(options);
   // The folder is gone once runInto() returns: an interrupt while the rest
@@ -163,6 +172,10 @@ int main(int argc, char **argv) try {
   if (options.help) {
     std::cout << kUsage;
     return 0;
+  }
+  if (!options.htmlFile.empty() && namesOtherThanAFile(options.htmlFile)) {
+    say("cannot write " + options.htmlFile + ": not a regular file");
+    return kOwnFailure;
   }
   setProcessSignals();
   const int status = options.compare           ? compareCommand(options)
