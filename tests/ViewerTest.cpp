@@ -3,6 +3,7 @@
 #include "RunCommand.h"
 #include "TestPrograms.h"
 #include "ViewerCommandTest.h"
+#include "records/MappedRecordsFile.h"
 #include "records/Records.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,21 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   ASSERT_GT(expected.size(), ending.size());
   expected.replace(expected.size() - ending.size(), ending.size(), "\n");
   EXPECT_EQ(saved.out, expected);
+
+  // Saved through the mapping, as records files that begin with its header
+  // are written.
+  const std::string mapped = directory + "/mapped.records";
+  ASSERT_TRUE(traced_string::records::createMappedRecords(mapped));
+  ASSERT_EQ(runCommand("TRACED_STRING_EVENTS='" + mapped + "' " DEMO_PROGRAM
+                       " > /dev/null",
+                       directory)
+                .status,
+            0);
+  const CommandResult fromMapped =
+      view("--no-locations --stdout '" + directory + "/run.out' --records '" +
+           mapped + "'");
+  EXPECT_EQ(fromMapped.status, 0) << fromMapped.err;
+  EXPECT_EQ(fromMapped.out, expected);
 }
 
 TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {

@@ -111,6 +111,32 @@ RunRead runInto(const std::vector<std::string> &program, RunBuilder &builder) {
   return read;
 }
 
+namespace {
+
+/// Reads a saved run's \p output and \p records into \p builder: both a
+/// piece at a time, the records ahead of the output they explain (every
+/// record comes before its trace line), so that a run of any length is
+/// shown holding only the records not yet shown.
+template <typename Records>
+RunRead readSavedFrom(FilePieces &output, Records &records,
+                      RunBuilder &builder) {
+  readRecordsFrom(records, builder);
+  for (std::string_view piece = output.next(); !piece.empty();
+       piece = output.next()) {
+    readAhead(records, builder);
+    builder.addOutput(piece);
+  }
+  builder.finish();
+  RunRead read;
+  if (output.error() != 0) {
+    read.failures.push_back("cannot read " + output.name() + ": " +
+                            output.problem());
+  }
+  return read;
+}
+
+} // namespace
+
 RunRead readSavedInto(const std::string &outputFile,
                       const std::string &recordsFile, RunBuilder &builder) {
   FilePieces output(outputFile, false);
@@ -124,22 +150,25 @@ RunRead readSavedInto(const std::string &outputFile,
         (*unreadable)->problem());
     return stopWith(kOwnFailure);
   }
-  // Both files are read a piece at a time, the records ahead of the output
-  // they explain (every record comes before its trace line), so that a run
-  // of any length is shown holding only the records not yet shown.
-  readRecordsFrom(records, builder);
-  for (std::string_view piece = output.next(); !piece.empty();
-       piece = output.next()) {
-    readAhead(records, builder);
-    builder.addOutput(piece);
-  }
-  builder.finish();
-  RunRead read;
-  for (const FilePieces *file : {&output, &records}) {
-    if (file->error() != 0) {
-      read.failures.push_back("cannot read " + file->name() + ": " +
-                              file->problem());
+  // A records file the program wrote through the mapping, as the viewer
+  // has it written: its slots are read, not its bytes.
+  if (MappedPieces::isMapped(recordsFile)) {
+    MappedPieces mapped(recordsFile, MappedPieces::Written{});
+    RunRead read = readSavedFrom(output, mapped, builder);
+    if (mapped.cutShort()) {
+      read.failures.push_back("cannot read " + recordsFile +
+                              ": another process cut the file short while "
+                              "it was read");
+    } else if (mapped.error() != 0) {
+      read.failures.push_back("cannot read " + recordsFile + ": " +
+                              std::strerror(mapped.error()));
     }
+    return read;
+  }
+  RunRead read = readSavedFrom(output, records, builder);
+  if (records.error() != 0) {
+    read.failures.push_back("cannot read " + records.name() + ": " +
+                            records.problem());
   }
   return read;
 }

@@ -1,8 +1,14 @@
 #include "records/MappedPieces.h"
 
+#include "records/MappedLayout.h"
+
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
 #include <utility>
 
 namespace viewer {
@@ -29,6 +35,29 @@ MappedPieces::MappedPieces(std::string file) : path(std::move(file)) {
     failure = errno;
     return;
   }
+  open();
+}
+
+MappedPieces::MappedPieces(std::string file, Written)
+    : path(std::move(file)), allEnded(true) {
+  open();
+}
+
+bool MappedPieces::isMapped(const std::string &path) {
+  const int fd = ::open(path.c_str(), // NOLINT(*-vararg)
+                        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    return false;
+  }
+  std::array<char, traced_string::records::mapped::kMagic.size()> start{};
+  const ssize_t got = pread(fd, start.data(), start.size(), 0);
+  close(fd);
+  return got == static_cast<ssize_t>(start.size()) &&
+         std::string_view(start.data(), start.size()) ==
+             traced_string::records::mapped::kMagic;
+}
+
+void MappedPieces::open() {
   reader.emplace(path);
   if (!reader->opened()) {
     failure = errno;

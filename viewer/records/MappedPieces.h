@@ -19,6 +19,12 @@ public:
   /// Makes \p path, which must not exist, a records file written through
   /// the mapping; error() says whether it could.
   explicit MappedPieces(std::string path);
+  /// Reads \p path, a records file written through the mapping whose
+  /// writers have all ended (a saved run's).
+  struct Written {};
+  MappedPieces(std::string path, Written);
+  /// Whether the file at \p path begins with the mapped header.
+  static bool isMapped(const std::string &path);
   ~MappedPieces();
   MappedPieces(const MappedPieces &) = delete;
   MappedPieces &operator=(const MappedPieces &) = delete;
@@ -37,6 +43,9 @@ public:
   const std::string &name() const { return path; }
 
 private:
+  /// Reads the file once it is there.
+  void open();
+
   std::string path;
   int failure = 0;
   std::optional<traced_string::records::MappedRecordsReader> reader;
