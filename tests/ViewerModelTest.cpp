@@ -699,4 +699,36 @@ TEST(ViewerThreads, SaysNotPrintedOnlyWhereTheCountsShowALineMissing) {
   }
 }
 
+TEST(ViewerModel, ShowsALongLineInPiecesOfBoundedSize) {
+  // A line without a line feed, longer than a piece held, with a
+  // character of three bytes across the first piece's end; then its end.
+  const std::size_t longest = RunBuilder::kLongestPiece;
+  std::string line(longest - 1, 'x');
+  line += "\xe4\xb8\xad"; // 中
+  line += std::string(2 * longest, 'y');
+  Model model;
+  RunBuilder builder(model);
+  for (std::size_t at = 0; at < line.size(); at += 4096) {
+    builder.addOutput(std::string_view(line).substr(at, 4096));
+  }
+  builder.addOutput(std::string(trace::kFromCString) + "done\n");
+  builder.finish();
+  std::string shown;
+  std::size_t pieces = 0;
+  for (const Event &event : model.events) {
+    if (event.isTrace() || event.text == "done") {
+      continue;
+    }
+    EXPECT_LE(event.text.size(), longest);
+    EXPECT_EQ(event.cutBefore, pieces > 0);
+    EXPECT_TRUE(event.cutAfter);
+    shown += event.text;
+    ++pieces;
+  }
+  EXPECT_EQ(shown, line);
+  EXPECT_GE(pieces, 3U);
+  EXPECT_EQ(model.events[1].text.substr(0, 3), "\xe4\xb8\xad")
+      << "the character is whole in the second piece";
+}
+
 } // namespace

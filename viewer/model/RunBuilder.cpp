@@ -15,6 +15,24 @@ unsigned long long threadOf(const Record &record) {
   return record.thread != 0 ? record.thread : record.pid;
 }
 
+/// How much of \p text is whole UTF-8 characters, leaving out at most the
+/// first bytes of one at its end (bytes that are not UTF-8 count as whole).
+std::size_t wholeCharactersIn(std::string_view text) {
+  constexpr unsigned char kContinuation = 0xC0;
+  for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & kContinuation) != 0x80) {
+      // A lead byte: its character is whole if its bytes are all there.
+      const std::size_t length = byte >= 0xF0   ? 4
+                                 : byte >= 0xE0 ? 3
+                                 : byte >= 0xC0 ? 2
+                                                : 1;
+      return length > back ? text.size() - back : text.size();
+    }
+  }
+  return text.size();
+}
+
 } // namespace
 
 RunBuilder::RunBuilder(Model &target, Sink eventSink,
@@ -83,16 +101,29 @@ void RunBuilder::prepareStatements() {
 
 void RunBuilder::addOutput(std::string_view bytes) {
   prepareStatements();
-  outputPending.append(bytes);
   // Whole lines can be split now: a trace line ends with the only line
-  // feed it holds, so none reaches past the last one.
-  const std::size_t lastLine = outputPending.rfind('\n');
-  if (lastLine != std::string::npos) {
+  // feed it holds, so none reaches past the last one. Only the new bytes
+  // are searched, so a long line is not searched again at each piece.
+  const std::size_t lastNew = bytes.rfind('\n');
+  outputPending.append(bytes);
+  if (lastNew != std::string_view::npos) {
+    const std::size_t lastLine = outputPending.size() - bytes.size() + lastNew;
     processLines(std::string_view(outputPending).substr(0, lastLine + 1),
                  false);
     outputPending.erase(0, lastLine + 1);
   }
   dropShownRecords();
+  // A line too long to hold is shown a piece at a time, each of whole
+  // characters, cut as a prompt is (it holds no trace line: they end in
+  // line feeds).
+  std::size_t cut = 0;
+  while (outputPending.size() - cut >= kLongestPiece) {
+    const std::size_t piece = wholeCharactersIn(
+        std::string_view(outputPending).substr(cut, kLongestPiece));
+    addText(std::string_view(outputPending).substr(cut, piece), true);
+    cut += piece;
+  }
+  outputPending.erase(0, cut);
   if (bytes.empty() && !outputPending.empty()) {
     // A quiet moment in the middle of a line (a prompt): show it as far as
     // it has come, but for what may yet become a trace line.

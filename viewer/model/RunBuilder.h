@@ -51,6 +51,9 @@ public:
   std::size_t recordsHeld() const { return model.records.held(); }
   /// Adds one record, as a records line would.
   void addRecord(Record record);
+  /// The longest piece of a line held before it is shown: a longer line
+  /// is shown in pieces of about this size, each cut as a prompt is.
+  static constexpr std::size_t kLongestPiece = 65536;
   /// Adds a piece of the program's output. An empty piece says that no
   /// more is waiting for now: a line begun is shown as far as it has come.
   void addOutput(std::string_view bytes);
