@@ -165,6 +165,12 @@ TEST_F(ViewerRunTest, EndsTheProgramAndRemovesItsFilesWhenStopped) {
            "while [ ! -e termed ]; do sleep 0.05; done; " +
            "kill -HUP $viewer; wait $viewer; echo $? > status",
        "143\n"},
+      {"SIGTERM, outlived, then SIGTERM again: it is ended",
+       "TMPDIR=tmp " + kViewer + " ./outlives_term & viewer=$!; " +
+           untilStarted + "; kill -TERM $viewer; " +
+           "while [ ! -e termed ]; do sleep 0.05; done; " +
+           "kill -TERM $viewer; wait $viewer; echo $? > status",
+       "143\n"},
       {"its output closed",
        "{ " + viewWaiting + "; echo $? > status; } | { " + untilStarted + "; }",
        "141\n"},
