@@ -211,6 +211,9 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
        "\"address\" is not a hexadecimal address"},
       {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"0x1",2]]})",
        "\"stack\" holds a frame that is not [module, address]"},
+      {R"({"kind":"module","pid":2,"id":1,"path":""})", "\"path\" is empty"},
+      {R"({"seq":1,"pid":2,"thread":-3,"member":"constructor","object":1})",
+       "\"thread\" is not a non-negative whole number"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);

@@ -295,8 +295,9 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
         {std::string(LEARNER_PROGRAMS_DIR "/") + program, presetIsGccO0},
         {std::string(LEARNER_PROGRAMS_DIR "/") + program + AT_O2, false}};
     // clang++ names the members it wrote for a struct in an unnamed
-    // namespace otherwise than g++ does.
-    if (std::string(program) == "book") {
+    // namespace, and a lambda's closure ("(lambda at closure.cpp:9:15)"),
+    // otherwise than g++ does.
+    if (std::string(program) == "book" || std::string(program) == "closure") {
       for (const char *level : {"-O0", "-O2"}) {
         const std::string path =
             builtWith("clang++", level, program, directory);

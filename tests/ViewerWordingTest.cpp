@@ -192,10 +192,14 @@ TEST(ViewerMarks, MarkNothingOfAnotherProcess) {
   EXPECT_EQ(marksText(model, model.events[0]), "self:built");
   EXPECT_EQ(marksText(model, model.events[1]), "");
   EXPECT_TRUE(arrowsOf(model, 1).empty());
+  // Nor does it get a life or a column in the charts.
+  EXPECT_EQ(model.life(2), nullptr);
+  EXPECT_EQ(model.columns, 1U);
 }
 
 TEST(ViewerModel, CallsAStringShortLivedUpToItsLimitOfRows) {
-  for (const std::size_t rows : {kShortLife, kShortLife + 1}) {
+  // Four rows, as the page says.
+  for (const std::size_t rows : {std::size_t{4}, std::size_t{5}}) {
     SCOPED_TRACE(rows);
     std::vector<Record> records = {call(Member::constructor, 1, "s")};
     for (std::size_t k = 1; k < rows; ++k) {
@@ -204,7 +208,7 @@ TEST(ViewerModel, CallsAStringShortLivedUpToItsLimitOfRows) {
     records.push_back(call(Member::destructor, 1, "s"));
     const Model model = modelOf(records, printed(records));
     EXPECT_EQ(model.life(1)->span(), rows);
-    EXPECT_EQ(model.life(1)->shortLived(), rows <= kShortLife);
+    EXPECT_EQ(model.life(1)->shortLived(), rows == 4);
   }
 }
 
