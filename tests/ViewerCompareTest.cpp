@@ -299,6 +299,21 @@ TEST(ViewerCompare, MatchesOnlyWhatIsTheSame) {
           .outputSame);
 }
 
+TEST(ViewerCompare, NamesTheSecondPlaceOfAStatementByWhatChanged) {
+  // Files of one name in two folders; the statement moved from line 3 to 5.
+  const auto at = [](const std::string &path, unsigned line) {
+    Step step = traced(kBuilt, path, line);
+    step.statement->file = path.substr(path.rfind('/') + 1);
+    return step;
+  };
+  const std::map<std::string, std::vector<std::string>> files = {
+      {"/a/f.cpp", {"x", "y", "String s(\"s\");"}},
+      {"/b/f.cpp", {"x", "y", "z", "w", "String s(\"s\");"}}};
+  const std::string view =
+      shown(runOf({at("/a/f.cpp", 3)}), runOf({at("/b/f.cpp", 5)}), files);
+  EXPECT_EQ(view.rfind("    f.cpp:3 → :5\n", 0), 0U) << view;
+}
+
 TEST(ViewerCompare, CountsFoldedSubscriptsOnce) {
   // The copy's read of its source is folded into the copy's row.
   const Model run =
