@@ -166,6 +166,16 @@ TEST(ViewerModel,
 
   Model unplaced = modelOf(records, printed(records));
   EXPECT_EQ(avoidableOnPage(unplaced), "") << "no statements, no claim";
+
+  // A temporary of the statement copied there, but destroyed at the next.
+  const std::vector<Record> later = {
+      call(Member::constructor, 1, "temp"),
+      call(Member::copy_constructor, 2, "temp", 1),
+      call(Member::destructor, 1, "temp"),
+  };
+  EXPECT_EQ(avoidableOnPage(
+                modelOf(later, printed(later), {at(6), at(6), at(7)})),
+            "");
 }
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {

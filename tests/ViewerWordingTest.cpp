@@ -184,6 +184,15 @@ TEST(ViewerMarks, DrawArrowsFromSourceToTarget) {
   EXPECT_TRUE(arrowsOf(unrelated, 2).empty());
 }
 
+TEST(ViewerMarks, MarkASelfAssignmentOnceAsAssigned) {
+  const std::vector<Record> records = {
+      call(Member::constructor, 1, "a"),
+      call(Member::assignment, 1, "a", 1)};
+  const Model model = modelOf(records, printed(records));
+  EXPECT_EQ(marksText(model, model.events[1]), "self:assigned");
+  EXPECT_TRUE(arrowsOf(model, 1).empty());
+}
+
 TEST(ViewerMarks, MarkNothingOfAnotherProcess) {
   const std::vector<Record> records = {
       call(Member::constructor, 1, "a"),
