@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,27 +222,25 @@ TEST(ViewerCompare, AlignsTwoRunsStatementByStatement) {
 Comparison comparisonOf(
     const Model &first, const Model &second,
     const std::map<std::string, std::vector<std::string>> &files = {}) {
-  return compareRuns(
-      first, second,
-      [&](const std::string &file,
-          unsigned line) -> std::optional<std::string> {
-        const auto found = files.find(file);
-        if (found == files.end() || line == 0 || line > found->second.size()) {
-          return std::nullopt;
-        }
-        return found->second[line - 1];
-      });
+  return compareRuns(first, second,
+                     [&](const std::string &file,
+                         unsigned line) -> std::optional<std::string> {
+                       const auto found = files.find(file);
+                       if (found == files.end() || line == 0 ||
+                           line > found->second.size()) {
+                         return std::nullopt;
+                       }
+                       return found->second[line - 1];
+                     });
 }
 
 /// How many of \p comparison's rows are common to both runs.
 std::size_t commonRows(const Comparison &comparison) {
   std::size_t common = 0;
   for (const CompareBlock &block : comparison.blocks) {
-    common += static_cast<std::size_t>(
-        std::count_if(block.rows.begin(), block.rows.end(),
-                      [](const CompareRow &row) {
-                        return row.side == Side::both;
-                      }));
+    common += static_cast<std::size_t>(std::count_if(
+        block.rows.begin(), block.rows.end(),
+        [](const CompareRow &row) { return row.side == Side::both; }));
   }
   return common;
 }
@@ -294,9 +292,8 @@ TEST(ViewerCompare, MatchesOnlyWhatIsTheSame) {
   }
 
   // Output the same but for its line breaks is not the same output.
-  EXPECT_FALSE(
-      comparisonOf(runOf({says("ab")}), runOf({says("a"), says("b")}))
-          .outputSame);
+  EXPECT_FALSE(comparisonOf(runOf({says("ab")}), runOf({says("a"), says("b")}))
+                   .outputSame);
 }
 
 TEST(ViewerCompare, NamesTheSecondPlaceOfAStatementByWhatChanged) {

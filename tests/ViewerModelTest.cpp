@@ -173,9 +173,9 @@ TEST(ViewerModel,
       call(Member::copy_constructor, 2, "temp", 1),
       call(Member::destructor, 1, "temp"),
   };
-  EXPECT_EQ(avoidableOnPage(
-                modelOf(later, printed(later), {at(6), at(6), at(7)})),
-            "");
+  EXPECT_EQ(
+      avoidableOnPage(modelOf(later, printed(later), {at(6), at(6), at(7)})),
+      "");
 }
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
@@ -658,10 +658,9 @@ TEST(ViewerThreads, GivesALineTheRecordOfTheOneThreadThatCouldPrintIt) {
       onThread(9, call(Member::destructor, 2, "")),
       onThread(7, call(Member::destructor, 1, "a")),
   };
-  const Model model =
-      modelOf(records, linesOf({Member::default_constructor,
-                                Member::constructor, Member::destructor,
-                                Member::destructor}));
+  const Model model = modelOf(
+      records, linesOf({Member::default_constructor, Member::constructor,
+                        Member::destructor, Member::destructor}));
   EXPECT_EQ(seenIn(model), (std::vector<Seen>{{2, 2, false, true, false},
                                               {1, 1, false, true, false},
                                               {0, 0, true, true, false},

@@ -328,10 +328,10 @@ TEST_F(ViewerRunTest, SearchesPathAsAShellDoes) {
   const char *saved = std::getenv("PATH"); // NOLINT(concurrency-mt-unsafe)
   const std::string path = saved != nullptr ? saved : "";
   const struct {
-    const char *what;
+    const char *what = nullptr;
     std::optional<std::string> path;
-    const char *name;
-    const char *found;
+    const char *name = nullptr;
+    const char *found = nullptr;
   } cases[] = {
       {"a name with a slash", directory + "/bin", "sub/prog", "sub/prog"},
       {"PATH unset", std::nullopt, "sh", "/bin/sh"},
@@ -353,9 +353,9 @@ TEST_F(ViewerRunTest, SearchesPathAsAShellDoes) {
 TEST_F(ViewerRunTest, FailsRatherThanCrashesWhenTheRecordsAreCutShort) {
   // Records the viewer has not read yet, then the file cut to 64 bytes:
   // reading them through the mapping meets pages past the file's end.
-  writeProgram("cuts", DEMO_PROGRAM " > /dev/null\necho x\nsleep 0.3\n"
-                       DEMO_PROGRAM " > /dev/null\n"
-                       "truncate -s 64 \"$TRACED_STRING_EVENTS\"\n");
+  writeProgram("cuts", DEMO_PROGRAM
+               " > /dev/null\necho x\nsleep 0.3\n" DEMO_PROGRAM " > /dev/null\n"
+               "truncate -s 64 \"$TRACED_STRING_EVENTS\"\n");
   std::filesystem::create_directory(directory + "/tmp");
   const CommandResult run =
       inFolder("TMPDIR=tmp " + kViewer + " --no-locations ./cuts");

@@ -208,8 +208,8 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   // are written.
   const std::string mapped = directory + "/mapped.records";
   ASSERT_TRUE(traced_string::records::createMappedRecords(mapped));
-  ASSERT_EQ(runCommand("TRACED_STRING_EVENTS='" + mapped + "' " DEMO_PROGRAM
-                       " > /dev/null",
+  ASSERT_EQ(runCommand("TRACED_STRING_EVENTS='" + mapped +
+                           "' " DEMO_PROGRAM " > /dev/null",
                        directory)
                 .status,
             0);

@@ -185,9 +185,8 @@ TEST(ViewerMarks, DrawArrowsFromSourceToTarget) {
 }
 
 TEST(ViewerMarks, MarkASelfAssignmentOnceAsAssigned) {
-  const std::vector<Record> records = {
-      call(Member::constructor, 1, "a"),
-      call(Member::assignment, 1, "a", 1)};
+  const std::vector<Record> records = {call(Member::constructor, 1, "a"),
+                                       call(Member::assignment, 1, "a", 1)};
   const Model model = modelOf(records, printed(records));
   EXPECT_EQ(marksText(model, model.events[1]), "self:assigned");
   EXPECT_TRUE(arrowsOf(model, 1).empty());

@@ -19,8 +19,9 @@ public:
   FilePieces &operator=(const FilePieces &) = delete;
 
   /// Opens the file; false, with error() set, if it cannot be read (a
-  /// folder cannot, nor anything but a regular file). A file that may appear and does not exist yet is not
-  /// an error: it is opened by next() once it does.
+  /// folder cannot, nor anything but a regular file). A file that may appear
+  /// and does not exist yet is not an error: it is opened by next() once it
+  /// does.
   bool open();
   /// The next piece of the file, at most 64 KiB; empty at its end for now,
   /// or after a failure to read.

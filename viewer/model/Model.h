@@ -283,12 +283,12 @@ struct Model {
   /// What the run held, counted as its lines came, whether or not the
   /// events are kept.
   struct Counts {
-    std::size_t lines = 0;      ///< every line of the view
-    std::size_t traceLines = 0; ///< the trace lines among them
-    std::size_t notPrinted = 0; ///< known never to have been printed
-    std::size_t unlabelled = 0; ///< of a process or thread not known
+    std::size_t lines = 0;         ///< every line of the view
+    std::size_t traceLines = 0;    ///< the trace lines among them
+    std::size_t notPrinted = 0;    ///< known never to have been printed
+    std::size_t unlabelled = 0;    ///< of a process or thread not known
     std::size_t threadUnknown = 0; ///< of those, of a thread not known
-    std::size_t built = 0;      ///< Strings built by the first process
+    std::size_t built = 0;         ///< Strings built by the first process
   };
   Counts counts;
   /// What the builder kept of the events (see RunBuilder::Keep).

@@ -76,12 +76,10 @@ void RunBuilder::addRecord(Record record) {
   if (process.records.empty() && process.base == 0) {
     process.firstSeq = record.seq;
   }
-  if (record.thread != 0 &&
-      process.threadNumbers.count(record.thread) == 0) {
+  if (record.thread != 0 && process.threadNumbers.count(record.thread) == 0) {
     // The process's own first thread is 1, the others 2, 3, ... in turn.
     const std::size_t others =
-        process.threadNumbers.size() -
-        process.threadNumbers.count(record.pid);
+        process.threadNumbers.size() - process.threadNumbers.count(record.pid);
     process.threadNumbers[record.thread] =
         record.thread == record.pid ? 1 : others + 2;
   }
@@ -210,9 +208,10 @@ void RunBuilder::addTrace(Member member) {
       Options options{&entry.second, entry.second.order.candidates(member)};
       if (!options.candidates.positions.empty()) {
         nextInLine = nextInLine || !options.candidates.passesOver;
-        options.seq =
-            model.records[entry.second.indexAt(options.candidates.positions.front())]
-                .seq;
+        options.seq = model
+                          .records[entry.second.indexAt(
+                              options.candidates.positions.front())]
+                          .seq;
         candidates.push_back(std::move(options));
       }
     }
@@ -230,11 +229,11 @@ void RunBuilder::addTrace(Member member) {
       [](const Options &a, const Options &b) { return a.seq < b.seq; });
   const bool predatesOthers =
       earliest != candidates.end() &&
-      std::all_of(
-          candidates.begin(), candidates.end(), [&](const Options &other) {
-            return &other == &*earliest ||
-                   earliest->seq < other.process->firstSeq;
-          });
+      std::all_of(candidates.begin(), candidates.end(),
+                  [&](const Options &other) {
+                    return &other == &*earliest ||
+                           earliest->seq < other.process->firstSeq;
+                  });
   Event event;
   event.kind = Event::Kind::trace;
   event.member = member;

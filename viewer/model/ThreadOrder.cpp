@@ -1,6 +1,7 @@
 #include "model/ThreadOrder.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace viewer {
 
@@ -79,9 +80,9 @@ std::optional<std::size_t> ThreadOrder::print(Member member) {
     return passOver(member);
   }
   // Ways that a thread contradicts, unless every way does (a line lost).
-  const auto impossible = std::remove_if(
-      next.begin(), next.end(),
-      [&](const auto &way) { return !isPossible(way.first); });
+  const auto impossible =
+      std::remove_if(next.begin(), next.end(),
+                     [&](const auto &way) { return !isPossible(way.first); });
   if (impossible != next.begin()) {
     next.erase(impossible, next.end());
   }
@@ -89,10 +90,9 @@ std::optional<std::size_t> ThreadOrder::print(Member member) {
   const bool agreed =
       std::all_of(next.begin(), next.end(),
                   [&](const auto &way) { return way.second == first; });
-  ways.clear();
-  for (auto &way : next) {
-    ways.push_back(std::move(way.first));
-  }
+  ways.resize(next.size());
+  std::transform(next.begin(), next.end(), ways.begin(),
+                 [](auto &way) { return std::move(way.first); });
   // Of ways that printed as much of each thread, the one with the
   // earliest latest seq allows all the others allow.
   std::sort(ways.begin(), ways.end());
@@ -115,8 +115,9 @@ std::optional<std::size_t> ThreadOrder::passOver(Member member) {
   std::optional<std::size_t> only;
   for (std::size_t thread = 0; thread < threads.size(); ++thread) {
     const auto &waiting = threads[thread];
-    if (std::any_of(waiting.begin(), waiting.end(),
-                    [&](const Entry &entry) { return entry.member == member; })) {
+    if (std::any_of(waiting.begin(), waiting.end(), [&](const Entry &entry) {
+          return entry.member == member;
+        })) {
       if (only) {
         return std::nullopt; // several threads could have
       }
@@ -187,9 +188,9 @@ std::vector<std::pair<std::size_t, bool>> ThreadOrder::takeLeft() {
     threads[thread].clear();
   }
   for (const auto &entry : passed) {
-    for (const std::size_t position : entry.second) {
-      left.emplace_back(position, false);
-    }
+    std::transform(
+        entry.second.begin(), entry.second.end(), std::back_inserter(left),
+        [](std::size_t position) { return std::make_pair(position, false); });
   }
   passed.clear();
   ways.assign(1, Way{});

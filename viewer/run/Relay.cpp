@@ -104,8 +104,8 @@ void Relay::takeSignals() {
     }
     // It went on after the first: the second ends it, whatever it does
     // with signals, as a second Ctrl-C does in a debugger.
-    say(child.name + " (pid " + std::to_string(child.pid) +
-        ") went on after " + signalText(CaughtSignals::firstEnding()) +
+    say(child.name + " (pid " + std::to_string(child.pid) + ") went on after " +
+        signalText(CaughtSignals::firstEnding()) +
         ": ended at the second signal (SIGKILL)");
     child.signalGroupAwake(SIGKILL);
   }

@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace viewer {
@@ -44,9 +44,9 @@ public:
   /// terminal and without following a link (it was resolved: a link now
   /// was put there since); fd() is -1 if it cannot be.
   explicit OpenFile(const std::string &path)
-      : descriptor(open(path.c_str(), // NOLINT(*-vararg)
-                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                            O_NOFOLLOW)) {}
+      : descriptor(
+            open(path.c_str(), // NOLINT(*-vararg)
+                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)) {}
   ~OpenFile() {
     if (descriptor >= 0) {
       close(descriptor);
