@@ -318,6 +318,51 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
   }
 }
 
+TEST(ViewerStatements, ReadsDebugInformationKeptApart) {
+  // In .dwo files beside the program (-gsplit-dwarf), and in a file of its
+  // own that the program names (.gnu_debuglink); each missing is told.
+  const std::string directory = freshDirectory("apart_");
+  const std::string split =
+      builtWith("g++", "-gsplit-dwarf", "book", directory);
+  const std::string linked = builtWith("g++", "-O0", "book", directory);
+  if (split.empty()) {
+    GTEST_SKIP() << "no g++";
+  }
+  ASSERT_EQ(runCommand("objcopy --only-keep-debug '" + linked + "' '" + linked +
+                           ".debug' && strip --strip-debug '" + linked +
+                           "' && objcopy --add-gnu-debuglink='" + linked +
+                           ".debug' '" + linked + "'",
+                       directory)
+                .status,
+            0);
+  const auto view = [&](const std::string &program) {
+    return runCommand("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM
+                      " --no-subscripts '" +
+                          program + "'",
+                      directory);
+  };
+  for (const std::string &program : {split, linked}) {
+    SCOPED_TRACE(program);
+    const CommandResult run = view(program);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("tests/statements/book.cpp:20 (member of Book)"),
+              std::string::npos)
+        << run.out;
+  }
+  for (const std::string &dwo : {split + "-book.dwo", linked + ".debug"}) {
+    std::filesystem::remove(dwo);
+  }
+  for (const auto &[program, said] :
+       {std::make_pair(split, "-gsplit-dwarf"),
+        std::make_pair(linked, "book_g++-O0.debug")}) {
+    SCOPED_TRACE(program);
+    const CommandResult run = view(program);
+    EXPECT_EQ(run.out.find("tests/statements/book.cpp:"), std::string::npos);
+    EXPECT_NE(run.err.find("no statements from "), std::string::npos);
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+  }
+}
+
 TEST(ViewerStatements, ChartsTheProgramsOwnReadsAsRowsOfTheirOwn) {
   // The comparator given to std::sort reads the Strings: those reads are
   // rows of their own, not counts folded into the copy or destruction
