@@ -397,8 +397,15 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
   const std::string folder = freshDirectory("learners_");
   const std::string page = folder + "/page.html";
   const std::string atPresetLevel = LEARNER_PROGRAMS_DIR "/closure";
-  for (const std::string &program :
-       {atPresetLevel, std::string(LEARNER_PROGRAMS_DIR "/closure" AT_O2)}) {
+  // clang++ names the closure "(lambda at closure.cpp:16:21)", and keeps
+  // the lambda's frame at -O0.
+  const std::string byClang = builtWith("clang++", "-O0", "closure", folder);
+  std::vector<std::string> programs = {
+      atPresetLevel, std::string(LEARNER_PROGRAMS_DIR "/closure" AT_O2)};
+  if (!byClang.empty()) {
+    programs.push_back(byClang);
+  }
+  for (const std::string &program : programs) {
     SCOPED_TRACE(program);
     std::string command = VIEWER_PROGRAM " --html ";
     command += page;
@@ -408,7 +415,7 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string html = fileContent(page);
     EXPECT_EQ(html.find("operator()"), std::string::npos);
-    if (lambdaFrameKept && program == atPresetLevel) {
+    if ((lambdaFrameKept && program == atPresetLevel) || program == byClang) {
       EXPECT_NE(html.find("closure.cpp:17 lambda ← :20 main"),
                 std::string::npos);
     }
