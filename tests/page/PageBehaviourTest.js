@@ -205,6 +205,25 @@ test('a chart longer than the rows drawn at once is drawn as it scrolls', () => 
   }
 });
 
+test('drawn as it scrolls, a String built on the last row drawn has its lifeline', () => {
+  // Each of the first 150 rows builds a String: whichever row is drawn
+  // last, its String is built there.
+  const calls = [];
+  for (let n = 1; n <= 150; n += 1) {
+    calls.push(['constructor', n, 's']);
+  }
+  for (let n = 150; n >= 1; n -= 1) {
+    calls.push(['destructor', n, 's']);
+  }
+  const document = load(savedPage('scrolled', calls, { TRACED_STRING_VIEW_PAGE_ROWS: '10' }));
+  const lifelines = new Set(Array.from(document.querySelectorAll('line[data-string]'))
+    .map((line) => line.getAttribute('data-string')));
+  const marked = Array.from(document.querySelectorAll('g.marker[data-string]'))
+    .map((marker) => marker.getAttribute('data-string'));
+  assert.ok(marked.length > 0 && marked.length < 150, String(marked.length));
+  assert.deepEqual(marked.filter((n) => !lifelines.has(n)), []);
+});
+
 test('the source panel shows each statement with a line of context, and gaps', { skip: statements !== 'ON' }, () => {
   const document = load(demoPage('source'), '#line=16');
   const lines = Array.from(document.querySelectorAll('.source > div')).map((e) => {
