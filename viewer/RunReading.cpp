@@ -18,6 +18,10 @@ namespace viewer {
 
 namespace {
 
+/// Why records written through the mapping could not be read whole.
+const char *const kCutShort =
+    "another process cut the file short while it was read";
+
 /// The most records read ahead of the output that shows them: the rest
 /// wait in the file until a trace line or the run's end needs them.
 constexpr std::size_t kRecordsAhead = 65536;
@@ -102,8 +106,8 @@ RunRead runInto(const std::vector<std::string> &program, RunBuilder &builder) {
   records.ended();
   builder.finish();
   if (records.cutShort()) {
-    read.failures.push_back("cannot read the run records: another process "
-                            "cut the file short while it was read");
+    read.failures.push_back(std::string("cannot read the run records: ") +
+                            kCutShort);
   } else if (records.error() != 0) {
     read.failures.push_back("cannot read the run records: " +
                             std::string(std::strerror(records.error())));
@@ -156,9 +160,7 @@ RunRead readSavedInto(const std::string &outputFile,
     MappedPieces mapped(recordsFile, MappedPieces::Written{});
     RunRead read = readSavedFrom(output, mapped, builder);
     if (mapped.cutShort()) {
-      read.failures.push_back("cannot read " + recordsFile +
-                              ": another process cut the file short while "
-                              "it was read");
+      read.failures.push_back("cannot read " + recordsFile + ": " + kCutShort);
     } else if (mapped.error() != 0) {
       read.failures.push_back("cannot read " + recordsFile + ": " +
                               std::strerror(mapped.error()));
