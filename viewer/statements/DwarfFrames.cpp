@@ -520,10 +520,9 @@ DwarfFrames::Module *DwarfFrames::open(const std::string &module) {
     const std::string link = debugLinkOf(opened->file());
     if (!link.empty()) {
       const std::string folder = module.substr(0, module.rfind('/') + 1);
-      for (const std::string &candidate :
-           {folder + link, folder + ".debug/" + link,
-            "/usr/lib/debug" + folder + link}) {
-        const int debug = openRegular(candidate);
+      for (const std::string &under :
+           {folder, folder + ".debug/", "/usr/lib/debug" + folder}) {
+        const int debug = openRegular(under + link);
         if (debug >= 0) {
           opened = std::make_unique<Module>(debug);
           if (opened->readable()) {
