@@ -24,7 +24,9 @@ namespace viewer {
 /// before its trace line, so records given first are there to be matched.
 ///
 /// Trace lines are recognised by their bytes, wherever they start; a
-/// record whose line is not in the output was not printed. The facts that
+/// record whose line is not in the output was not printed, and is shown
+/// at the end. A line is given a record only where one process, and one
+/// thread of it (ThreadOrder), alone could have printed it. The facts that
 /// need the whole run (folded subscripts, lifetimes, hints) are found by
 /// finish(). \p keep says what the model keeps of the events once the sink
 /// has seen them.
@@ -114,7 +116,8 @@ private:
   std::size_t prepared = 0;  ///< records the finder has been told of
   std::string outputPending; ///< output not yet split into events
   std::map<unsigned long long, Process> processes;
-  /// How many lines of each member were left unlabelled.
+  /// How many lines of each member were left unlabelled, several processes
+  /// could have printed them.
   std::map<Member, std::size_t> unlabelled;
   bool midLine = false;
   /// Each String's characters, by process and number.
