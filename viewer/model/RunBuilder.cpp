@@ -76,12 +76,10 @@ void RunBuilder::addRecord(Record record) {
   if (process.records.empty() && process.base == 0) {
     process.firstSeq = record.seq;
   }
-  if (record.thread != 0 && process.threadNumbers.count(record.thread) == 0) {
-    // The process's own first thread is 1, the others 2, 3, ... in turn.
-    const std::size_t others =
-        process.threadNumbers.size() - process.threadNumbers.count(record.pid);
-    process.threadNumbers[record.thread] =
-        record.thread == record.pid ? 1 : others + 2;
+  // The process's own first thread is 1, the others 2, 3, ... in turn.
+  if (record.thread != 0 && record.thread != record.pid &&
+      process.threadNumbers.count(record.thread) == 0) {
+    process.threadNumbers[record.thread] = process.threadNumbers.size() + 2;
   }
   process.order.add(threadOf(record), process.base + process.records.size(),
                     record.member, record.seq);
@@ -256,7 +254,8 @@ void RunBuilder::printIn(Process &process, Member member, Event event) {
     event.threadUnknown = true;
   }
   emit(std::move(event));
-  for (const std::size_t position : process.order.takeSettled()) {
+  process.order.takeSettled(settled);
+  for (const std::size_t position : settled) {
     markShown(process, position);
   }
 }
@@ -292,7 +291,9 @@ void RunBuilder::emit(Event event) {
   if (const Record *record = model.recordOf(event)) {
     event.seq = record->seq;
     event.pid = record->pid;
-    if (record->thread != 0) {
+    if (record->thread == record->pid) {
+      event.thread = 1;
+    } else if (record->thread != 0) {
       event.thread = processes[record->pid].threadNumbers[record->thread];
     }
     event.self = record->object;

@@ -76,7 +76,8 @@ private:
     unsigned long long firstSeq = 0; ///< the seq of its first record
     /// Which records its lines may be about.
     ThreadOrder order;
-    /// Each thread's number as the view gives it.
+    /// Each thread's number as the view gives it, but the process's own
+    /// first thread's (1).
     std::map<unsigned long long, unsigned long long> threadNumbers;
 
     std::size_t indexAt(std::size_t position) const {
@@ -116,6 +117,7 @@ private:
   std::size_t prepared = 0;  ///< records the finder has been told of
   std::string outputPending; ///< output not yet split into events
   std::map<unsigned long long, Process> processes;
+  std::vector<std::size_t> settled; ///< kept for its room, line to line
   /// How many lines of each member were left unlabelled, several processes
   /// could have printed them.
   std::map<Member, std::size_t> unlabelled;

@@ -7,11 +7,16 @@ namespace viewer {
 
 void ThreadOrder::add(unsigned long long thread, std::size_t position,
                       Member member, unsigned long long seq) {
-  const auto found = threadIndex.emplace(thread, threads.size()).first;
-  if (found->second == threads.size()) {
-    threads.emplace_back();
+  if (threads.empty() || thread != lastThread) {
+    // Threads change seldom from one record to the next.
+    const auto found = threadIndex.try_emplace(thread, threads.size()).first;
+    if (found->second == threads.size()) {
+      threads.emplace_back();
+    }
+    lastThread = thread;
+    lastIndex = found->second;
   }
-  threads[found->second].push_back({position, member, seq});
+  threads[lastIndex].push_back({position, member, seq});
 }
 
 std::vector<std::pair<ThreadOrder::Way, std::size_t>>
@@ -35,8 +40,20 @@ ThreadOrder::nextWays(Member member) const {
 
 ThreadOrder::Candidates ThreadOrder::candidates(Member member) const {
   Candidates found;
-  for (const auto &next : nextWays(member)) {
-    found.positions.push_back(next.second);
+  if (ways.size() == 1 && threads.size() == 1 && !threads.front().empty() &&
+      threads.front().front().member == member) {
+    // One thread, and one way: its next record.
+    found.positions.push_back(threads.front().front().position);
+    return found;
+  }
+  for (const Way &way : ways) {
+    for (std::size_t thread = 0; thread < threads.size(); ++thread) {
+      const std::size_t printed = printedIn(way, thread);
+      if (printed < threads[thread].size() &&
+          threads[thread][printed].member == member) {
+        found.positions.push_back(threads[thread][printed].position);
+      }
+    }
   }
   if (found.positions.empty()) {
     if (const auto early = passed.find(member); early != passed.end()) {
@@ -57,14 +74,25 @@ ThreadOrder::Candidates ThreadOrder::candidates(Member member) const {
     }
     found.passesOver = true;
   }
-  std::sort(found.positions.begin(), found.positions.end());
-  found.positions.erase(
-      std::unique(found.positions.begin(), found.positions.end()),
-      found.positions.end());
+  if (found.positions.size() > 1) {
+    std::sort(found.positions.begin(), found.positions.end());
+    found.positions.erase(
+        std::unique(found.positions.begin(), found.positions.end()),
+        found.positions.end());
+  }
   return found;
 }
 
 std::optional<std::size_t> ThreadOrder::print(Member member) {
+  if (ways.size() == 1 && threads.size() == 1 && !threads.front().empty() &&
+      threads.front().front().member == member) {
+    // One thread, and one way: its next record, as nextWays() would give
+    // it, without the copies.
+    const std::size_t position = threads.front().front().position;
+    threads.front().pop_front();
+    settled.push_back(position);
+    return position;
+  }
   auto next = nextWays(member);
   if (next.empty()) {
     if (const auto early = passed.find(member);
@@ -169,10 +197,9 @@ bool ThreadOrder::isPossible(const Way &way) const {
   return true;
 }
 
-std::vector<std::size_t> ThreadOrder::takeSettled() {
-  std::vector<std::size_t> taken;
-  taken.swap(settled);
-  return taken;
+void ThreadOrder::takeSettled(std::vector<std::size_t> &into) {
+  into.clear();
+  into.swap(settled);
 }
 
 std::vector<std::pair<std::size_t, bool>> ThreadOrder::takeLeft() {

@@ -41,8 +41,9 @@ public:
   /// record it is about, where that is known.
   std::optional<std::size_t> print(Member member);
 
-  /// The records known to be printed since last asked, labelled or not.
-  std::vector<std::size_t> takeSettled();
+  /// Puts into \p into the records known to be printed since last asked,
+  /// labelled or not.
+  void takeSettled(std::vector<std::size_t> &into);
 
   /// Ends the run: every record whose line never came, in order, each
   /// with whether one of the ways kept had printed it; then holds none.
@@ -80,6 +81,8 @@ private:
   void letGoOfPrinted();
 
   std::map<unsigned long long, std::size_t> threadIndex;
+  unsigned long long lastThread = 0; ///< the thread of the last record added
+  std::size_t lastIndex = 0;         ///< and its index
   /// Each thread's records not yet known to be printed, in order.
   std::vector<std::deque<Entry>> threads;
   std::vector<Way> ways{Way{}};
