@@ -298,14 +298,18 @@ TEST_P(RecordsFileWaysTest, DemoRecordsReadTheSameEitherWay) {
   const RecordLines lines = readLines();
   ASSERT_EQ(lines.records.size(), expected.records.size());
   ASSERT_EQ(lines.modules.size(), expected.modules.size());
-  // Each run is a process, and a program, of its own.
+  // Each run is a process, and a program, of its own, its one thread
+  // numbered as the process.
   const auto withoutProcess = [](const Record &record) {
     std::string text = record.text;
-    const std::string field =
-        ",\"pid\":" + std::to_string(record.pid) +
-        ",\"recorder\":" + std::to_string(record.recorder) + ",";
-    const std::size_t at = text.find(field);
-    return at == std::string::npos ? text : text.erase(at, field.size() - 1);
+    for (const char *name : {"pid", "recorder", "thread"}) {
+      const std::string key = ",\"" + std::string(name) + "\":";
+      const std::size_t at = text.find(key);
+      if (at != std::string::npos) {
+        text.erase(at, text.find(',', at + 1) - at);
+      }
+    }
+    return text;
   };
   for (std::size_t i = 0; i < lines.records.size(); ++i) {
     EXPECT_EQ(withoutProcess(lines.records[i]),

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -295,6 +297,117 @@ TEST(ViewerCompare, NamesStringsByBothNumbersAndAMovedStatementByItsLine) {
   EXPECT_NE(text.find("  before.cpp:3 → :2\n"), std::string::npos) << text;
   EXPECT_NE(text.find("#2/#1 \"t\""), std::string::npos) << text;
   EXPECT_EQ(text.find("#1/#"), std::string::npos) << text;
+/// The comparison of \p first and \p second, with \p files the lines of
+/// the source files.
+Comparison comparisonOf(
+    const Model &first, const Model &second,
+    const std::map<std::string, std::vector<std::string>> &files = {}) {
+  return compareRuns(first, second,
+                     [&](const std::string &file,
+                         unsigned line) -> std::optional<std::string> {
+                       const auto found = files.find(file);
+                       if (found == files.end() || line == 0 ||
+                           line > found->second.size()) {
+                         return std::nullopt;
+                       }
+                       return found->second[line - 1];
+                     });
+}
+
+/// How many of \p comparison's rows are common to both runs.
+std::size_t commonRows(const Comparison &comparison) {
+  std::size_t common = 0;
+  for (const CompareBlock &block : comparison.blocks) {
+    common += static_cast<std::size_t>(std::count_if(
+        block.rows.begin(), block.rows.end(),
+        [](const CompareRow &row) { return row.side == Side::both; }));
+  }
+  return common;
+}
+
+TEST(ViewerCompare, MatchesOnlyWhatIsTheSame) {
+  const std::vector<std::string> twoLines = {"String s(\"s\");", "}"};
+  const struct {
+    const char *what;
+    Model first;
+    Model second;
+    std::map<std::string, std::vector<std::string>> files;
+    std::size_t common;
+  } cases[] = {
+      {"other characters",
+       runOf({traced(call(Member::constructor, 1, "a"), "f.cpp", 1)}),
+       runOf({traced(call(Member::constructor, 1, "b"), "f.cpp", 1)}),
+       {},
+       0},
+      {"Strings not seen built: one assigned from itself, one from another",
+       runOf({traced(call(Member::assignment, 1, "a", 1), "f.cpp", 1)}),
+       runOf({traced(call(Member::assignment, 1, "a", 2), "f.cpp", 1)}),
+       {},
+       0},
+      {"a String assigned from itself and from another",
+       runOf({traced(call(Member::constructor, 1, "a"), "f.cpp", 1),
+              traced(call(Member::constructor, 2, "a"), "f.cpp", 2),
+              traced(call(Member::assignment, 1, "a", 1), "f.cpp", 3)}),
+       runOf({traced(call(Member::constructor, 1, "a"), "f.cpp", 1),
+              traced(call(Member::constructor, 2, "a"), "f.cpp", 2),
+              traced(call(Member::assignment, 1, "a", 2), "f.cpp", 3)}),
+       {},
+       2},
+      {"two files alike, and one file of the second run like both: it is "
+       "paired with one alone",
+       runOf({traced(call(Member::constructor, 1, "s"), "a.cpp", 1),
+              traced(call(Member::destructor, 1, "s"), "b.cpp", 2)}),
+       runOf({traced(call(Member::constructor, 1, "s"), "c.cpp", 1),
+              traced(call(Member::destructor, 1, "s"), "c.cpp", 2)}),
+       {{"a.cpp", twoLines}, {"b.cpp", twoLines}, {"c.cpp", twoLines}},
+       1},
+      {"in one statement, #1 built in both, #2 in the first alone: a "
+       "destruction of #2 is not one of #1",
+       runOf({traced(call(Member::constructor, 1, "x"), "f.cpp", 1),
+              traced(call(Member::constructor, 2, "x"), "f.cpp", 1),
+              traced(call(Member::destructor, 2, "x"), "f.cpp", 1)}),
+       runOf({traced(call(Member::constructor, 1, "x"), "f.cpp", 1),
+              traced(call(Member::destructor, 1, "x"), "f.cpp", 1)}),
+       {},
+       1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(commonRows(comparisonOf(c.first, c.second, c.files)), c.common);
+  }
+
+  // Output the same but for its line breaks is not the same output.
+  EXPECT_FALSE(comparisonOf(runOf({says("ab")}), runOf({says("a"), says("b")}))
+                   .outputSame);
+}
+
+TEST(ViewerCompare, NamesTheSecondPlaceOfAStatementByWhatChanged) {
+  // Files of one name in two folders; the statement moved from line 3 to 5.
+  const auto at = [](const std::string &path, unsigned line) {
+    Step step = traced(kBuilt, path, line);
+    step.statement->file = path.substr(path.rfind('/') + 1);
+    return step;
+  };
+  const std::map<std::string, std::vector<std::string>> files = {
+      {"/a/f.cpp", {"x", "y", "String s(\"s\");"}},
+      {"/b/f.cpp", {"x", "y", "z", "w", "String s(\"s\");"}}};
+  const std::string view =
+      shown(runOf({at("/a/f.cpp", 3)}), runOf({at("/b/f.cpp", 5)}), files);
+  EXPECT_EQ(view.rfind("    f.cpp:3 → :5\n", 0), 0U) << view;
+}
+
+TEST(ViewerCompare, CountsFoldedSubscriptsOnce) {
+  // The copy's read of its source is folded into the copy's row.
+  const Model run =
+      runOf({traced(call(Member::constructor, 1, "s"), "f.cpp", 1),
+             traced(call(Member::copy_constructor, 2, "s", 1), "f.cpp", 2),
+             traced(call(Member::const_subscript, 1, "s"), "f.cpp", 2)});
+  ASSERT_TRUE(run.events[2].isFolded());
+  const Comparison comparison = comparisonOf(run, run);
+  EXPECT_EQ(comparison.counts.at(Member::const_subscript),
+            (std::array<std::size_t, 2>{1, 1}));
+  EXPECT_EQ(comparison.counts.at(Member::copy_constructor),
+            (std::array<std::size_t, 2>{1, 1}));
 }
 
 TEST(ViewerCompare, AlignsRunsWithoutStatementsByTheirEventsAlone) {

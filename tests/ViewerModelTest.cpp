@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +166,17 @@ TEST(ViewerModel,
 
   Model unplaced = modelOf(records, printed(records));
   EXPECT_TRUE(avoidableLines(unplaced).empty()) << "no statements, no claim";
+  EXPECT_EQ(avoidableOnPage(unplaced), "") << "no statements, no claim";
+
+  // A temporary of the statement copied there, but destroyed at the next.
+  const std::vector<Record> later = {
+      call(Member::constructor, 1, "temp"),
+      call(Member::copy_constructor, 2, "temp", 1),
+      call(Member::destructor, 1, "temp"),
+  };
+  EXPECT_EQ(
+      avoidableOnPage(modelOf(later, printed(later), {at(6), at(6), at(7)})),
+      "");
 }
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
@@ -210,6 +222,9 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
        "\"address\" is not a hexadecimal address"},
       {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"0x1",2]]})",
        "\"stack\" holds a frame that is not [module, address]"},
+      {R"({"kind":"module","pid":2,"id":1,"path":""})", "\"path\" is empty"},
+      {R"({"seq":1,"pid":2,"thread":-3,"member":"constructor","object":1})",
+       "\"thread\" is not a non-negative whole number"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);
@@ -711,6 +726,148 @@ TEST(ViewerPage, ListsStringsInTheOrderOfTheirNumbers) {
   // 0, built a row before, never destroyed, so alive to the last row.
   EXPECT_NE(html.find("\"strings\":[[4,1,1,1,"), std::string::npos);
   EXPECT_NE(html.find("],\n[1,0,-1,2,"), std::string::npos);
+}
+
+/// \p record, written by thread \p thread of process 7 (7 is its first).
+Record onThread(unsigned long long thread, Record record) {
+  record.thread = thread;
+  return record;
+}
+
+/// What a test reads of each trace event: its String, its thread, whether
+/// it was labelled, printed, or perhaps printed.
+struct Seen {
+  unsigned long long self;
+  unsigned long long thread;
+  bool unlabelled;
+  bool printed;
+  bool printedUnknown;
+  bool operator==(const Seen &other) const {
+    return self == other.self && thread == other.thread &&
+           unlabelled == other.unlabelled && printed == other.printed &&
+           printedUnknown == other.printedUnknown;
+  }
+};
+
+std::ostream &operator<<(std::ostream &out, const Seen &seen) {
+  return out << "{#" << seen.self << " thread " << seen.thread
+             << (seen.unlabelled ? " unlabelled" : "")
+             << (seen.printed ? "" : " not printed")
+             << (seen.printedUnknown ? " printed?" : "") << "}";
+}
+
+std::vector<Seen> seenIn(const Model &model) {
+  std::vector<Seen> seen;
+  for (const Event &event : model.events) {
+    if (event.isTrace()) {
+      seen.push_back({event.self, event.thread, event.processUnknown,
+                      event.printed, event.printedUnknown});
+    }
+  }
+  return seen;
+}
+
+std::string linesOf(const std::vector<Member> &members) {
+  std::string output;
+  for (const Member member : members) {
+    output += std::string(formatOf(member).traceLine);
+  }
+  return output;
+}
+
+TEST(ViewerThreads, GivesALineTheRecordOfTheOneThreadThatCouldPrintIt) {
+  // Thread 9 printed first, though thread 7 wrote the first record; then
+  // both threads' next records are destructors: those two lines could be
+  // either's.
+  const std::vector<Record> records = {
+      onThread(7, call(Member::constructor, 1, "a")),
+      onThread(9, call(Member::default_constructor, 2, "")),
+      onThread(9, call(Member::destructor, 2, "")),
+      onThread(7, call(Member::destructor, 1, "a")),
+  };
+  const Model model = modelOf(
+      records, linesOf({Member::default_constructor, Member::constructor,
+                        Member::destructor, Member::destructor}));
+  EXPECT_EQ(seenIn(model), (std::vector<Seen>{{2, 2, false, true, false},
+                                              {1, 1, false, true, false},
+                                              {0, 0, true, true, false},
+                                              {0, 0, true, true, false}}));
+  EXPECT_EQ(model.counts.traceLines, 4U);
+  EXPECT_EQ(model.counts.notPrinted, 0U);
+  EXPECT_EQ(model.counts.unlabelled, 2U);
+  EXPECT_TRUE(model.events[2].threadUnknown);
+  EXPECT_EQ(traceText(model, model.events[0]), "#2 \"\" (thread 2)");
+  EXPECT_EQ(traceText(model, model.events[1]), "#1 \"a\"");
+}
+
+TEST(ViewerThreads, SaysNotPrintedOnlyWhereTheCountsShowALineMissing) {
+  const struct {
+    const char *what;
+    std::vector<Record> records;
+    std::vector<Member> printed;
+    std::vector<Seen> seen;
+  } cases[] = {
+      {"two threads, one line of their member: either's may be lost",
+       {onThread(7, call(Member::constructor, 1, "a")),
+        onThread(9, call(Member::constructor, 2, "b"))},
+       {Member::constructor},
+       {{0, 0, true, true, false},
+        {1, 1, false, false, true},
+        {2, 2, false, false, true}}},
+      {"a thread's line passed over by its next one was lost",
+       {onThread(7, call(Member::constructor, 1, "a")),
+        onThread(9, call(Member::default_constructor, 2, "")),
+        onThread(7, call(Member::destructor, 1, "a"))},
+       {Member::default_constructor, Member::destructor},
+       {{2, 2, false, true, false},
+        {1, 1, false, true, false},
+        {1, 1, false, false, false}}},
+      {"a signal handler's line before the one of the call it interrupted",
+       {onThread(7, call(Member::constructor, 1, "a")),
+        onThread(7, call(Member::destructor, 5, "h")),
+        onThread(7, call(Member::destructor, 1, "a"))},
+       {Member::destructor, Member::constructor, Member::destructor},
+       {{5, 1, false, true, false},
+        {1, 1, false, true, false},
+        {1, 1, false, true, false}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Model model = modelOf(c.records, linesOf(c.printed));
+    EXPECT_EQ(seenIn(model), c.seen);
+  }
+}
+
+TEST(ViewerModel, ShowsALongLineInPiecesOfBoundedSize) {
+  // A line without a line feed, longer than a piece held, with a
+  // character of three bytes across the first piece's end; then its end.
+  const std::size_t longest = RunBuilder::kLongestPiece;
+  std::string line(longest - 1, 'x');
+  line += "\xe4\xb8\xad"; // 中
+  line += std::string(2 * longest, 'y');
+  Model model;
+  RunBuilder builder(model);
+  for (std::size_t at = 0; at < line.size(); at += 4096) {
+    builder.addOutput(std::string_view(line).substr(at, 4096));
+  }
+  builder.addOutput(std::string(trace::kFromCString) + "done\n");
+  builder.finish();
+  std::string shown;
+  std::size_t pieces = 0;
+  for (const Event &event : model.events) {
+    if (event.isTrace() || event.text == "done") {
+      continue;
+    }
+    EXPECT_LE(event.text.size(), longest);
+    EXPECT_EQ(event.cutBefore, pieces > 0);
+    EXPECT_TRUE(event.cutAfter);
+    shown += event.text;
+    ++pieces;
+  }
+  EXPECT_EQ(shown, line);
+  EXPECT_GE(pieces, 3U);
+  EXPECT_EQ(model.events[1].text.substr(0, 3), "\xe4\xb8\xad")
+      << "the character is whole in the second piece";
 }
 
 } // namespace

@@ -5,15 +5,18 @@
 #include "TestPrograms.h"
 #include "run/ArgumentVector.h"
 #include "run/Process.h"
+#include "run/ProgramSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <string_view>
@@ -162,6 +165,12 @@ TEST_F(ViewerRunTest, EndsTheProgramAndRemovesItsFilesWhenStopped) {
            "while [ ! -e termed ]; do sleep 0.05; done; " +
            "kill -HUP $viewer; wait $viewer; echo $? > status",
        "143\n"},
+      {"SIGTERM, outlived, then SIGTERM again: it is ended",
+       "TMPDIR=tmp " + kViewer + " ./outlives_term & viewer=$!; " +
+           untilStarted + "; kill -TERM $viewer; " +
+           "while [ ! -e termed ]; do sleep 0.05; done; " +
+           "kill -TERM $viewer; wait $viewer; echo $? > status",
+       "143\n"},
       {"its output closed",
        "{ " + viewWaiting + "; echo $? > status; } | { " + untilStarted + "; }",
        "141\n"},
@@ -309,6 +318,50 @@ TEST_F(ViewerRunTest, TakesAnEmptyPathEntryForTheCurrentFolder) {
     EXPECT_EQ(run.out, std::string(" 1  | ") + c.shown +
                            "\n-- 0 Strings, 0 trace lines; exit status 0\n");
   }
+}
+
+TEST_F(ViewerRunTest, SearchesPathAsAShellDoes) {
+  // "sub/prog" is a path, though PATH holds a folder with a sub/prog too;
+  // with PATH unset, the folders a shell searches then.
+  writeProgram("sub/prog", "true\n");
+  writeProgram("bin/sub/prog", "true\n");
+  const char *saved = std::getenv("PATH"); // NOLINT(concurrency-mt-unsafe)
+  const std::string path = saved != nullptr ? saved : "";
+  const struct {
+    const char *what = nullptr;
+    std::optional<std::string> path;
+    const char *name = nullptr;
+    const char *found = nullptr;
+  } cases[] = {
+      {"a name with a slash", directory + "/bin", "sub/prog", "sub/prog"},
+      {"PATH unset", std::nullopt, "sh", "/bin/sh"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.path) {
+      setenv("PATH", c.path->c_str(), 1); // NOLINT(concurrency-mt-unsafe)
+    } else {
+      unsetenv("PATH"); // NOLINT(concurrency-mt-unsafe)
+    }
+    int error = 0;
+    const std::string found = viewer::findProgram(c.name, error);
+    setenv("PATH", path.c_str(), 1); // NOLINT(concurrency-mt-unsafe)
+    EXPECT_EQ(found, c.found);
+  }
+}
+
+TEST_F(ViewerRunTest, FailsRatherThanCrashesWhenTheRecordsAreCutShort) {
+  // Records the viewer has not read yet, then the file cut to 64 bytes:
+  // reading them through the mapping meets pages past the file's end.
+  writeProgram("cuts", DEMO_PROGRAM
+               " > /dev/null\necho x\nsleep 0.3\n" DEMO_PROGRAM " > /dev/null\n"
+               "truncate -s 64 \"$TRACED_STRING_EVENTS\"\n");
+  std::filesystem::create_directory(directory + "/tmp");
+  const CommandResult run =
+      inFolder("TMPDIR=tmp " + kViewer + " --no-locations ./cuts");
+  EXPECT_EQ(run.status, 125) << run.err;
+  EXPECT_NE(run.err.find("cut the file short"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
 }
 
 TEST_F(ViewerRunTest, ShowsEachLineWhileTheProgramStillRuns) {

@@ -450,6 +450,11 @@ TEST(ViewerSourceFiles, ReadsOnlyWhatIsPlainlySource) {
   const std::string large = write("large.cpp", "int large;\n");
   std::filesystem::resize_file(large, SourceFiles::kLargest + 1);
   std::filesystem::create_directory(directory + "/d.cpp");
+  // Links named as source, to what is not: each check is of the target.
+  const auto link = [&](const std::string &target, const std::string &name) {
+    std::filesystem::create_symlink(target, directory + "/" + name);
+    return directory + "/" + name;
+  };
   const struct {
     const char *what;
     std::string file;
@@ -464,6 +469,11 @@ TEST(ViewerSourceFiles, ReadsOnlyWhatIsPlainlySource) {
       {"a file that is gone", directory + "/gone.cpp", false},
       {"a relative path",
        std::filesystem::relative(directory + "/a.cpp").string(), false},
+      {"a link to source", link(directory + "/a.cpp", "to_a.cpp"), true},
+      {"a link to a file not named as source",
+       link(directory + "/notes.txt", "secret.cpp"), false},
+      {"a relative link to a file not named as source",
+       link("notes", "relative.cpp"), false},
   };
   SourceFiles files;
   for (const auto &c : cases) {

@@ -334,8 +334,9 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
         {std::string(LEARNER_PROGRAMS_DIR "/") + program, presetIsGccO0},
         {std::string(LEARNER_PROGRAMS_DIR "/") + program + AT_O2, false}};
     // clang++ names the members it wrote for a struct in an unnamed
-    // namespace otherwise than g++ does.
-    if (std::string(program) == "book") {
+    // namespace, and a lambda's closure ("(lambda at closure.cpp:9:15)"),
+    // otherwise than g++ does.
+    if (std::string(program) == "book" || std::string(program) == "closure") {
       for (const char *level : {"-O0", "-O2"}) {
         const std::string path =
             builtWith("clang++", level, program, directory);
@@ -353,6 +354,51 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
       ASSERT_EQ(run.status, 0) << run.err;
       expectLearnerPlacements(program, build.gccO0, run.out);
     }
+  }
+}
+
+TEST(ViewerStatements, ReadsDebugInformationKeptApart) {
+  // In .dwo files beside the program (-gsplit-dwarf), and in a file of its
+  // own that the program names (.gnu_debuglink); each missing is told.
+  const std::string directory = freshDirectory("apart_");
+  const std::string split =
+      builtWith("g++", "-gsplit-dwarf", "book", directory);
+  const std::string linked = builtWith("g++", "-O0", "book", directory);
+  if (split.empty()) {
+    GTEST_SKIP() << "no g++";
+  }
+  ASSERT_EQ(runCommand("objcopy --only-keep-debug '" + linked + "' '" + linked +
+                           ".debug' && strip --strip-debug '" + linked +
+                           "' && objcopy --add-gnu-debuglink='" + linked +
+                           ".debug' '" + linked + "'",
+                       directory)
+                .status,
+            0);
+  const auto view = [&](const std::string &program) {
+    return runCommand("cd '" SOURCE_DIR "' && " VIEWER_PROGRAM
+                      " --no-subscripts '" +
+                          program + "'",
+                      directory);
+  };
+  for (const std::string &program : {split, linked}) {
+    SCOPED_TRACE(program);
+    const CommandResult run = view(program);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("tests/statements/book.cpp:20 (member of Book)"),
+              std::string::npos)
+        << run.out;
+  }
+  for (const std::string &dwo : {split + "-book.dwo", linked + ".debug"}) {
+    std::filesystem::remove(dwo);
+  }
+  for (const auto &[program, said] :
+       {std::make_pair(split, "-gsplit-dwarf"),
+        std::make_pair(linked, "book_g++-O0.debug")}) {
+    SCOPED_TRACE(program);
+    const CommandResult run = view(program);
+    EXPECT_EQ(run.out.find("tests/statements/book.cpp:"), std::string::npos);
+    EXPECT_NE(run.err.find("no statements from "), std::string::npos);
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
   }
 }
 
@@ -417,8 +463,15 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
   const std::string folder = freshDirectory("learners_");
   const std::string page = folder + "/page.html";
   const std::string atPresetLevel = LEARNER_PROGRAMS_DIR "/closure";
-  for (const std::string &program :
-       {atPresetLevel, std::string(LEARNER_PROGRAMS_DIR "/closure" AT_O2)}) {
+  // clang++ names the closure "(lambda at closure.cpp:16:21)", and keeps
+  // the lambda's frame at -O0.
+  const std::string byClang = builtWith("clang++", "-O0", "closure", folder);
+  std::vector<std::string> programs = {
+      atPresetLevel, std::string(LEARNER_PROGRAMS_DIR "/closure" AT_O2)};
+  if (!byClang.empty()) {
+    programs.push_back(byClang);
+  }
+  for (const std::string &program : programs) {
     SCOPED_TRACE(program);
     std::string command = VIEWER_PROGRAM " --html ";
     command += page;
@@ -428,7 +481,7 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string html = fileContent(page);
     EXPECT_EQ(html.find("operator()"), std::string::npos);
-    if (lambdaFrameKept && program == atPresetLevel) {
+    if ((lambdaFrameKept && program == atPresetLevel) || program == byClang) {
       EXPECT_NE(html.find("closure.cpp:17 lambda ← :20 main"),
                 std::string::npos);
     }

@@ -3,14 +3,17 @@
 #include "RunCommand.h"
 #include "TestPrograms.h"
 #include "ViewerCommandTest.h"
+#include "records/MappedRecordsFile.h"
 #include "records/Records.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +71,9 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   // shells tell them.
   const std::string notExecutable = directory + "/not-executable";
   std::ofstream(notExecutable) << "echo never\n";
+  const std::string fifo = directory + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(fifo + ".out").put('\n');
   expectRefusals({
       {"./no-such-program", 127,
        "traced-string-view: cannot run ./no-such-program: No such file or "
@@ -89,6 +95,13 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
        "traced-string-view: cannot read x: No such file or directory\n"},
       {"--stdout . --records y", 125,
        "traced-string-view: cannot read .: Is a directory\n"},
+      // What never ends, or waits for a writer or a reader for ever.
+      {"--stdout " + fifo + ".out --records /dev/zero", 125,
+       "traced-string-view: cannot read /dev/zero: not a regular file\n"},
+      {"--stdout " + fifo + " --records y", 125,
+       "traced-string-view: cannot read " + fifo + ": not a regular file\n"},
+      {"--html " + fifo + " " DEMO_PROGRAM, 125,
+       "traced-string-view: cannot write " + fifo + ": not a regular file\n"},
   });
 }
 
@@ -202,6 +215,21 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   ASSERT_GT(expected.size(), ending.size());
   expected.replace(expected.size() - ending.size(), ending.size(), "\n");
   EXPECT_EQ(saved.out, expected);
+
+  // Saved through the mapping, as records files that begin with its header
+  // are written.
+  const std::string mapped = directory + "/mapped.records";
+  ASSERT_TRUE(traced_string::records::createMappedRecords(mapped));
+  ASSERT_EQ(runCommand("TRACED_STRING_EVENTS='" + mapped +
+                           "' " DEMO_PROGRAM " > /dev/null",
+                       directory)
+                .status,
+            0);
+  const CommandResult fromMapped =
+      view("--no-locations --stdout '" + directory + "/run.out' --records '" +
+           mapped + "'");
+  EXPECT_EQ(fromMapped.status, 0) << fromMapped.err;
+  EXPECT_EQ(fromMapped.out, expected);
 }
 
 TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
@@ -285,6 +313,35 @@ TEST_F(ViewerTest, TellsCopiesOfTheLibraryApart) {
     EXPECT_TRUE(sawFirst) << run.out;
     EXPECT_TRUE(sawOther) << run.out;
   }
+TEST_F(ViewerTest, NeverMisleadsAboutLinesOfSeveralThreads) {
+  // Four threads build, copy, read and destroy 200 Strings each: 9600
+  // trace lines, every one printed. Which of them are labelled depends on
+  // timing; a labelled line never names a String not alive then.
+  const CommandResult live = view("--no-locations " THREADED_STRINGS_PROGRAM);
+  EXPECT_EQ(live.status, 0) << live.err;
+  const std::string summary = live.out.substr(live.out.rfind("\n-- ") + 1);
+  EXPECT_NE(summary.find(" Strings, 9600 trace lines"), std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("not printed"), std::string::npos) << summary;
+  std::set<unsigned long> built;
+  std::set<unsigned long> destroyed;
+  std::istringstream lines(live.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t number = line.find(" #");
+    if (number == std::string::npos) {
+      continue;
+    }
+    const unsigned long self = std::stoul(line.substr(number + 2));
+    const bool builds = line.find("constructor ") < number &&
+                        line.find("destructor ") == std::string::npos;
+    EXPECT_EQ(destroyed.count(self), 0U) << line;
+    if (builds) {
+      EXPECT_TRUE(built.insert(self).second) << line;
+    } else if (line.find("destructor ") < number) {
+      destroyed.insert(self);
+    }
+  }
+  EXPECT_FALSE(built.empty()) << "some lines are labelled";
 }
 
 } // namespace

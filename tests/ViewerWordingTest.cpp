@@ -242,6 +242,14 @@ TEST(ViewerMarks, DrawArrowsFromSourceToTarget) {
   EXPECT_TRUE(arrowsOf(unrelated, 2).empty());
 }
 
+TEST(ViewerMarks, MarkASelfAssignmentOnceAsAssigned) {
+  const std::vector<Record> records = {call(Member::constructor, 1, "a"),
+                                       call(Member::assignment, 1, "a", 1)};
+  const Model model = modelOf(records, printed(records));
+  EXPECT_EQ(marksText(model, model.events[1]), "self:assigned");
+  EXPECT_TRUE(arrowsOf(model, 1).empty());
+}
+
 TEST(ViewerMarks, MarkNothingOfAnotherProcess) {
   const std::vector<Record> records = {
       call(Member::constructor, 1, "a"),
@@ -250,10 +258,14 @@ TEST(ViewerMarks, MarkNothingOfAnotherProcess) {
   EXPECT_EQ(marksText(model, model.events[0]), "self:built");
   EXPECT_EQ(marksText(model, model.events[1]), "");
   EXPECT_TRUE(arrowsOf(model, 1).empty());
+  // Nor does it get a life or a column in the charts.
+  EXPECT_EQ(model.life(2), nullptr);
+  EXPECT_EQ(model.columns, 1U);
 }
 
 TEST(ViewerModel, CallsAStringShortLivedUpToItsLimitOfRows) {
-  for (const std::size_t rows : {kShortLife, kShortLife + 1}) {
+  // Four rows, as the page says.
+  for (const std::size_t rows : {std::size_t{4}, std::size_t{5}}) {
     SCOPED_TRACE(rows);
     std::vector<Record> records = {call(Member::constructor, 1, "s")};
     for (std::size_t k = 1; k < rows; ++k) {
@@ -262,7 +274,7 @@ TEST(ViewerModel, CallsAStringShortLivedUpToItsLimitOfRows) {
     records.push_back(call(Member::destructor, 1, "s"));
     const Model model = modelOf(records, printed(records));
     EXPECT_EQ(model.life(1)->span(), rows);
-    EXPECT_EQ(model.life(1)->shortLived(), rows <= kShortLife);
+    EXPECT_EQ(model.life(1)->shortLived(), rows == 4);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "FilePieces.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,9 @@ bool FilePieces::open() {
   if (fd >= 0 || failure != 0) {
     return failure == 0;
   }
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // NOLINT(*-vararg)
+  // Without blocking: a FIFO without a writer would hold the viewer up.
+  fd = ::open(path.c_str(), // NOLINT(*-vararg)
+              O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (!(mayAppear && errno == ENOENT)) {
       failure = errno;
@@ -30,6 +33,9 @@ bool FilePieces::open() {
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     failure = EISDIR;
+  } else if (fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) {
+    // A device or a FIFO may never end (/dev/zero): only files are runs.
+    failure = kNotRegular;
   }
   return failure == 0;
 }
@@ -48,6 +54,11 @@ std::string_view FilePieces::next() {
       return {};
     }
   }
+}
+
+std::string FilePieces::problem() const {
+  return failure == kNotRegular ? "not a regular file"
+                                : std::string(std::strerror(failure));
 }
 
 } // namespace viewer

@@ -19,14 +19,19 @@ public:
   FilePieces &operator=(const FilePieces &) = delete;
 
   /// Opens the file; false, with error() set, if it cannot be read (a
-  /// folder cannot). A file that may appear and does not exist yet is not
-  /// an error: it is opened by next() once it does.
+  /// folder cannot, nor anything but a regular file). A file that may appear
+  /// and does not exist yet is not an error: it is opened by next() once it
+  /// does.
   bool open();
   /// The next piece of the file, at most 64 KiB; empty at its end for now,
   /// or after a failure to read.
   std::string_view next();
-  /// The errno of the first failure to open or read, or 0.
+  /// The errno of the first failure to open or read (kNotRegular for a
+  /// file that is not a regular one), or 0.
   int error() const { return failure; }
+  /// What error() says, as a user reads it.
+  std::string problem() const;
+  static constexpr int kNotRegular = -1;
   const std::string &name() const { return path; }
 
 private:

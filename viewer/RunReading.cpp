@@ -18,6 +18,10 @@ namespace viewer {
 
 namespace {
 
+/// Why records written through the mapping could not be read whole.
+const char *const kCutShort =
+    "another process cut the file short while it was read";
+
 /// The most records read ahead of the output that shows them: the rest
 /// wait in the file until a trace line or the run's end needs them.
 constexpr std::size_t kRecordsAhead = 65536;
@@ -101,12 +105,41 @@ RunRead runInto(const std::vector<std::string> &program, RunBuilder &builder) {
   // The rest of the records are read before the folder goes.
   records.ended();
   builder.finish();
-  if (records.error() != 0) {
+  if (records.cutShort()) {
+    read.failures.push_back(std::string("cannot read the run records: ") +
+                            kCutShort);
+  } else if (records.error() != 0) {
     read.failures.push_back("cannot read the run records: " +
                             std::string(std::strerror(records.error())));
   }
   return read;
 }
+
+namespace {
+
+/// Reads a saved run's \p output and \p records into \p builder: both a
+/// piece at a time, the records ahead of the output they explain (every
+/// record comes before its trace line), so that a run of any length is
+/// shown holding only the records not yet shown.
+template <typename Records>
+RunRead readSavedFrom(FilePieces &output, Records &records,
+                      RunBuilder &builder) {
+  readRecordsFrom(records, builder);
+  for (std::string_view piece = output.next(); !piece.empty();
+       piece = output.next()) {
+    readAhead(records, builder);
+    builder.addOutput(piece);
+  }
+  builder.finish();
+  RunRead read;
+  if (output.error() != 0) {
+    read.failures.push_back("cannot read " + output.name() + ": " +
+                            output.problem());
+  }
+  return read;
+}
+
+} // namespace
 
 RunRead readSavedInto(const std::string &outputFile,
                       const std::string &recordsFile, RunBuilder &builder) {
@@ -118,25 +151,26 @@ RunRead readSavedInto(const std::string &outputFile,
                    [](FilePieces *file) { return !file->open(); });
   if (unreadable != files.end()) {
     say("cannot read " + (*unreadable)->name() + ": " +
-        std::strerror((*unreadable)->error()));
+        (*unreadable)->problem());
     return stopWith(kOwnFailure);
   }
-  // Both files are read a piece at a time, the records ahead of the output
-  // they explain (every record comes before its trace line), so that a run
-  // of any length is shown holding only the records not yet shown.
-  readRecordsFrom(records, builder);
-  for (std::string_view piece = output.next(); !piece.empty();
-       piece = output.next()) {
-    readAhead(records, builder);
-    builder.addOutput(piece);
-  }
-  builder.finish();
-  RunRead read;
-  for (const FilePieces *file : {&output, &records}) {
-    if (file->error() != 0) {
-      read.failures.push_back("cannot read " + file->name() + ": " +
-                              std::strerror(file->error()));
+  // A records file the program wrote through the mapping, as the viewer
+  // has it written: its slots are read, not its bytes.
+  if (MappedPieces::isMapped(recordsFile)) {
+    MappedPieces mapped(recordsFile, MappedPieces::Written{});
+    RunRead read = readSavedFrom(output, mapped, builder);
+    if (mapped.cutShort()) {
+      read.failures.push_back("cannot read " + recordsFile + ": " + kCutShort);
+    } else if (mapped.error() != 0) {
+      read.failures.push_back("cannot read " + recordsFile + ": " +
+                              std::strerror(mapped.error()));
     }
+    return read;
+  }
+  RunRead read = readSavedFrom(output, records, builder);
+  if (records.error() != 0) {
+    read.failures.push_back("cannot read " + records.name() + ": " +
+                            records.problem());
   }
   return read;
 }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -107,10 +108,14 @@ public:
     bool pageWritten = true;
     if (!options.htmlFile.empty()) {
       std::ofstream file(options.htmlFile, std::ios::binary);
+      // Why it did not open, before writing the page (which reads source
+      // files) sets errno anew.
+      const int openError = file ? 0 : errno;
       page->write(file, model, titleOf(options), endingText);
       file.close();
       if (!file) {
-        say(cannotWriteText(options.htmlFile, errno));
+        say(cannotWriteText(options.htmlFile,
+                            openError != 0 ? openError : errno));
         pageWritten = false;
       }
     }
@@ -155,6 +160,14 @@ int show(Showing &showing, RunRead read) {
   return showing.conclude(read.ending);
 }
 
+/// Whether \p path names something other than a regular file, where the
+/// page would go: a FIFO without a reader would hold the viewer up for
+/// ever, a device would never keep it.
+bool namesOtherThanAFile(const std::string &path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 int runAndShow(const Options &options) {
   Showing showing(options);
   // The folder is gone once runInto() returns: an interrupt while the rest
@@ -181,6 +194,10 @@ int main(int argc, char **argv) try {
   if (options.help) {
     std::cout << usageText();
     return 0;
+  }
+  if (!options.htmlFile.empty() && namesOtherThanAFile(options.htmlFile)) {
+    say("cannot write " + options.htmlFile + ": not a regular file");
+    return kOwnFailure;
   }
   setProcessSignals();
   const int status = options.compare           ? compareCommand(options)

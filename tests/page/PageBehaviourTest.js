@@ -18,7 +18,7 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
-const { JSDOM } = require('jsdom');
+const { JSDOM, VirtualConsole } = require('jsdom');
 
 const [viewer, demo, transcript, workDir, statements, ...noted] = process.argv.slice(2);
 fs.rmSync(workDir, { recursive: true, force: true });
@@ -75,11 +75,19 @@ function demoPage(name, environment) {
   return page;
 }
 
+// The errors the script of the page loaded last threw.
+let scriptErrors = [];
+
 // The page loaded with its script run, at `hash`. jsdom lays nothing out,
 // so it has no scrolling into view: the page's calls of it do nothing.
 function load(page, hash) {
+  scriptErrors = [];
+  const virtualConsole = new VirtualConsole();
+  virtualConsole.sendTo(console, { omitJSDOMErrors: true });
+  virtualConsole.on('jsdomError', (error) => scriptErrors.push(error));
   const dom = new JSDOM(fs.readFileSync(page, 'utf8'), {
     runScripts: 'dangerously',
+    virtualConsole,
     url: 'file://' + page + (hash || ''),
     beforeParse(window) { window.Element.prototype.scrollIntoView = function () {}; }
   });
@@ -130,6 +138,11 @@ test('steps through the run, and a String destroyed leaves Alive', () => {
   document.getElementById('previous').click();
   assert.match(nowText(document), /^Line 22 of 35/);
   assert.match(nowText(document), /#4 "aaabbb", #5/);
+  // Past the last line, the step stays on it.
+  const last = load(demoPage('last'), '#line=35');
+  last.getElementById('next').click();
+  assert.match(nowText(last), /^Line 35 of 35/);
+  assert.deepEqual(scriptErrors, []);
   // The table gives a String's characters when built and at the end.
   const row = document.querySelector('#strings tr[data-string="3"]');
   assert.equal(row.children[1].textContent, '"" → "aaabbb"');
@@ -189,6 +202,18 @@ test('a list of more than six names its first six and counts the rest', () => {
   const document = load(savedPage('eight', calls));
   assert.match(document.body.textContent,
     /named locals included \(dashed lifelines\): #1, #2, #3, #4, #5, #6 and 2 more\./);
+  const two = load(savedPage('two', calls.slice(0, 4)));
+  assert.match(two.body.textContent, /\(dashed lifelines\): #1 and #2\./);
+});
+
+test('clicking a String marks all of it, and nothing else', () => {
+  const document = load(demoPage('marking'));
+  document.querySelector('line[data-string="3"]').dispatchEvent(
+    new document.defaultView.MouseEvent('click', { bubbles: true }));
+  const marked = Array.from(document.querySelectorAll('.selected'));
+  assert.ok(marked.length > 2, String(marked.length));
+  assert.ok(marked.every((e) => e.getAttribute('data-string') === '3'));
+  assert.ok(document.querySelector('#strings tr[data-string="3"]').classList.contains('selected'));
 });
 
 test('a chart longer than the rows drawn at once is drawn as it scrolls', () => {
@@ -210,6 +235,25 @@ test('a chart longer than the rows drawn at once is drawn as it scrolls', () => 
   }
 });
 
+test('drawn as it scrolls, a String built on the last row drawn has its lifeline', () => {
+  // Each of the first 150 rows builds a String: whichever row is drawn
+  // last, its String is built there.
+  const calls = [];
+  for (let n = 1; n <= 150; n += 1) {
+    calls.push(['constructor', n, 's']);
+  }
+  for (let n = 150; n >= 1; n -= 1) {
+    calls.push(['destructor', n, 's']);
+  }
+  const document = load(savedPage('scrolled', calls, { TRACED_STRING_VIEW_PAGE_ROWS: '10' }));
+  const lifelines = new Set(Array.from(document.querySelectorAll('line[data-string]'))
+    .map((line) => line.getAttribute('data-string')));
+  const marked = Array.from(document.querySelectorAll('g.marker[data-string]'))
+    .map((marker) => marker.getAttribute('data-string'));
+  assert.ok(marked.length > 0 && marked.length < 150, String(marked.length));
+  assert.deepEqual(marked.filter((n) => !lifelines.has(n)), []);
+});
+
 test('the source panel shows each statement with a line of context, and gaps', { skip: statements !== 'ON' }, () => {
   const document = load(demoPage('source'), '#line=16');
   const lines = Array.from(document.querySelectorAll('.source > div')).map((e) => {
@@ -220,6 +264,12 @@ test('the source panel shows each statement with a line of context, and gaps', {
     return number + (e.classList.contains('context') ? 'c' : '') + (e.classList.contains('current') ? '*' : '');
   });
   assert.deepEqual(lines.slice(0, 11), ['', '7c', '8', '9', '10', '11c', '⋮', '15c', '16*', '17c', '⋮']);
+  // Clicking the current source line goes on to the next line its
+  // statement caused.
+  const before = nowText(document);
+  document.querySelector('.src.current').click();
+  assert.notEqual(nowText(document), before);
+  assert.ok(document.querySelector('.src.current'));
 });
 
 // Predict mode: each statement asked, each guess judged, the score at the end.

@@ -156,6 +156,9 @@ struct Event {
   /// Several processes could have printed it, so it is left without a
   /// record rather than given another process's String.
   bool processUnknown = false;
+  /// With processUnknown: the process is known, but several of its threads
+  /// could have printed it.
+  bool threadUnknown = false;
   /// A record left over after lines of its member were left unlabelled:
   /// one of those lines may have been its own, so whether it was printed is
   /// not known.
@@ -185,6 +188,10 @@ struct Event {
   // A trace line:
   /// The process that wrote it: its record's; 0 for a line without one.
   unsigned long long pid = 0;
+  /// The thread of its process that wrote it: 1 for the first thread, 2
+  /// and on for the others in the order of their first records; 0 where
+  /// the record does not say.
+  unsigned long long thread = 0;
   std::size_t record = kNone;    ///< index into Model::records
   unsigned long long seq = 0;    ///< its record's position in the run
   unsigned long long self = 0;   ///< the String whose member runs; 0: unknown
@@ -296,11 +303,12 @@ struct Model {
   /// What the run held, counted as its lines came, whether or not the
   /// events are kept.
   struct Counts {
-    std::size_t lines = 0;      ///< every line of the view
-    std::size_t traceLines = 0; ///< the trace lines among them
-    std::size_t notPrinted = 0; ///< known never to have been printed
-    std::size_t unlabelled = 0; ///< of a process not known
-    std::size_t built = 0;      ///< Strings built by the first process
+    std::size_t lines = 0;         ///< every line of the view
+    std::size_t traceLines = 0;    ///< the trace lines among them
+    std::size_t notPrinted = 0;    ///< known never to have been printed
+    std::size_t unlabelled = 0;    ///< of a process or thread not known
+    std::size_t threadUnknown = 0; ///< of those, of a thread not known
+    std::size_t built = 0;         ///< Strings built by the first process
   };
   Counts counts;
   /// What the builder kept of the events (see Keep).

@@ -7,6 +7,34 @@
 
 namespace viewer {
 
+namespace {
+
+/// The thread that wrote \p record: the process's first for a record that
+/// does not say.
+unsigned long long threadOf(const Record &record) {
+  return record.thread != 0 ? record.thread : record.pid;
+}
+
+/// How much of \p text is whole UTF-8 characters, leaving out at most the
+/// first bytes of one at its end (bytes that are not UTF-8 count as whole).
+std::size_t wholeCharactersIn(std::string_view text) {
+  constexpr unsigned char kContinuation = 0xC0;
+  for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & kContinuation) != 0x80) {
+      // A lead byte: its character is whole if its bytes are all there.
+      const std::size_t length = byte >= 0xF0   ? 4
+                                 : byte >= 0xE0 ? 3
+                                 : byte >= 0xC0 ? 2
+                                                : 1;
+      return length > back ? text.size() - back : text.size();
+    }
+  }
+  return text.size();
+}
+
+} // namespace
+
 RunBuilder::RunBuilder(Model &target, Sink eventSink,
                        StatementFinder *statements, Keep kept)
     : model(target), sink(std::move(eventSink)), finder(statements), keep(kept),
@@ -54,10 +82,18 @@ void RunBuilder::addRecord(Record record) {
     model.otherPids.insert(record.pid);
   }
   Process &process = processes[record.pid];
-  if (process.records.empty()) {
+  if (process.records.empty() && process.base == 0) {
     process.firstSeq = record.seq;
   }
+  // The process's own first thread is 1, the others 2, 3, ... in turn.
+  if (record.thread != 0 && record.thread != record.pid &&
+      process.threadNumbers.count(record.thread) == 0) {
+    process.threadNumbers[record.thread] = process.threadNumbers.size() + 2;
+  }
+  process.order.add(threadOf(record), process.base + process.records.size(),
+                    record.member, record.seq);
   process.records.push_back(model.records.size());
+  process.shown.push_back(false);
   model.records.push_back(std::move(record));
 }
 
@@ -70,16 +106,29 @@ void RunBuilder::prepareStatements() {
 
 void RunBuilder::addOutput(std::string_view bytes) {
   prepareStatements();
-  outputPending.append(bytes);
   // Whole lines can be split now: a trace line ends with the only line
-  // feed it holds, so none reaches past the last one.
-  const std::size_t lastLine = outputPending.rfind('\n');
-  if (lastLine != std::string::npos) {
+  // feed it holds, so none reaches past the last one. Only the new bytes
+  // are searched, so a long line is not searched again at each piece.
+  const std::size_t lastNew = bytes.rfind('\n');
+  outputPending.append(bytes);
+  if (lastNew != std::string_view::npos) {
+    const std::size_t lastLine = outputPending.size() - bytes.size() + lastNew;
     processLines(std::string_view(outputPending).substr(0, lastLine + 1),
                  false);
     outputPending.erase(0, lastLine + 1);
   }
   dropShownRecords();
+  // A line too long to hold is shown a piece at a time, each of whole
+  // characters, cut as a prompt is (it holds no trace line: they end in
+  // line feeds).
+  std::size_t cut = 0;
+  while (outputPending.size() - cut >= kLongestPiece) {
+    const std::size_t piece = wholeCharactersIn(
+        std::string_view(outputPending).substr(cut, kLongestPiece));
+    addText(std::string_view(outputPending).substr(cut, piece), true);
+    cut += piece;
+  }
+  outputPending.erase(0, cut);
   if (bytes.empty() && !outputPending.empty()) {
     // A quiet moment in the middle of a line (a prompt): show it as far as
     // it has come, but for what may yet become a trace line.
@@ -97,8 +146,8 @@ void RunBuilder::dropShownRecords() {
   std::size_t end = model.records.size();
   for (const auto &entry : processes) {
     const Process &process = entry.second;
-    if (process.next < process.records.size()) {
-      end = std::min(end, process.records[process.next]);
+    if (process.next < process.base + process.records.size()) {
+      end = std::min(end, process.indexAt(process.next));
     }
   }
   model.records.dropBefore(std::min(end, prepared));
@@ -106,11 +155,12 @@ void RunBuilder::dropShownRecords() {
   constexpr std::size_t kForgetAfter = 4096;
   for (auto &entry : processes) {
     Process &process = entry.second;
-    if (process.next >= kForgetAfter) {
+    const auto shown = static_cast<std::ptrdiff_t>(process.next - process.base);
+    if (shown >= static_cast<std::ptrdiff_t>(kForgetAfter)) {
       process.records.erase(process.records.begin(),
-                            process.records.begin() +
-                                static_cast<std::ptrdiff_t>(process.next));
-      process.next = 0;
+                            process.records.begin() + shown);
+      process.shown.erase(process.shown.begin(), process.shown.begin() + shown);
+      process.base = process.next;
     }
   }
 }
@@ -151,72 +201,96 @@ void RunBuilder::addText(std::string_view text, bool moreFollows) {
 }
 
 void RunBuilder::addTrace(Member member) {
-  // The next record of this member in each process that has one. Several
-  // processes share one output: a line is given a record only when one
-  // process alone could have printed it, or when one candidate was written
-  // before any other candidate process wrote its first record (a child's
-  // numbers continue from its parent's at the fork).
-  struct Candidate {
-    Process *process;            // cppcheck-suppress unusedStructMember
-    std::size_t position;        // cppcheck-suppress unusedStructMember
-    unsigned long long seq;      ///< of the record
-    unsigned long long firstSeq; ///< of the process's first record
-  };
-  std::vector<Candidate> candidates;
+  // The records this line may be about, in each process that has one.
+  // Several processes share one output: a line is given a record only when
+  // one process alone could have printed it, or when one candidate was
+  // written before any other candidate process wrote its first record (a
+  // child's numbers continue from its parent's at the fork). Within a
+  // process, its threads decide (ThreadOrder).
+  std::vector<Options> candidates;
+  bool nextInLine = false;
   do {
+    candidates.clear();
     for (auto &entry : processes) {
-      Process &process = entry.second;
-      const auto &indices = process.records;
-      const auto match = std::find_if(
-          indices.begin() + static_cast<std::ptrdiff_t>(process.next),
-          indices.end(), [&](std::size_t index) {
-            return model.records[index].member == member;
-          });
-      if (match != indices.end()) {
-        candidates.push_back({&process,
-                              static_cast<std::size_t>(match - indices.begin()),
-                              model.records[*match].seq, process.firstSeq});
+      Options options{&entry.second, entry.second.order.candidates(member)};
+      if (!options.candidates.positions.empty()) {
+        nextInLine = nextInLine || !options.candidates.passesOver;
+        options.seq = model
+                          .records[entry.second.indexAt(
+                              options.candidates.positions.front())]
+                          .seq;
+        candidates.push_back(std::move(options));
       }
     }
     // Its record may not have been read yet.
-  } while (candidates.empty() && readMoreRecords());
+  } while (!nextInLine && readMoreRecords());
+  if (nextInLine) {
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [](const Options &options) {
+                                      return options.candidates.passesOver;
+                                    }),
+                     candidates.end());
+  }
   const auto earliest = std::min_element(
       candidates.begin(), candidates.end(),
-      [](const Candidate &a, const Candidate &b) { return a.seq < b.seq; });
+      [](const Options &a, const Options &b) { return a.seq < b.seq; });
   const bool predatesOthers =
       earliest != candidates.end() &&
-      std::all_of(
-          candidates.begin(), candidates.end(), [&](const Candidate &other) {
-            return &other == &*earliest || earliest->seq < other.firstSeq;
-          });
+      std::all_of(candidates.begin(), candidates.end(),
+                  [&](const Options &other) {
+                    return &other == &*earliest ||
+                           earliest->seq < other.process->firstSeq;
+                  });
   Event event;
   event.kind = Event::Kind::trace;
   event.member = member;
   if (predatesOthers) {
-    addUnprintedUpTo(*earliest->process, earliest->position);
-    event.record = earliest->process->records[earliest->position];
-    earliest->process->next = earliest->position + 1;
-  } else if (!candidates.empty()) {
+    printIn(*earliest->process, member, std::move(event));
+    return;
+  }
+  if (!candidates.empty()) {
     event.processUnknown = true;
     ++unlabelled[member];
   }
   emit(std::move(event));
 }
 
-void RunBuilder::addUnprintedOf(unsigned long long pid) {
-  if (const auto found = processes.find(pid); found != processes.end()) {
-    addUnprintedUpTo(found->second, found->second.records.size());
+void RunBuilder::printIn(Process &process, Member member, Event event) {
+  if (const auto position = process.order.print(member)) {
+    event.record = process.indexAt(*position);
+  } else {
+    event.processUnknown = true;
+    event.threadUnknown = true;
+  }
+  emit(std::move(event));
+  process.order.takeSettled(settled);
+  for (const std::size_t position : settled) {
+    markShown(process, position);
   }
 }
 
-void RunBuilder::addUnprintedUpTo(Process &process, std::size_t end) {
-  for (; process.next < end; ++process.next) {
+void RunBuilder::markShown(Process &process, std::size_t position) {
+  process.shown[position - process.base] = true;
+  while (process.next < process.base + process.shown.size() &&
+         process.shown[process.next - process.base]) {
+    ++process.next;
+  }
+}
+
+void RunBuilder::addUnprintedOf(unsigned long long pid) {
+  const auto found = processes.find(pid);
+  if (found == processes.end()) {
+    return;
+  }
+  Process &process = found->second;
+  for (const auto &[position, perhaps] : process.order.takeLeft()) {
     Event event;
     event.kind = Event::Kind::trace;
-    event.record = process.records[process.next];
+    event.record = process.indexAt(position);
     event.member = model.records[event.record].member;
     event.printed = false;
-    event.printedUnknown = unlabelled[event.member] > 0;
+    event.printedUnknown = perhaps || unlabelled[event.member] > 0;
+    markShown(process, position);
     emit(std::move(event));
   }
 }
@@ -226,6 +300,11 @@ void RunBuilder::emit(Event event) {
   if (const Record *record = model.recordOf(event)) {
     event.seq = record->seq;
     event.pid = record->pid;
+    if (record->thread == record->pid) {
+      event.thread = 1;
+    } else if (record->thread != 0) {
+      event.thread = processes[record->pid].threadNumbers[record->thread];
+    }
     event.self = record->object;
     event.other = record->other.value_or(0);
     event.unwinding = record->unwinding;
@@ -262,6 +341,7 @@ void RunBuilder::emit(Event event) {
     ++counts.traceLines;
     counts.notPrinted += !event.printed && !event.printedUnknown ? 1U : 0U;
     counts.unlabelled += event.processUnknown ? 1U : 0U;
+    counts.threadUnknown += event.threadUnknown ? 1U : 0U;
     counts.built +=
         model.charted(event) && event.selfRole() == Role::built ? 1U : 0U;
   }

@@ -4,6 +4,7 @@
 
 #include "model/Analyses.h"
 #include "model/Model.h"
+#include "model/ThreadOrder.h"
 #include "records/RecordsReader.h"
 
 #include <cstddef>
@@ -24,7 +25,9 @@ namespace viewer {
 /// before its trace line, so records given first are there to be matched.
 ///
 /// Trace lines are recognised by their bytes, wherever they start; a
-/// record whose line is not in the output was not printed. The facts that
+/// record whose line is not in the output was not printed, and is shown
+/// at the end. A line is given a record only where one process, and one
+/// thread of it (ThreadOrder), alone could have printed it. The facts that
 /// need more than one event (folded subscripts, lifetimes, move hints) are
 /// found as the events come (RunAnalysis), the last of them by finish().
 /// \p keep says what the model keeps of the events once the sink has seen
@@ -52,6 +55,9 @@ public:
   std::size_t recordsHeld() const { return model.records.held(); }
   /// Adds one record, as a records line would.
   void addRecord(Record record);
+  /// The longest piece of a line held before it is shown: a longer line
+  /// is shown in pieces of about this size, each cut as a prompt is.
+  static constexpr std::size_t kLongestPiece = 65536;
   /// Adds a piece of the program's output. An empty piece says that no
   /// more is waiting for now: a line begun is shown as far as it has come.
   void addOutput(std::string_view bytes);
@@ -60,12 +66,32 @@ public:
   void finish();
 
 private:
-  /// Each process's records, by index into Model::records, and the first
-  /// of them not yet shown.
+  /// Each process's records, and which of them are shown. A record's
+  /// position counts the process's records from 0.
   struct Process {
+    /// Its records from position `base` on, by index into Model::records,
+    /// in the order they were written, and whether each is shown.
     std::vector<std::size_t> records;
-    std::size_t next = 0;
+    std::vector<bool> shown;
+    std::size_t base = 0;
+    std::size_t next = 0; ///< the position of the first not yet shown
     unsigned long long firstSeq = 0; ///< the seq of its first record
+    /// Which records its lines may be about.
+    ThreadOrder order;
+    /// Each thread's number as the view gives it, but the process's own
+    /// first thread's (1).
+    std::map<unsigned long long, unsigned long long> threadNumbers;
+
+    std::size_t indexAt(std::size_t position) const {
+      return records[position - base];
+    }
+  };
+
+  /// The records of one process that a trace line may be about.
+  struct Options {
+    Process *process = nullptr;
+    ThreadOrder::Candidates candidates;
+    unsigned long long seq = 0; ///< the earliest of theirs
   };
 
   void addModule(ModuleLine module);
@@ -82,7 +108,10 @@ private:
   void processLines(std::string_view text, bool final);
   void addText(std::string_view text, bool traceFollows);
   void addTrace(Member member);
-  void addUnprintedUpTo(Process &process, std::size_t end);
+  /// Gives the line \p event of \p member to one of \p process's threads,
+  /// and shows it; with the record it is about, where that is known.
+  void printIn(Process &process, Member member, Event event);
+  void markShown(Process &process, std::size_t position);
   void emit(Event event);
 
   Model &model;
@@ -98,7 +127,9 @@ private:
   std::size_t prepared = 0;  ///< records the finder has been told of
   std::string outputPending; ///< output not yet split into events
   std::map<unsigned long long, Process> processes;
-  /// How many lines of each member were left unlabelled.
+  std::vector<std::size_t> settled; ///< kept for its room, line to line
+  /// How many lines of each member were left unlabelled, several processes
+  /// could have printed them.
   std::map<Member, std::size_t> unlabelled;
   bool midLine = false;
   /// Each String's characters, by process and number.

@@ -169,7 +169,8 @@ std::vector<Frame> stackOf(ondemand::value value) {
 struct Fields {
   /// Valid until the parser reads the next line.
   std::optional<std::string_view> kind, member;
-  std::optional<unsigned long long> seq, pid, recorder, object, other, count,
+  std::optional<unsigned long long> seq, pid, recorder, thread, object, other,
+      count,
       otherCount, offset, id;
   std::optional<std::string> chars, otherChars, module, path;
   std::optional<std::uint64_t> address;
@@ -196,6 +197,8 @@ Fields fieldsOf(ondemand::object object) {
       fields.pid = wholeNumber(value, key);
     } else if (key == "recorder") {
       fields.recorder = wholeNumber(value, key);
+    } else if (key == "thread") {
+      fields.thread = wholeNumber(value, key);
     } else if (key == "member") {
       fields.member = nameOf(value, key);
     } else if (key == "object") {
@@ -245,6 +248,7 @@ Record recordFrom(Fields fields) {
   record.seq = required(fields.seq, "seq");
   record.pid = fields.pid.value_or(0);
   record.recorder = fields.recorder.value_or(0);
+  record.thread = fields.thread.value_or(0);
   const std::optional<Member> member =
       memberNamed(required(fields.member, "member"));
   if (!member) {

@@ -33,6 +33,9 @@ struct Record {
   /// The copy of the library that wrote it; 0 in files written before
   /// copies were told apart.
   unsigned long long recorder = 0;
+  /// The thread that wrote it (the system's number for it); 0 if the
+  /// record does not say.
+  unsigned long long thread = 0;
   Member member = Member::constructor;
   unsigned long long object = 0; ///< the String's number; 0 if unknown
   std::optional<unsigned long long> other; ///< the other String's number

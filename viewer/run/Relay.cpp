@@ -96,9 +96,19 @@ void Relay::takeSignals() {
     return (arrived >> static_cast<unsigned>(signal) & 1U) != 0;
   };
   for (const int signal : kEndingSignals) {
-    if (came(signal) && !child.done()) {
-      child.signalGroupAwake(signal);
+    if (!came(signal) || child.done()) {
+      continue;
     }
+    if (++endingSignals == 1) {
+      child.signalGroupAwake(signal);
+      continue;
+    }
+    // It went on after the first: the second ends it, whatever it does
+    // with signals, as a second Ctrl-C does in a debugger.
+    say(child.name + " (pid " + std::to_string(child.pid) + ") went on after " +
+        signalText(CaughtSignals::firstEnding()) +
+        ": ended at the second signal (SIGKILL)");
+    child.signalGroupAwake(SIGKILL);
   }
   if (interruption == 0) {
     interruption = CaughtSignals::firstEnding();

@@ -17,8 +17,9 @@ namespace viewer {
 using OutputHandler = std::function<void(std::string_view)>;
 
 /// Passes the program's output to a handler, the viewer's standard input
-/// and window size to the program, and the ending signals the viewer
-/// catches to the program's process group, until the program has ended and
+/// and window size to the program, and the first ending signal the viewer
+/// catches to the program's process group (a second ends the program with
+/// SIGKILL, and says so), until the program has ended and
 /// its output is drained; says so on standard error when the program
 /// stops. Needs a CaughtSignals to live meanwhile.
 class Relay {
@@ -51,6 +52,7 @@ private:
   bool atLineStart = true;
   bool quietToTell = false; ///< output came since the last quiet moment
   int interruption = 0;
+  int endingSignals = 0; ///< the ending signals passed on or acted on
 };
 
 } // namespace viewer

@@ -4,6 +4,8 @@
 #include "text/Text.h"
 
 #include <elfutils/libdw.h>
+#include <gelf.h>
+#include <libelf.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -375,6 +377,15 @@ private:
                         nullptr) == 0) {
       Dwarf_Die unit;
       if (dwarf_offdie(dwarf, offset + headerSize, &unit) != nullptr) {
+        if (dwarf_tag(&unit) == DW_TAG_skeleton_unit) {
+          Dwarf_Die split;
+          splitUnits += 1;
+          if (dwarf_cu_info(unit.cu, nullptr, nullptr, nullptr, &split, nullptr,
+                            nullptr, nullptr) != 0 ||
+              split.cu == nullptr || dwarf_tag(&split) != DW_TAG_compile_unit) {
+            ++splitUnitsMissing;
+          }
+        }
         Dwarf_Addr base = 0;
         Dwarf_Addr low = 0;
         Dwarf_Addr high = 0;
@@ -388,14 +399,26 @@ private:
     std::sort(ranges.begin(), ranges.end());
   }
 
-  /// Finds the unit whose code holds \p address.
+  /// Finds the unit whose code holds \p address: for a skeleton unit
+  /// (-gsplit-dwarf), the split unit of its .dwo file, which holds its
+  /// functions, where libdw finds that file.
   bool unitOf(std::uint64_t address, Dwarf_Die &unit) {
     auto after = std::upper_bound(ranges.begin(), ranges.end(),
                                   Range{address, address, 0});
     while (after != ranges.begin()) {
       --after;
       if (address < after->high) {
-        return dwarf_offdie(dwarf, after->unit, &unit) != nullptr;
+        if (dwarf_offdie(dwarf, after->unit, &unit) == nullptr) {
+          return false;
+        }
+        Dwarf_Die split;
+        if (dwarf_tag(&unit) == DW_TAG_skeleton_unit &&
+            dwarf_cu_info(unit.cu, nullptr, nullptr, nullptr, &split, nullptr,
+                          nullptr, nullptr) == 0 &&
+            split.cu != nullptr && dwarf_tag(&split) == DW_TAG_compile_unit) {
+          unit = split;
+        }
+        return true;
       }
     }
     return false;
@@ -411,8 +434,21 @@ private:
     return found->second;
   }
 
+public:
+  /// Whether the file holds debug information at all.
+  bool readable() const { return dwarf != nullptr; }
+  /// How many units are skeletons (-gsplit-dwarf) whose .dwo file was not
+  /// found, of how many skeletons.
+  std::pair<std::size_t, std::size_t> splitUnitsNotFound() const {
+    return {splitUnitsMissing, splitUnits};
+  }
+  int file() const { return fd; }
+
+private:
   int fd;
   Dwarf *dwarf;
+  std::size_t splitUnits = 0;
+  std::size_t splitUnitsMissing = 0;
   std::vector<Range> ranges;
   std::map<Dwarf_Off, Function> functions;
 };
@@ -420,26 +456,102 @@ private:
 DwarfFrames::DwarfFrames() = default;
 DwarfFrames::~DwarfFrames() = default;
 
+namespace {
+
+/// Opens \p path without waiting, if it is a regular file: a FIFO or a
+/// device named by a saved run would never end. -1, with errno set (0 for
+/// a file of another kind), if not.
+int openRegular(const std::string &path) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat file {};
+  if (fd >= 0 && (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode))) {
+    close(fd);
+    errno = 0;
+    return -1;
+  }
+  return fd;
+}
+
+/// The file name that a module whose debug information was moved out
+/// (objcopy --only-keep-debug, then --add-gnu-debuglink) gives for it in
+/// its .gnu_debuglink section; empty if it has none.
+std::string debugLinkOf(int fd) {
+  elf_version(EV_CURRENT);
+  Elf *elf = elf_begin(fd, ELF_C_READ, nullptr);
+  if (elf == nullptr) {
+    return {};
+  }
+  std::string name;
+  std::size_t names = 0;
+  if (elf_getshdrstrndx(elf, &names) == 0) {
+    for (Elf_Scn *section = elf_nextscn(elf, nullptr); section != nullptr;
+         section = elf_nextscn(elf, section)) {
+      GElf_Shdr header;
+      const char *sectionName = gelf_getshdr(section, &header) != nullptr
+                                    ? elf_strptr(elf, names, header.sh_name)
+                                    : nullptr;
+      if (sectionName != nullptr &&
+          std::strcmp(sectionName, ".gnu_debuglink") == 0) {
+        const Elf_Data *data = elf_getdata(section, nullptr);
+        if (data != nullptr && data->d_buf != nullptr) {
+          const auto *text = static_cast<const char *>(data->d_buf);
+          name.assign(text, strnlen(text, data->d_size));
+        }
+        break;
+      }
+    }
+  }
+  elf_end(elf);
+  return name.find('/') == std::string::npos ? name : std::string();
+}
+
+} // namespace
+
 DwarfFrames::Module *DwarfFrames::open(const std::string &module) {
   const auto known = modules.find(module);
   if (known != modules.end()) {
     return known->second.get();
   }
   std::unique_ptr<Module> &opened = modules[module];
-  // Opened without waiting, and read only if a regular file: a FIFO or a
-  // device named by a saved run would never end.
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  const int fd = ::open(module.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat file {};
-  if (fd < 0 || fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+  const int fd = openRegular(module);
+  if (fd < 0) {
     say("no statements from " + module + ": " +
-        (fd < 0 ? std::strerror(errno) : "not a regular file"));
-    if (fd >= 0) {
-      close(fd);
-    }
+        (errno != 0 ? std::strerror(errno) : "not a regular file"));
     return nullptr;
   }
   opened = std::make_unique<Module>(fd);
+  if (!opened->readable()) {
+    // Its debug information may be in a file of its own, where gdb looks
+    // for it: beside it, in .debug beside it, or under /usr/lib/debug.
+    const std::string link = debugLinkOf(opened->file());
+    if (!link.empty()) {
+      const std::string folder = module.substr(0, module.rfind('/') + 1);
+      for (const std::string &under :
+           {folder, folder + ".debug/", "/usr/lib/debug" + folder}) {
+        const int debug = openRegular(under + link);
+        if (debug >= 0) {
+          opened = std::make_unique<Module>(debug);
+          if (opened->readable()) {
+            return opened.get();
+          }
+        }
+      }
+      // The system's libraries keep theirs in packages seldom installed,
+      // and hold none of the program's own code.
+      if (module.rfind("/usr/", 0) != 0 && module.rfind("/lib", 0) != 0) {
+        say("no statements from " + module + ": its debug information is in " +
+            link +
+            ", found neither beside it, in .debug/ nor under /usr/lib/debug");
+      }
+    }
+  }
+  const auto [missing, split] = opened->splitUnitsNotFound();
+  if (missing > 0) {
+    say("no statements from " + std::to_string(missing) + " of the " +
+        std::to_string(split) + " files compiled with -gsplit-dwarf into " +
+        module + ": their .dwo files are not where the build left them");
+  }
   return opened.get();
 }
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace viewer {
@@ -27,14 +29,24 @@ bool hasSourceName(const std::string &file) {
                      [&](const char *known) { return extension == known; });
 }
 
+/// \p path with every link and "." or ".." in it resolved; empty if it
+/// cannot be.
+std::string resolvedPath(const std::string &path) {
+  std::error_code error;
+  std::string resolved = std::filesystem::canonical(path, error).string();
+  return error ? std::string() : resolved;
+}
+
 /// A file opened for reading, closed when it goes.
 class OpenFile {
 public:
-  /// Opens \p path without blocking and without its becoming the viewer's
-  /// terminal; fd() is -1 if it cannot be.
+  /// Opens \p path without blocking, without its becoming the viewer's
+  /// terminal and without following a link (it was resolved: a link now
+  /// was put there since); fd() is -1 if it cannot be.
   explicit OpenFile(const std::string &path)
-      : descriptor(open(path.c_str(), // NOLINT(*-vararg)
-                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+      : descriptor(
+            open(path.c_str(), // NOLINT(*-vararg)
+                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)) {}
   ~OpenFile() {
     if (descriptor >= 0) {
       close(descriptor);
@@ -83,12 +95,16 @@ std::optional<std::string> SourceFiles::line(const std::string &file,
   // A relative path is relative to the folder the file was compiled in,
   // which the symbolizer joins to it wherever the debug information gives
   // it: one left relative names a folder not known, and a file of that
-  // name below the viewer's folder may be any other.
-  known.refused = file.rfind('/', 0) != 0 || !hasSourceName(file);
+  // name below the viewer's folder may be any other. A link named as
+  // source may lead to any file, so every check is of the file it
+  // resolves to.
+  const std::string resolved =
+      file.rfind('/', 0) == 0 ? resolvedPath(file) : std::string();
+  known.refused = resolved.empty() || !hasSourceName(resolved);
   if (known.refused) {
     return std::nullopt;
   }
-  const OpenFile source(file);
+  const OpenFile source(resolved);
   struct stat status {};
   if (source.fd() < 0 || fstat(source.fd(), &status) != 0 ||
       !S_ISREG(status.st_mode) ||

@@ -19,7 +19,8 @@ namespace viewer {
 /// Reads the lines of source files that a run points at. The debug
 /// information, or a saved run, may name any file, so a file is read only
 /// if it is plainly a source file: named by an absolute path (a relative
-/// one is relative to a compilation folder not known), as C or C++ source
+/// one is relative to a compilation folder not known) that resolves, its
+/// links followed, to a file named as C or C++ source
 /// or a header (.cpp, .h, ...), and, opened without blocking (a FIFO would
 /// hold the viewer up for ever), a regular file of at most kLargest bytes. Each
 /// file is read through once, keeping where every kStride-th line starts; then

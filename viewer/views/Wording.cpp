@@ -24,13 +24,25 @@ std::string sourcePattern(const Event &event) {
                                    : numberSlot(event.other, "other");
 }
 
-/// Which process wrote \p event, where more than one wrote records.
+/// Which process wrote \p event, where more than one wrote records, and
+/// which thread, where it is not the process's first.
 std::string processPattern(const Model &model, const Event &event) {
-  return event.pid == model.mainPid ? "" : " (pid {pid})";
+  std::string text = event.pid == model.mainPid ? "" : " (pid {pid})";
+  if (event.thread > 1) {
+    text += " (thread " + std::to_string(event.thread) + ")";
+  }
+  return text;
 }
 
 /// A line that several processes could have printed.
 const char *const kProcessUnknownText = "(process unknown: not labelled)";
+/// A line that several threads of one process could have printed.
+const char *const kThreadUnknownText = "(thread unknown: not labelled)";
+
+/// What a line left unlabelled says.
+const char *unknownText(const Event &event) {
+  return event.threadUnknown ? kThreadUnknownText : kProcessUnknownText;
+}
 
 } // namespace
 
@@ -105,7 +117,7 @@ std::string slotValue(const Model &model, const Event &event,
 
 std::string tracePattern(const Model &model, const Event &event) {
   if (event.processUnknown) {
-    return kProcessUnknownText;
+    return unknownText(event);
   }
   if (!event.hasRecord()) {
     return {};
@@ -141,7 +153,7 @@ std::string chartPattern(const Model &model, const Event &event) {
   }
   std::string gloss(glossOf(event.member));
   if (event.processUnknown) {
-    return gloss + " " + kProcessUnknownText;
+    return gloss + " " + unknownText(event);
   }
   if (!event.hasRecord()) {
     return gloss;
@@ -393,7 +405,9 @@ std::string countsText(const Model &model) {
     text += " (" + std::to_string(counts.notPrinted) + " not printed)";
   }
   if (counts.unlabelled > 0) {
-    text += " (" + std::to_string(counts.unlabelled) + " of unknown process)";
+    text += " (" + std::to_string(counts.unlabelled) +
+            (counts.threadUnknown > 0 ? " of unknown thread or process)"
+                                      : " of unknown process)");
   }
   return text;
 }

@@ -103,6 +103,9 @@ void appendRecord(std::string &out, const Call &call,
     // its length is written over next.
     std::memcpy(at, numbers.recorder->bytes, sizeof numbers.recorder->bytes);
     at += numbers.recorder->length;
+    if (numbers.thread != 0) {
+      at = putNumber(at, "thread", static_cast<std::uintptr_t>(numbers.thread));
+    }
     at = putText(putText(putText(at, ",\"member\":\""), nameOf(call.member)),
                  "\"");
     at = putNumber(at, "object", numbers.object);

@@ -78,6 +78,7 @@ struct RecordNumbers {
   long pid = 0;
   /// The copy of the library that writes it, as its field.
   const RecorderText *recorder = nullptr;
+  long thread = 0; ///< the system's number for the thread; 0: not written
   unsigned long long object = 0;
   unsigned long long other = 0; ///< written when the call has another String
   std::size_t count = 0;

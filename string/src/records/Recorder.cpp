@@ -29,6 +29,22 @@ long processId() {
 #endif
 }
 
+/// The calling thread's system number, asked for once for each thread.
+thread_local long threadOfRecords = 0;
+
+/// The system's number for the calling thread (the process's own for its
+/// first thread); 0 where there is none to give.
+long threadId() {
+#if defined(__linux__)
+  if (threadOfRecords == 0) {
+    threadOfRecords = static_cast<long>(gettid());
+  }
+  return threadOfRecords;
+#else
+  return 0;
+#endif
+}
+
 } // namespace
 
 std::atomic<unsigned long long> Recorder::lastSeq{0};
@@ -175,6 +191,7 @@ inline RecordNumbers Recorder::numbersOf(const Call &call,
   }
   numbering.store(false, std::memory_order_relaxed);
   recordNumbers.pid = pid;
+  recordNumbers.thread = threadId();
   recordNumbers.recorder = &recorder;
   recordNumbers.count =
       deferred != nullptr ? deferred->count : call.chars.size();
@@ -267,6 +284,8 @@ void Recorder::afterForkInChild() {
 
 void Recorder::becomeChild() {
   pid = processId();
+  threadOfRecords = 0; // the child's one thread is another
+
   modules.forgetIds();
   frames.forget();
   stacks.forget();
