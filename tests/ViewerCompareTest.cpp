@@ -297,6 +297,8 @@ TEST(ViewerCompare, NamesStringsByBothNumbersAndAMovedStatementByItsLine) {
   EXPECT_NE(text.find("  before.cpp:3 → :2\n"), std::string::npos) << text;
   EXPECT_NE(text.find("#2/#1 \"t\""), std::string::npos) << text;
   EXPECT_EQ(text.find("#1/#"), std::string::npos) << text;
+}
+
 /// The comparison of \p first and \p second, with \p files the lines of
 /// the source files.
 Comparison comparisonOf(
@@ -402,7 +404,8 @@ TEST(ViewerCompare, CountsFoldedSubscriptsOnce) {
       runOf({traced(call(Member::constructor, 1, "s"), "f.cpp", 1),
              traced(call(Member::copy_constructor, 2, "s", 1), "f.cpp", 2),
              traced(call(Member::const_subscript, 1, "s"), "f.cpp", 2)});
-  ASSERT_TRUE(run.events[2].isFolded());
+  ASSERT_EQ(run.events.size(), 2U);
+  ASSERT_EQ(run.events[1].constSubscripts, 1U);
   const Comparison comparison = comparisonOf(run, run);
   EXPECT_EQ(comparison.counts.at(Member::const_subscript),
             (std::array<std::size_t, 2>{1, 1}));

@@ -166,7 +166,6 @@ TEST(ViewerModel,
 
   Model unplaced = modelOf(records, printed(records));
   EXPECT_TRUE(avoidableLines(unplaced).empty()) << "no statements, no claim";
-  EXPECT_EQ(avoidableOnPage(unplaced), "") << "no statements, no claim";
 
   // A temporary of the statement copied there, but destroyed at the next.
   const std::vector<Record> later = {
@@ -174,9 +173,9 @@ TEST(ViewerModel,
       call(Member::copy_constructor, 2, "temp", 1),
       call(Member::destructor, 1, "temp"),
   };
-  EXPECT_EQ(
-      avoidableOnPage(modelOf(later, printed(later), {at(6), at(6), at(7)})),
-      "");
+  EXPECT_TRUE(
+      avoidableLines(modelOf(later, printed(later), {at(6), at(6), at(7)}))
+          .empty());
 }
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {

@@ -3,8 +3,8 @@
 #include "RunCommand.h"
 #include "TestPrograms.h"
 #include "ViewerCommandTest.h"
-#include "records/MappedRecordsFile.h"
 #include "records/Records.h"
+#include <traced_string/MappedRecordsFile.h>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +313,8 @@ TEST_F(ViewerTest, TellsCopiesOfTheLibraryApart) {
     EXPECT_TRUE(sawFirst) << run.out;
     EXPECT_TRUE(sawOther) << run.out;
   }
+}
+
 TEST_F(ViewerTest, NeverMisleadsAboutLinesOfSeveralThreads) {
   // Four threads build, copy, read and destroy 200 Strings each: 9600
   // trace lines, every one printed. Which of them are labelled depends on

@@ -1,6 +1,5 @@
 #include "records/MappedPieces.h"
 
-#include "records/MappedLayout.h"
 
 #include <array>
 #include <cerrno>
@@ -49,12 +48,12 @@ bool MappedPieces::isMapped(const std::string &path) {
   if (fd < 0) {
     return false;
   }
-  std::array<char, traced_string::records::mapped::kMagic.size()> start{};
+  std::array<char, traced_string::records::kMappedMarkSize> start{};
   const ssize_t got = pread(fd, start.data(), start.size(), 0);
   close(fd);
   return got == static_cast<ssize_t>(start.size()) &&
-         std::string_view(start.data(), start.size()) ==
-             traced_string::records::mapped::kMagic;
+         traced_string::records::beginsMappedRecords(
+             std::string_view(start.data(), start.size()));
 }
 
 void MappedPieces::open() {

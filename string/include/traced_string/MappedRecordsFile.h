@@ -11,6 +11,13 @@
 
 namespace traced_string::records {
 
+/// Whether \p start, the first bytes of a file, are those of a records
+/// file written through a shared mapping (its header's mark).
+bool beginsMappedRecords(std::string_view start);
+
+/// How many of a file's first bytes beginsMappedRecords() needs.
+constexpr std::size_t kMappedMarkSize = 8;
+
 /// Makes \p path a records file that programs write through a shared
 /// mapping: the header alone, with mode 0600. False, with errno set, if it
 /// cannot be made, or exists already.

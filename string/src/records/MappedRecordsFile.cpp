@@ -27,6 +27,12 @@ std::uint64_t wordAt(const unsigned char *at) {
 
 } // namespace
 
+bool beginsMappedRecords(std::string_view start) {
+  static_assert(mapped::kMagic.size() == kMappedMarkSize,
+                "kMappedMarkSize must be the size of the header's mark");
+  return start.substr(0, mapped::kMagic.size()) == mapped::kMagic;
+}
+
 bool createMappedRecords(const std::string &path) {
   const int fd = open(path.c_str(), // NOLINT(cppcoreguidelines-pro-type-vararg)
                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
