@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -327,14 +328,19 @@ TEST_F(ViewerRunTest, SearchesPathAsAShellDoes) {
   writeProgram("bin/sub/prog", "true\n");
   const char *saved = std::getenv("PATH"); // NOLINT(concurrency-mt-unsafe)
   const std::string path = saved != nullptr ? saved : "";
+  // Found, but not allowed to run: told apart from a name not found.
+  std::ofstream(directory + "/bin/readable") << "true\n";
   const struct {
     const char *what = nullptr;
     std::optional<std::string> path;
     const char *name = nullptr;
     const char *found = nullptr;
+    int error = 0;
   } cases[] = {
-      {"a name with a slash", directory + "/bin", "sub/prog", "sub/prog"},
-      {"PATH unset", std::nullopt, "sh", "/bin/sh"},
+      {"a name with a slash", directory + "/bin", "sub/prog", "sub/prog", 0},
+      {"PATH unset", std::nullopt, "sh", "/bin/sh", 0},
+      {"a file that cannot run", directory + "/bin", "readable", "", EACCES},
+      {"no such file", directory + "/bin", "missing", "", ENOENT},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,6 +353,9 @@ TEST_F(ViewerRunTest, SearchesPathAsAShellDoes) {
     const std::string found = viewer::findProgram(c.name, error);
     setenv("PATH", path.c_str(), 1); // NOLINT(concurrency-mt-unsafe)
     EXPECT_EQ(found, c.found);
+    if (found.empty()) {
+      EXPECT_EQ(error, c.error);
+    }
   }
 }
 
