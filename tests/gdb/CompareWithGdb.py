@@ -103,7 +103,10 @@ def viewer_places(view):
         elif re.match(r"\s*\d+  \| ", line) or line.startswith("--"):
             continue
         elif re.match(r"\s*\d+  ", line):
-            places.append(place)
+            # A line that several threads could have printed is left
+            # without a record, so without a statement.
+            places.append("(thread unknown)" if "(thread unknown" in line
+                          else place)
     return places
 
 
@@ -122,6 +125,9 @@ def gdb_places(program, source_dir):
 
 def reason(viewer, function):
     """Why the viewer rightly differs from gdb here, or None."""
+    if viewer == "(thread unknown)":
+        return ("a line that two threads could have printed, left without "
+                "a record and so without a statement")
     if function == "own function at a header's line" and viewer != "(none)":
         # g++ -O2 may give the return address in a function of the
         # program's own a row of code inlined from a library header right

@@ -1,6 +1,5 @@
 #include "records/MappedPieces.h"
 
-
 #include <array>
 #include <cerrno>
 #include <csetjmp>

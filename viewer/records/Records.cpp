@@ -170,8 +170,7 @@ struct Fields {
   /// Valid until the parser reads the next line.
   std::optional<std::string_view> kind, member;
   std::optional<unsigned long long> seq, pid, recorder, thread, object, other,
-      count,
-      otherCount, offset, id;
+      count, otherCount, offset, id;
   std::optional<std::string> chars, otherChars, module, path;
   std::optional<std::uint64_t> address;
   std::vector<Frame> stack;
