@@ -2,6 +2,7 @@
 // statement chosen among a call's frames, and the source files' lines. No
 // program runs here.
 #include "model/RunBuilder.h"
+#include "statements/DwarfFrames.h"
 #include "statements/LibraryCalls.h"
 #include "statements/SourceFiles.h"
 #include "statements/Statements.h"
@@ -406,6 +407,25 @@ TEST(ViewerStatements, TellsWhatStringsMemberDoes) {
   EXPECT_EQ(elementCallOf("String::operator=(String const&)"),
             ElementCall::assign);
   EXPECT_EQ(elementCallOf("String::~String()"), ElementCall::destroy);
+}
+
+// A lambda's closure type, as either compiler names it in the debug
+// information; clang++ 14 leaves it unnamed, which is told apart too.
+TEST(ViewerStatements, TellsALambdasClosureByEitherCompilersName) {
+  const struct {
+    const char *name;
+    bool closure;
+  } cases[] = {
+      {"<lambda()>", true},
+      {"<lambda(int, const String&)>", true},
+      {"(lambda at f.cpp:3:9)", true},
+      {"(anonymous namespace)", false},
+      {"Book", false},
+      {"lambda", false},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(isClosureName(c.name), c.closure) << c.name;
+  }
 }
 
 TEST(ViewerSourceFiles, GivesEachLineAsTheFileHoldsIt) {

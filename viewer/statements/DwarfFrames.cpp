@@ -60,12 +60,6 @@ Dwarf_Die declarationOf(Dwarf_Die die) {
   return die;
 }
 
-/// Whether \p name is that of a lambda's closure type, as g++ ("<lambda()>")
-/// or clang++ ("(lambda at f.cpp:3:9)") name it.
-bool isClosureName(std::string_view name) {
-  return startsWith(name, "<lambda") || startsWith(name, "(lambda");
-}
-
 /// The class that holds a declaration.
 struct Owner {
   bool isClass = false; ///< false: a namespace or the unit holds it
@@ -297,6 +291,10 @@ Dwarf_Line *lineOf(Dwarf_Die &unit, Dwarf_Addr address, Dwarf_Die *function) {
 }
 
 } // namespace
+
+bool isClosureName(std::string_view name) {
+  return startsWith(name, "<lambda") || startsWith(name, "(lambda");
+}
 
 /// One module's debug information, and what was read of it.
 class DwarfFrames::Module {

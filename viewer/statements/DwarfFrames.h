@@ -13,9 +13,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace viewer {
+
+/// Whether \p name, a class's as the debug information names it, is that
+/// of a lambda's closure type, as g++ ("<lambda()>") or clang++ ("(lambda
+/// at f.cpp:3:9)") name it.
+bool isClosureName(std::string_view name);
 
 /// Reads each module's debug information once, and answers for as many of
 /// its addresses as asked. Says once on standard error why a module gives
