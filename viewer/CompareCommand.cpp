@@ -6,6 +6,7 @@
 #include "statements/Statements.h"
 #include "views/ComparePage.h"
 #include "views/CompareView.h"
+#include "views/Wording.h"
 
 #include <cerrno>
 #include <fstream>
