@@ -528,11 +528,12 @@ TEST(ViewerChart, PutsNothingBelowAWideRowWithoutSubscripts) {
   const auto lines = chartLines(records, printed(records));
   const auto header = std::find(lines.begin(), lines.end(), "line");
   ASSERT_NE(header, lines.end());
-  // The header, a row for each String, and the last line, of the Strings
-  // never destroyed.
-  ASSERT_EQ(lines.end() - header, 16);
-  for (auto row = header + 1; row != lines.end() - 1; ++row) {
-    EXPECT_NE(row->find(" built"), std::string::npos) << *row;
+  // After the header, a row for each String, and the last line, of the
+  // Strings never destroyed.
+  const auto first = static_cast<std::size_t>(header - lines.begin()) + 1;
+  ASSERT_EQ(lines.size() - first, 15U);
+  for (std::size_t row = first; row + 1 < lines.size(); ++row) {
+    EXPECT_NE(lines[row].find(" built"), std::string::npos) << lines[row];
   }
 }
 
