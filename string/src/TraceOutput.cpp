@@ -1,6 +1,12 @@
 #include "TraceOutput.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <new>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
 
 namespace traced_string {
 
@@ -38,10 +44,50 @@ struct TraceStreams {
   std::ios_base::Init streams;
 };
 
+/// Where the keeper of the streams lives once made. It is made by the
+/// first trace line, as a function's static would be, but without the
+/// static's guard: a fork() while another thread makes it would leave the
+/// child waiting for ever on a guard that no thread of its own holds.
+alignas(TraceStreams) unsigned char keeperRoom[sizeof(TraceStreams)];
+enum KeeperState : int { kNotMade, kBeingMade, kMade };
+std::atomic<int> keeper{kNotMade};
+
+void destroyKeeper() {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  reinterpret_cast<TraceStreams *>(keeperRoom)->~TraceStreams();
+}
+
+/// Makes the keeper, where no thread has begun to. A thread that finds
+/// another making it goes on: the standard streams were made when the
+/// program started, before any thread but the first could run.
+void makeKeeper() {
+  int expected = kNotMade;
+  if (keeper.compare_exchange_strong(expected, kBeingMade,
+                                     std::memory_order_acq_rel)) {
+    new (keeperRoom) TraceStreams;
+    // Registered as a static's destructor would be, as it is made.
+    std::atexit(destroyKeeper);
+    keeper.store(kMade, std::memory_order_release);
+  }
+}
+
+#if !defined(_WIN32)
+/// A child forked while another thread made the keeper makes its own.
+void afterForkInChild() {
+  int expected = kBeingMade;
+  keeper.compare_exchange_strong(expected, kNotMade, std::memory_order_relaxed);
+}
+
+[[maybe_unused]] const int keeperForks =
+    pthread_atfork(nullptr, nullptr, afterForkInChild);
+#endif
+
 } // namespace
 
 std::ostream &traceStream() {
-  static const TraceStreams streams;
+  if (keeper.load(std::memory_order_acquire) != kMade) {
+    makeKeeper();
+  }
   return std::cout;
 }
 
