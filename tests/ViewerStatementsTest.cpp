@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -360,12 +362,20 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
 TEST(ViewerStatements, ReadsDebugInformationKeptApart) {
   // In .dwo files beside the program (-gsplit-dwarf), and in a file of its
   // own that the program names (.gnu_debuglink); each missing is told.
+  // Built by the compiler that built this test, whose standard library
+  // and sanitizers the library was built with.
+  const std::string compiler =
+#if defined(__clang__)
+      "clang++";
+#else
+      "g++";
+#endif
   const std::string directory = freshDirectory("apart_");
   const std::string split =
-      builtWith("g++", "-gsplit-dwarf", "book", directory);
-  const std::string linked = builtWith("g++", "-O0", "book", directory);
+      builtWith(compiler, "-gsplit-dwarf", "book", directory);
+  const std::string linked = builtWith(compiler, "-O0", "book", directory);
   if (split.empty()) {
-    GTEST_SKIP() << "no g++";
+    GTEST_SKIP() << "no " << compiler;
   }
   ASSERT_EQ(runCommand("objcopy --only-keep-debug '" + linked + "' '" + linked +
                            ".debug' && strip --strip-debug '" + linked +
@@ -391,9 +401,14 @@ TEST(ViewerStatements, ReadsDebugInformationKeptApart) {
   for (const std::string &dwo : {split + "-book.dwo", linked + ".debug"}) {
     std::filesystem::remove(dwo);
   }
-  for (const auto &[program, said] :
-       {std::make_pair(split, "-gsplit-dwarf"),
-        std::make_pair(linked, "book_g++-O0.debug")}) {
+  // Without its .dwo files, clang++'s build keeps its line table, which
+  // still names each call's line; g++'s names none.
+  std::vector<std::pair<std::string, std::string>> missing = {
+      {linked, "book_" + compiler + "-O0.debug"}};
+  if (compiler == "g++") {
+    missing.emplace_back(split, "-gsplit-dwarf");
+  }
+  for (const auto &[program, said] : missing) {
     SCOPED_TRACE(program);
     const CommandResult run = view(program);
     EXPECT_EQ(run.out.find("tests/statements/book.cpp:"), std::string::npos);
@@ -626,9 +641,11 @@ TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
           {std::string(LEARNER_PROGRAMS_DIR "/") + learner + suffix, spoken});
     }
   }
-  for (const std::string &lesson : pathsOf(LESSON_PROGRAMS)) {
-    programs.push_back({lesson, {}});
-  }
+  const std::vector<std::string> lessons = pathsOf(LESSON_PROGRAMS);
+  std::transform(lessons.begin(), lessons.end(), std::back_inserter(programs),
+                 [](const std::string &lesson) {
+                   return Program{lesson, {}};
+                 });
   for (const Program &program : programs) {
     SCOPED_TRACE(program.path);
     const CommandResult run = runCommand(

@@ -78,17 +78,17 @@ void markSection(SectionMark *mark) {
 }
 
 #if !defined(_WIN32)
-/// Every signal but those of a fault on the thread itself.
-const sigset_t &signalsThatWait() {
-  static const sigset_t waiting = [] {
-    sigset_t signals;
-    sigfillset(&signals);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
-      sigdelset(&signals, fault);
-    }
-    return signals;
-  }();
-  return waiting;
+/// Every signal but those of a fault on the thread itself. Made afresh
+/// each time, beside the system calls it is made for: a static made once
+/// would be guarded, and a fork() while another thread made it would leave
+/// the child waiting on the guard for ever.
+sigset_t signalsThatWait() {
+  sigset_t signals;
+  sigfillset(&signals);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    sigdelset(&signals, fault);
+  }
+  return signals;
 }
 #endif
 
@@ -216,7 +216,8 @@ RecordingSection::RecordingSection(SectionMark *mark, bool holdSignals)
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &section.savedCancelState);
   }
   if (holding) {
-    pthread_sigmask(SIG_BLOCK, &signalsThatWait(), &savedSignals);
+    const sigset_t waiting = signalsThatWait();
+    pthread_sigmask(SIG_BLOCK, &waiting, &savedSignals);
   } else {
     // Asked for here, where it may allocate, so that a handler that
     // interrupts the section finds it known (see leftByJump).
@@ -234,7 +235,8 @@ RecordingSection::~RecordingSection() {
 }
 
 SignalsHeld::SignalsHeld() {
-  pthread_sigmask(SIG_BLOCK, &signalsThatWait(), &savedSignals);
+  const sigset_t waiting = signalsThatWait();
+  pthread_sigmask(SIG_BLOCK, &waiting, &savedSignals);
 }
 
 SignalsHeld::~SignalsHeld() {
