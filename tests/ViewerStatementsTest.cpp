@@ -627,19 +627,25 @@ TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
       {VECTOR_PUSH_PROGRAM, {Spoken::copied, Spoken::destroyed}},
       {DEMO_PROGRAM, {}},
   };
-  for (const char *learner : {"closure", "animals", "book", "after_main",
-                              "sorting", "constructors", "containers"}) {
+  const struct {
+    const char *name;
     std::set<Spoken> spoken;
-    if (std::string(learner) == "sorting") {
-      spoken = {Spoken::copied, Spoken::assigned, Spoken::destroyed};
-    } else if (std::string(learner) == "containers") {
-      spoken = {Spoken::built, Spoken::copied, Spoken::assigned,
-                Spoken::destroyed};
-    }
-    for (const std::string &suffix : {std::string(), std::string(AT_O2)}) {
-      programs.push_back(
-          {std::string(LEARNER_PROGRAMS_DIR "/") + learner + suffix, spoken});
-    }
+  } learners[] = {
+      {"closure", {}},
+      {"animals", {}},
+      {"book", {}},
+      {"after_main", {}},
+      {"sorting", {Spoken::copied, Spoken::assigned, Spoken::destroyed}},
+      {"constructors", {}},
+      {"containers",
+       {Spoken::built, Spoken::copied, Spoken::assigned, Spoken::destroyed}},
+  };
+  for (const auto &learner : learners) {
+    // At the preset's optimisation level, and at -O2.
+    const std::string path =
+        std::string(LEARNER_PROGRAMS_DIR "/") + learner.name;
+    programs.push_back({path, learner.spoken});
+    programs.push_back({path + AT_O2, learner.spoken});
   }
   const std::vector<std::string> lessons = pathsOf(LESSON_PROGRAMS);
   std::transform(lessons.begin(), lessons.end(), std::back_inserter(programs),
