@@ -293,9 +293,9 @@ const LearnerPlacement kLearnerPlacements[] = {
     {"constructors", true, "constructor          #1",
      "tests/statements/constructors.cpp:9"},
     {"constructors", true, "assigned from",
-     "tests/statements/constructors.cpp:14"},
+     "tests/statements/constructors.cpp:15"},
     {"constructors", true, "destructor           #3",
-     "tests/statements/constructors.cpp:14"},
+     "tests/statements/constructors.cpp:15"},
 };
 
 /// Checks each placement of \p program, built as \p build says, in \p view.

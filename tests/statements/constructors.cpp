@@ -6,12 +6,13 @@
 
 struct Initialised {
   String label;
-  Initialised(const char *text) : label(text) {}
+  explicit Initialised(const char *text) : label(text) {}
 };
 
 struct Assigned {
   String label;
-  Assigned(const char *text) { label = text; }
+  // cppcheck-suppress useInitializationList ; the assignment is the point
+  explicit Assigned(const char *text) { label = text; }
 };
 
 int main() {
