@@ -2,6 +2,7 @@
 
 #include "model/Analyses.h"
 #include "model/TraceLines.h"
+#include "records/ProcessKeys.h"
 
 #include <algorithm>
 
@@ -12,7 +13,14 @@ namespace {
 /// The thread that wrote \p record: the process's first for a record that
 /// does not say.
 unsigned long long threadOf(const Record &record) {
-  return record.thread != 0 ? record.thread : record.pid;
+  return record.thread != 0 ? record.thread : systemPidOf(record.pid);
+}
+
+/// Whether \p record was written by its process's first thread, whose
+/// number is the process's pid (the system's, not the key of a copy of the
+/// library, which the records' pid becomes as they are read).
+bool byFirstThread(const Record &record) {
+  return record.thread == 0 || record.thread == systemPidOf(record.pid);
 }
 
 /// How much of \p text is whole UTF-8 characters, leaving out at most the
@@ -86,7 +94,7 @@ void RunBuilder::addRecord(Record record) {
     process.firstSeq = record.seq;
   }
   // The process's own first thread is 1, the others 2, 3, ... in turn.
-  if (record.thread != 0 && record.thread != record.pid &&
+  if (!byFirstThread(record) &&
       process.threadNumbers.count(record.thread) == 0) {
     process.threadNumbers[record.thread] = process.threadNumbers.size() + 2;
   }
@@ -300,11 +308,9 @@ void RunBuilder::emit(Event event) {
   if (const Record *record = model.recordOf(event)) {
     event.seq = record->seq;
     event.pid = record->pid;
-    if (record->thread == record->pid) {
-      event.thread = 1;
-    } else if (record->thread != 0) {
-      event.thread = processes[record->pid].threadNumbers[record->thread];
-    }
+    event.thread = byFirstThread(*record)
+                       ? 1
+                       : processes[record->pid].threadNumbers[record->thread];
     event.self = record->object;
     event.other = record->other.value_or(0);
     event.unwinding = record->unwinding;
