@@ -5,6 +5,8 @@
 // records however slow the machine. Each child builds a String and exits; a
 // child that has not exited after 20 seconds is killed, and the program then
 // exits 1. Exits 0 when every child exited 0.
+#include "ChildExit.h"
+
 #include <traced_string/String.h>
 
 #include <atomic>
@@ -18,23 +20,6 @@ namespace {
 
 constexpr int kForks = 50;
 constexpr long kRoundsAroundAFork = 40;
-
-/// Whether \p child exits 0 within 20 seconds; if not, it is killed.
-bool exitsInTime(pid_t child) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) {
-      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return false;
-}
 
 } // namespace
 

@@ -30,6 +30,7 @@
 //                links a copy of the library of its own and builds its
 //                String as it is loaded, and builds "host2"; the plugin
 //                stays loaded until the program ends
+#include "ChildExit.h"
 #include "DiscardedTrace.h"
 
 #include <dlfcn.h>
@@ -50,23 +51,6 @@
 #include <unistd.h>
 
 namespace {
-
-/// Whether \p child exits 0 within 20 seconds; if not, it is killed.
-bool exitsInTime(pid_t child) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) {
-      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return false;
-}
 
 int recordIntoOwnFile(const char *path, long count) {
   { const String first("first"); }
