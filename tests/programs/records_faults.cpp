@@ -52,6 +52,30 @@
 
 namespace {
 
+/// Has \p handler run on each SIGALRM.
+void onAlarm(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigaction(SIGALRM, &action, nullptr);
+}
+
+/// Raises SIGALRM in \p first microseconds, then every \p every (0: once;
+/// both 0: no more).
+void alarmIn(long first, long every = 0) {
+  itimerval timer{};
+  timer.it_value.tv_usec = first;
+  timer.it_interval.tv_usec = every;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+/// Reads \p text's characters until a signal's handler leaves.
+[[noreturn]] void readForever(const String &text) {
+  for (volatile std::uint16_t offset = 0;;
+       offset = static_cast<std::uint16_t>((offset + 1) % 10)) {
+    static_cast<void>(text[offset]);
+  }
+}
+
 int recordIntoOwnFile(const char *path, long count) {
   { const String first("first"); }
   for (int fd = 3; fd < 1024; ++fd) {
@@ -89,21 +113,15 @@ void forkOnAlarm(int) {
 
 int forkInHandler() {
   const DiscardedTrace discarded;
-  struct sigaction action {};
-  action.sa_handler = forkOnAlarm;
-  sigaction(SIGALRM, &action, nullptr);
+  onAlarm(forkOnAlarm);
   const String text("characters");
-  itimerval timer{};
-  timer.it_interval.tv_usec = 200;
-  timer.it_value.tv_usec = 200;
-  setitimer(ITIMER_REAL, &timer, nullptr);
+  alarmIn(200, 200);
   volatile std::uint16_t offset = 0;
   while (forked < kChildren) {
     static_cast<void>(text[offset]);
     offset = static_cast<std::uint16_t>((offset + 1) % 10);
   }
-  timer = itimerval{};
-  setitimer(ITIMER_REAL, &timer, nullptr);
+  alarmIn(0);
   return failed == 0 ? 0 : 1;
 }
 
@@ -144,17 +162,10 @@ void exitOnAlarm(int) { std::exit(0); }
 int exitInHandler() {
   static const String kept("static");
   const DiscardedTrace discarded;
-  struct sigaction action {};
-  action.sa_handler = exitOnAlarm;
-  sigaction(SIGALRM, &action, nullptr);
+  onAlarm(exitOnAlarm);
   const String text("characters");
-  itimerval timer{};
-  timer.it_value.tv_usec = 20000;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  for (volatile std::uint16_t offset = 0;;
-       offset = static_cast<std::uint16_t>((offset + 1) % 10)) {
-    static_cast<void>(text[offset]);
-  }
+  alarmIn(20000);
+  readForever(text);
 }
 
 sigjmp_buf backOut;
@@ -163,19 +174,12 @@ void jumpOnAlarm(int) { siglongjmp(backOut, 1); }
 
 int jumpThenThread() {
   const DiscardedTrace discarded;
-  struct sigaction action {};
-  action.sa_handler = jumpOnAlarm;
-  sigaction(SIGALRM, &action, nullptr);
+  onAlarm(jumpOnAlarm);
   const String text("characters");
   for (volatile int round = 0; round < 100; round = round + 1) {
     if (sigsetjmp(backOut, 1) == 0) {
-      itimerval timer{};
-      timer.it_value.tv_usec = 200 + 37 * (round % 10);
-      setitimer(ITIMER_REAL, &timer, nullptr);
-      for (volatile std::uint16_t offset = 0;;
-           offset = static_cast<std::uint16_t>((offset + 1) % 10)) {
-        static_cast<void>(text[offset]);
-      }
+      alarmIn(200 + 37 * (round % 10));
+      readForever(text);
     }
     std::thread([] { const String inThread("thread"); }).join();
   }
