@@ -62,8 +62,8 @@ Environment:
 With either set, the library is built the same way, in a folder of its own
 under build/ (build/demo-clang++-O2, say); otherwise it is the default
 preset's, in build/default. -g is always added, so that the viewer can name
-your lines; the viewer is always the default preset's:
-build/default/viewer/traced-string-view.
+your lines. The viewer is always the viewer preset's, built with g++ -O2 -g:
+build/viewer/viewer/traced-string-view.
 EOF
   exit 0
 }
@@ -84,28 +84,45 @@ folder_of() {
   fi
 }
 
-# build COMPILER FLAGS TARGET...: builds the targets in the folder of
-# COMPILER and FLAGS. The first build takes a minute, so it says what it
-# builds, unless all is built already; the build's output shows only if it
-# fails.
+# configure FOLDER COMPILER FLAGS: configures FOLDER: the default and the
+# viewer presets' folders as their presets say, any other for COMPILER and
+# FLAGS, with the demonstration and the lessons but without the viewer.
+configure() {
+  case "$1" in
+    build/default) cmake --preset default ;;
+    build/viewer) cmake --preset viewer ;;
+    *)
+      cmake -S . -B "$1" -G Ninja -DCMAKE_CXX_COMPILER="$2" \
+        -DCMAKE_CXX_FLAGS="-g $3" -DBUILD_TESTING=OFF \
+        -DTRACED_STRING_BUILD_DEMO=ON -DTRACED_STRING_BUILD_EXAMPLES=ON \
+        -DTRACED_STRING_BUILD_VIEWER=OFF
+      ;;
+  esac
+}
+
+# build FOLDER COMPILER FLAGS TARGET...: builds the targets in FOLDER,
+# configured as configure says. The first build takes a minute, so it says
+# what it builds, unless all is built already; the build's output shows
+# only if it fails.
 build() {
-  local compiler=$1 flags=$2 folder
-  shift 2
-  folder=$(folder_of "$compiler" "$flags")
+  local folder=$1 compiler=$2 flags=$3
+  shift 3
   cmake --build "$folder" --target "$@" -- -n 2>/dev/null | grep -q '^ninja: no work to do' ||
     echo "tools/demo.sh: building $what in $folder ..." >&2
-  if ! if [ "$folder" = build/default ]; then
-    cmake --preset default && cmake --build --preset default --target "$@"
-  else
-    cmake -S . -B "$folder" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
-      -DCMAKE_CXX_FLAGS="-g $flags" -DBUILD_TESTING=OFF \
-      -DTRACED_STRING_BUILD_DEMO=ON -DTRACED_STRING_BUILD_EXAMPLES=ON \
-      -DTRACED_STRING_BUILD_VIEWER=OFF && cmake --build "$folder" --target "$@"
-  fi >"$log" 2>&1; then
+  if ! { configure "$folder" "$compiler" "$flags" && cmake --build "$folder" --target "$@"; } \
+    >"$log" 2>&1; then
     cat "$log" >&2
     echo "tools/demo.sh: the build failed; its output is above and in $log" >&2
     exit 1
   fi
+}
+
+# The viewer, optimised and with its debug information: the viewer
+# preset's.
+viewer=build/viewer/viewer/traced-string-view
+build_viewer() {
+  what="the viewer"
+  build build/viewer g++ "" traced_string_view
 }
 
 # compile_own FILE PROGRAM COMPILER FLAGS: compiles your FILE with -g
@@ -115,7 +132,7 @@ compile_own() {
   local file=$1 program=$2 compiler=$3 flags=$4 folder
   folder=$(folder_of "$compiler" "$flags")
   what="the library for $file"
-  build "$compiler" "$flags" traced_string
+  build "$folder" "$compiler" "$flags" traced_string
   # shellcheck disable=SC2086 # FLAGS holds several flags
   "$compiler" -std=c++17 -g $flags -Wall -Istring/include -I"$folder/string/include" \
     "$file" "$folder/string/libtraced_string.a" -lpthread -o "$program"
@@ -155,9 +172,8 @@ compare() {
     done
     [ "${programs[0]}" != "${programs[1]}" ] || usage
   fi
-  what="the viewer"
-  build g++ "" traced_string_view
-  exec build/default/viewer/traced-string-view "${viewer_options[@]}" --compare "${programs[@]}"
+  build_viewer
+  exec "$viewer" "${viewer_options[@]}" --compare "${programs[@]}"
 }
 
 mode=text
@@ -218,28 +234,18 @@ elif [ $# -eq 1 ]; then
   what="the lesson $1"
 fi
 
-# The viewer is built with the program when both are the default preset's.
-viewer_too=
-[ "$mode" = view ] && viewer_too=traced_string_view
 if [ -n "$own" ]; then
   compile_own "$own" "$program" "$compiler" "$flags"
-elif [ "$folder" = build/default ] && [ -n "$viewer_too" ]; then
-  what="$what and the viewer"
-  build "$compiler" "$flags" "$target" traced_string_view
-  viewer_too=
 else
-  build "$compiler" "$flags" "$target"
+  build "$folder" "$compiler" "$flags" "$target"
 fi
-if [ -n "$viewer_too" ]; then
-  what="the viewer"
-  build g++ "" traced_string_view
-fi
+[ "$mode" != view ] || build_viewer
 if [ -n "$own" ]; then
   case "$program" in /*) ;; *) program=./$program ;; esac
 fi
 
 case "$mode" in
   raw) exec "$program" ;;
-  view) exec build/default/viewer/traced-string-view --chart "${viewer_options[@]}" "$program" ;;
+  view) exec "$viewer" --chart "${viewer_options[@]}" "$program" ;;
   text) "$program" | iconv -f GBK -t UTF-8 | nl -b a -w 2 -s '  ' ;;
 esac
