@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,34 +37,39 @@ std::string sourceFile(const std::string &path) {
 
 /// The name of the constant of traced_string/TraceLines.h that holds \p line
 /// ("kCopy"), read from the header's text: each `constexpr char kName[] =`
-/// and its literals, their escapes decoded.
+/// and its literals up to the `;`, their escapes decoded. (Read by hand:
+/// <regex> would take this file longer to compile than all the rest.)
 std::string traceConstantOf(std::string_view line) {
   const std::string header =
       sourceFile("string/include/traced_string/TraceLines.h");
-  const std::regex constant(
-      R"re(constexpr char (k\w+)\[\] =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);)re");
-  for (auto found =
-           std::sregex_iterator(header.begin(), header.end(), constant);
-       found != std::sregex_iterator(); ++found) {
-    const std::string literals = (*found)[2];
+  const std::string opening = "constexpr char ";
+  const std::string afterName = "[] =";
+  for (std::size_t at = header.find(opening); at != std::string::npos;
+       at = header.find(opening, at + 1)) {
+    const std::size_t nameEnd = header.find(afterName, at);
+    if (nameEnd == std::string::npos) {
+      break;
+    }
     std::string bytes;
     bool inside = false;
-    for (std::size_t i = 0; i < literals.size(); ++i) {
-      const char c = literals[i];
+    for (std::size_t i = nameEnd + afterName.size();
+         i < header.size() && (inside || header[i] != ';'); ++i) {
+      const char c = header[i];
       if (c == '"') {
         inside = !inside;
-      } else if (inside && c == '\\' && literals[i + 1] == 'x') {
+      } else if (inside && c == '\\' && header[i + 1] == 'x') {
         bytes += static_cast<char>(
-            std::stoi(literals.substr(i + 2, 2), nullptr, 16));
+            std::stoi(header.substr(i + 2, 2), nullptr, 16));
         i += 3;
       } else if (inside && c == '\\') {
-        bytes += literals[++i] == 'n' ? '\n' : literals[i];
+        bytes += header[++i] == 'n' ? '\n' : header[i];
       } else if (inside) {
         bytes += c;
       }
     }
     if (bytes == line) {
-      return (*found)[1];
+      const std::size_t nameStart = at + opening.size();
+      return header.substr(nameStart, nameEnd - nameStart);
     }
   }
   return {};
