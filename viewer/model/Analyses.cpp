@@ -33,6 +33,7 @@ bool RunAnalysis::add(const Model &model, const Event &event,
   judgeCopies(model, event, folded);
   if (folded) {
     fold(event, rowEvent);
+    endUntold(model);
     return true;
   }
   rowEvent = event;
@@ -40,7 +41,29 @@ bool RunAnalysis::add(const Model &model, const Event &event,
   traceLife(model, event, index);
   ++rowCount;
   watchCopy(model, event, index);
+  endUntold(model);
   return false;
+}
+
+void RunAnalysis::endUntold(const Model &model) {
+  for (const unsigned long long number : model.destroyedUntold) {
+    const auto found = living.find(number);
+    if (found == living.end()) {
+      continue;
+    }
+    // Where it was destroyed is not known, so no copy of it is judged.
+    candidates.erase(number);
+    StringLife &life = found->second.life;
+    life.destroyed = true;
+    life.untold = true;
+    life.ended = rowAt;
+    life.chartEnded = rowCount - 1;
+    freeColumns.insert(life.column);
+    if (told.ended) {
+      told.ended(life);
+    }
+    living.erase(found);
+  }
 }
 
 void RunAnalysis::traceLife(const Model &model, const Event &event,

@@ -34,7 +34,8 @@ void fold(const Event &event, Event &into);
 class RunAnalysis {
 public:
   /// Told as it is found: a String's life when it begins (with the event
-  /// that built it), when it ends (destroyed, or the run over), and a copy
+  /// that built it), when it ends (destroyed, at its line or at a line not
+  /// told apart, or the run over), and a copy
   /// or assignment (its index and event) that a move could have avoided:
   /// its source was built in the same statement and destroyed right
   /// after, unused.
@@ -78,6 +79,10 @@ private:
   void traceLife(const Model &model, const Event &event, std::size_t index);
   void judgeCopies(const Model &model, const Event &event, bool folded);
   void watchCopy(const Model &model, const Event &event, std::size_t index);
+  /// Ends, at the last row, the lives of the Strings the event being added
+  /// settled as destroyed at a line not told apart
+  /// (Model::destroyedUntold).
+  void endUntold(const Model &model);
 
   Listeners told;
   Event rowEvent;

@@ -189,7 +189,8 @@ std::string pageWrittenText(const std::string &file, bool wsl);
 // {from}, {to}, {span} as above.
 
 /// The title of its lifeline: `#{n} {first} → {last}, built at {place};
-/// lines {from}–{to}`, and whether it was never destroyed.
+/// lines {from}–{to}`, and whether it was never destroyed or destroyed at
+/// a line not told apart.
 std::string lifelinePattern(const StringLife &life, bool placed);
 
 /// Its characters over its life: "{first}" or "{first} → {last}".
@@ -253,6 +254,10 @@ std::string listText(const std::vector<std::string> &items, std::size_t total);
 /// The text chart's key, over its list of Strings.
 std::string_view chartKeyText();
 
+/// Added to the text chart's key where a String was destroyed at a line
+/// not told apart (StringLife::untold), whose column ends in `*`.
+std::string_view chartUntoldKeyText();
+
 /// The text chart's column of line numbers: its heading, and the label of
 /// its last row, for the Strings never destroyed.
 struct ChartWords {
@@ -265,6 +270,9 @@ const ChartWords &chartWords();
 /// destroyed`, and how the program ended where \p ending says it.
 std::string neverDestroyedText(const std::string &list,
                                const std::string &ending);
+
+/// "the program ended: exit status 0", with \p ending (endingText()).
+std::string programEndedText(const std::string &ending);
 
 /// How a program ended: "exit status 0", "killed by signal 6 (Aborted)".
 std::string endingText(const Ending &ending);
