@@ -53,16 +53,8 @@ void RunAnalysis::endUntold(const Model &model) {
     }
     // Where it was destroyed is not known, so no copy of it is judged.
     candidates.erase(number);
-    StringLife &life = found->second.life;
-    life.destroyed = true;
-    life.untold = true;
-    life.ended = rowAt;
-    life.chartEnded = rowCount - 1;
-    freeColumns.insert(life.column);
-    if (told.ended) {
-      told.ended(life);
-    }
-    living.erase(found);
+    found->second.life.untold = true;
+    destroy(found, rowAt, rowCount - 1);
   }
 }
 
@@ -98,15 +90,21 @@ void RunAnalysis::traceLife(const Model &model, const Event &event,
   StringLife &life = found->second.life;
   life.last = event.after;
   if (event.selfRole() == Role::destroyed) {
-    life.destroyed = true;
-    life.ended = index;
-    life.chartEnded = rowCount;
-    freeColumns.insert(life.column);
-    if (told.ended) {
-      told.ended(life);
-    }
-    living.erase(found);
+    destroy(found, index, rowCount);
   }
+}
+
+void RunAnalysis::destroy(Living::iterator found, std::size_t index,
+                          std::size_t row) {
+  StringLife &life = found->second.life;
+  life.destroyed = true;
+  life.ended = index;
+  life.chartEnded = row;
+  freeColumns.insert(life.column);
+  if (told.ended) {
+    told.ended(life);
+  }
+  living.erase(found);
 }
 
 void RunAnalysis::watchCopy(const Model &model, const Event &event,

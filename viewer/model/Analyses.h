@@ -76,7 +76,12 @@ private:
     Event event;
   };
 
+  using Living = std::unordered_map<unsigned long long, Alive>;
+
   void traceLife(const Model &model, const Event &event, std::size_t index);
+  /// Ends the life \p found of a String destroyed, at event \p index and
+  /// chart row \p row.
+  void destroy(Living::iterator found, std::size_t index, std::size_t row);
   void judgeCopies(const Model &model, const Event &event, bool folded);
   void watchCopy(const Model &model, const Event &event, std::size_t index);
   /// Ends, at the last row, the lives of the Strings the event being added
@@ -91,7 +96,7 @@ private:
   std::size_t columnCount = 0;
   bool leftOpen = false;
   std::set<std::size_t> freeColumns;
-  std::unordered_map<unsigned long long, Alive> living; ///< by number
+  Living living; ///< by number
   std::unordered_map<unsigned long long, std::vector<Candidate>> candidates;
 };
 

@@ -217,8 +217,8 @@ struct StringLife {
   /// printed, at one of the lines left unlabelled up to `ended`, but not
   /// at which.
   bool untold = false;
-  Chars first;            ///< what it held when built
-  Chars last;             ///< what it last held, as far as the records tell
+  Chars first; ///< what it held when built
+  Chars last;  ///< what it last held, as far as the records tell
   std::size_t column =
       0; ///< from 0; shared only with Strings not alive at once
   std::size_t chartBuilt = 0; ///< as indices into Model::chartEvents

@@ -287,8 +287,7 @@ void RunBuilder::noteDestroyedUntold(
   for (const std::size_t position : settled) {
     const Record &record = model.records[process.indexAt(position)];
     if (position == labelled || record.pid != model.mainPid ||
-        record.object == 0 ||
-        formatOf(record.member).self != Role::destroyed) {
+        record.object == 0 || formatOf(record.member).self != Role::destroyed) {
       continue;
     }
     model.destroyedUntold.push_back(record.object);

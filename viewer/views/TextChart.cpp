@@ -143,7 +143,8 @@ private:
       for (std::size_t k = 0; k < shown; ++k) {
         list += (k == 0 ? "" : ", ") + never[k];
       }
-      return shown == never.size() ? list : listText({list}, 1 + never.size() - shown);
+      return shown == never.size() ? list
+                                   : listText({list}, 1 + never.size() - shown);
     };
     const std::string whole =
         trimmedRight(marks + neverDestroyedText(named(never.size()), ending));

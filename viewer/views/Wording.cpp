@@ -1,5 +1,6 @@
 #include "views/Wording.h"
 
+#include "narration/Narration.h"
 #include "records/Members.h"
 #include "records/ProcessKeys.h"
 #include "text/DemangledName.h"
@@ -28,8 +29,8 @@ std::string sourcePattern(const Event &event) {
 /// which thread, where it is not the process's first.
 std::string processPattern(const Model &model, const Event &event) {
   std::string text = event.pid == model.mainPid ? "" : " (pid {pid})";
-  if (event.thread > 1) {
-    text += " (thread " + std::to_string(event.thread) + ")";
+  if (shownThread(event) != 0) {
+    text += " (thread {thread})";
   }
   return text;
 }
@@ -102,6 +103,9 @@ std::string slotValue(const Model &model, const Event &event,
   }
   if (name == "pid") {
     return std::to_string(systemPidOf(event.pid));
+  }
+  if (name == "thread") {
+    return std::to_string(event.thread);
   }
   if (name == "subscripts") {
     return std::to_string(event.subscripts);

@@ -35,6 +35,8 @@ constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 ///   {otherChars}     the other String's characters, quoted
 ///   {offset}         a subscript's offset
 ///   {pid}            the process that wrote the line
+///   {thread}         the thread of its process that wrote it, as the
+///                    narration names it (shownThread())
 ///   {subscripts} {constSubscripts}  the subscripts folded into the event
 ///   {line}           the event's line number in the view
 ///   {place}          its statement, as placeText() says it
@@ -94,7 +96,8 @@ std::string slotValue(const Model &model, const Event &event,
 
 /// What a trace line is about, beside its gloss: `#{self} {chars} ← copy
 /// of #{other}`, `#{self} {chars} [{offset}]`; ` (pid {pid})` after it
-/// when another process than the first wrote it; why it has no String when
+/// when another process than the first wrote it, ` (thread {thread})` when
+/// another thread than its process's first did; why it has no String when
 /// several processes could have printed it; empty for another trace line
 /// without a record.
 std::string tracePattern(const Model &model, const Event &event);
