@@ -134,31 +134,32 @@ private:
     if (never.empty()) {
       return;
     }
-    std::string marks = rightAligned(chartWords().end, lineWidth) + "  ";
+    std::string head = rightAligned(chartWords().end, lineWidth) + "  ";
     for (const StringLife *life : holders) {
-      marks += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
+      head += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
     }
     const auto named = [&](std::size_t shown) {
       std::string list;
       for (std::size_t k = 0; k < shown; ++k) {
         list += (k == 0 ? "" : ", ") + never[k];
       }
+      // Given the names as one item, listText counts the rest after it.
       return shown == never.size() ? list
                                    : listText({list}, 1 + never.size() - shown);
     };
     const std::string whole =
-        trimmedRight(marks + neverDestroyedText(named(never.size()), ending));
+        trimmedRight(head + neverDestroyedText(named(never.size()), ending));
     if (displayWidth(whole) <= kPageWidth) {
       out << whole << '\n';
       return;
     }
     std::size_t shown = never.size();
     while (shown > 1 &&
-           displayWidth(marks + neverDestroyedText(named(shown), "")) >
+           displayWidth(head + neverDestroyedText(named(shown), "")) >
                kPageWidth) {
       --shown;
     }
-    out << trimmedRight(marks + neverDestroyedText(named(shown), "")) << '\n';
+    out << trimmedRight(head + neverDestroyedText(named(shown), "")) << '\n';
     if (!ending.empty()) {
       out << std::string(lineWidth + 2, ' ') << programEndedText(ending)
           << '\n';
