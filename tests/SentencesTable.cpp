@@ -196,6 +196,10 @@ void strings() {
                    lifeText(life, "->"), notesText(life, true)});
   row("a String never destroyed", {lifelinePattern(open, false),
                                    lifePattern(open), notesText(open, false)});
+  StringLife untold = life;
+  untold.untold = true;
+  row("a String destroyed at a line not told apart",
+      {lifelinePattern(untold, false), notesText(untold, false)});
   row("its number", {numberName(3)});
 }
 
@@ -213,8 +217,10 @@ void runs() {
   row("other processes", {otherProcessesText(2)});
   row("listings", {lineItemText(16, "#5 copied"), listText({"#1"}, 1),
                    listText({"#1", "#2", "#3"}, 3), listText({"#1", "#2"}, 8)});
-  row("chart", {std::string(chartKeyText()), neverDestroyedText("#1, #2", ""),
+  row("chart", {std::string(chartKeyText()), std::string(chartUntoldKeyText()),
+                neverDestroyedText("#1, #2", ""),
                 neverDestroyedText("#1", endingText({true, SIGABRT})),
+                programEndedText(endingText({true, SIGABRT})),
                 std::string(chartWords().line), std::string(chartWords().end)});
 }
 

@@ -489,13 +489,43 @@ TEST(ViewerChart, MarksStringsNeverDestroyedAndLinesNeverPrinted) {
   const auto lines =
       chartLines(records, std::string(trace::kFromCString) + "\nend of output");
   const std::vector<std::string> expected = {
-      "   1  1     #1 \"kept\" built", "   2  |     |",
+      "   1  1     #1 \"kept\" built",
+      "   2  |     |",
       "   3  |     | end of output",
       "   4  |  2  #2 \"lost\" built [not printed]",
-      std::string(" end  ?  ?  #1, #2 never destroyed; the program ended: ") +
-          "killed by signal 6 (Aborted)"};
+      " end  ?  ?  #1, #2 never destroyed",
+      "      the program ended: killed by signal 6 (Aborted)"};
   ASSERT_GE(lines.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), expected);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()), expected);
+}
+
+TEST(ViewerChart, KeepsTheRowOfStringsNeverDestroyedWithin80Columns) {
+  // How the program ended goes below a row without room for it; Strings
+  // too many to name on the row are counted.
+  const struct {
+    unsigned long long strings;
+    const char *row;
+  } cases[] = {
+      {5, " end  ?  ?  ?  ?  ?  #1, #2, #3, #4, #5 never destroyed"},
+      {14,
+       " end  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  #1 and 13 more never "
+       "destroyed"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.strings);
+    std::vector<Record> records;
+    for (unsigned long long n = 1; n <= c.strings; ++n) {
+      records.push_back(call(Member::constructor, n, "s"));
+    }
+    const auto lines = chartLines(records, printed(records));
+    for (const std::string &line : lines) {
+      EXPECT_LE(displayWidth(line), 80U) << line;
+    }
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2], c.row);
+    EXPECT_EQ(lines.back(),
+              "      the program ended: killed by signal 6 (Aborted)");
+  }
 }
 
 TEST(ViewerChart, PutsLongSubscriptCountsOnALineOfTheirOwn) {
@@ -509,12 +539,13 @@ TEST(ViewerChart, PutsLongSubscriptCountsOnALineOfTheirOwn) {
   for (int i = 0; i < 30; ++i) {
     records.push_back(call(Member::const_subscript, 1, std::string(30, 'x')));
   }
+  // The last two lines are those of the Strings never destroyed.
   const auto lines = chartLines(records, printed(records));
-  ASSERT_GE(lines.size(), 3U);
-  const std::string &copy = lines[lines.size() - 3];
+  ASSERT_GE(lines.size(), 4U);
+  const std::string &copy = lines[lines.size() - 4];
   EXPECT_NE(copy.find("#11 \"xxxx"), std::string::npos) << copy;
   EXPECT_EQ(copy.find("30×"), std::string::npos) << copy;
-  EXPECT_EQ(lines[lines.size() - 2],
+  EXPECT_EQ(lines[lines.size() - 3],
             "      |  |  |  |  |  |  |  |  |  |  |    30× operator[]const");
 }
 
@@ -528,11 +559,11 @@ TEST(ViewerChart, PutsNothingBelowAWideRowWithoutSubscripts) {
   const auto lines = chartLines(records, printed(records));
   const auto header = std::find(lines.begin(), lines.end(), "line");
   ASSERT_NE(header, lines.end());
-  // After the header, a row for each String, and the last line, of the
-  // Strings never destroyed.
+  // After the header, a row for each String, and the last two lines, of
+  // the Strings never destroyed and how the program ended.
   const auto first = static_cast<std::size_t>(header - lines.begin()) + 1;
-  ASSERT_EQ(lines.size() - first, 15U);
-  for (std::size_t row = first; row + 1 < lines.size(); ++row) {
+  ASSERT_EQ(lines.size() - first, 16U);
+  for (std::size_t row = first; row + 2 < lines.size(); ++row) {
     EXPECT_NE(lines[row].find(" built"), std::string::npos) << lines[row];
   }
 }
@@ -798,6 +829,48 @@ TEST(ViewerThreads, GivesALineTheRecordOfTheOneThreadThatCouldPrintIt) {
   EXPECT_TRUE(model.events[2].threadUnknown);
   EXPECT_EQ(traceText(model, model.events[0]), "#2 \"\" (thread 2)");
   EXPECT_EQ(traceText(model, model.events[1]), "#1 \"a\"");
+}
+
+TEST(ViewerThreads, EndsTheLivesOfStringsDestroyedAtLinesNotToldApart) {
+  // Either thread's destructor may have printed either of the last two
+  // lines: neither is labelled, but once both are printed, both Strings
+  // are known destroyed, by the last row.
+  const std::vector<Record> records = {
+      onThread(7, call(Member::constructor, 1, "a")),
+      onThread(9, call(Member::copy_constructor, 2, "a", 1)),
+      onThread(9, call(Member::destructor, 2, "a")),
+      onThread(7, call(Member::destructor, 1, "a")),
+  };
+  const std::string output =
+      linesOf({Member::constructor, Member::copy_constructor,
+               Member::destructor, Member::destructor});
+  const Model model = modelOf(records, output);
+  for (const unsigned long long number : {1ULL, 2ULL}) {
+    SCOPED_TRACE(number);
+    const StringLife *life = model.life(number);
+    ASSERT_NE(life, nullptr);
+    EXPECT_TRUE(life->destroyed);
+    EXPECT_TRUE(life->untold);
+    EXPECT_EQ(life->chartEnded, 3U);
+    EXPECT_EQ(notesText(*life, false),
+              "short-lived destroyed at a line not told apart");
+  }
+  // The chart ends both columns with * on the last row, says what * is,
+  // and has no row of Strings never destroyed.
+  const auto lines = chartLines(records, output);
+  EXPECT_EQ(lines.back(),
+            "   4  *  *  destructor (thread unknown: not labelled)");
+  const std::string key(chartUntoldKeyText());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), key.substr(0, key.find('\n'))),
+      lines.end());
+  // The page's own analysis, of the events as they come, finds the same.
+  const std::string html = pageOfRun(records, output);
+  EXPECT_NE(html.find("\"openEnded\":false"), std::string::npos);
+  EXPECT_NE(html.find("\"classes\":\"lifeline short untold"),
+            std::string::npos);
+  EXPECT_NE(html.find("\"untold\":\"#{n} was destroyed by line {to}"),
+            std::string::npos);
 }
 
 TEST(ViewerThreads, SaysNotPrintedOnlyWhereTheCountsShowALineMissing) {

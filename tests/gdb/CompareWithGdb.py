@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Compares the statement the viewer places each trace line at with the one
-that gdb's backtrace gives at the same call (placements.py), for the lessons
+"""Compares the statement the viewer places each trace line at, and the
+thread it names, with the ones that gdb's backtrace and thread give at the
+same call (placements.py), for the lessons
 and learners' programs, each built with g++ and clang++ at -O0 and -O2; and
 checks that each note on the standard library's work is borne out by the
 calls it heads.
@@ -26,7 +27,8 @@ PROGRAMS = [
     "tests/statements/book.cpp", "tests/statements/after_main.cpp",
     "tests/statements/sorting.cpp", "tests/statements/person_copy.cpp",
     "tests/statements/vector_push.cpp", "tests/statements/constructors.cpp",
-    "tests/statements/containers.cpp", "demo/Demonstration.cpp",
+    "tests/statements/containers.cpp", "tests/statements/threads.cpp",
+    "demo/Demonstration.cpp",
 ]
 BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),
           ("clang++", "-O2")]
@@ -83,8 +85,22 @@ def notes_not_borne_out(view, where):
     return failures
 
 
+def gdb_threads(told):
+    """The thread of each stop, numbered as the viewer numbers them: gdb's
+    first thread 1, the others 2, 3, ... in the order they first stop."""
+    numbers = {1: 1}
+    threads = []
+    for stop in told:
+        thread = int(stop.partition("\t")[0])
+        numbers.setdefault(thread, len(numbers) + 1)
+        threads.append(numbers[thread])
+    return threads
+
+
 def viewer_places(view):
-    """The place of each trace line, in order, as the viewer shows it."""
+    """The place of each trace line, in order, as the viewer shows it, and
+    the thread it names: 1 where it names none, None where it is left
+    unlabelled."""
     places = []
     place = "(none)"
     for line in view.splitlines():
@@ -104,9 +120,14 @@ def viewer_places(view):
             continue
         elif re.match(r"\s*\d+  ", line):
             # A line that several threads could have printed is left
-            # without a record, so without a statement.
-            places.append("(thread unknown)" if "(thread unknown" in line
-                          else place)
+            # without a record, so without a statement or a thread.
+            if "(thread unknown" in line:
+                places.append(("(thread unknown)", None))
+            else:
+                # A line cut to the view's width may have lost its thread.
+                named = re.search(r"\(thread (\d+)\)", line)
+                places.append((place, int(named.group(1)) if named
+                               else None if line.endswith("\u2026") else 1))
     return places
 
 
@@ -119,8 +140,13 @@ def gdb_places(program, source_dir):
     with open(output, encoding="utf-8") as places:
         lines = places.read().splitlines()
     prefix = source_dir.rstrip("/") + "/"
-    return [line[len(prefix):] if line.startswith(prefix) else line
-            for line in lines]
+    stops = []
+    for line in lines:
+        thread, _, place = line.partition("\t")
+        if place.startswith(prefix):
+            place = place[len(prefix):]
+        stops.append(thread + "\t" + place)
+    return stops
 
 
 def reason(viewer, function):
@@ -161,7 +187,8 @@ def compare(source, compiler, level, viewer, library, flags, source_dir,
     subprocess.run([compiler, "-std=c++17", "-g", level] + flags + sources +
                    [library, "-o", program], check=True)
     view = view_of(viewer, program, source_dir)
-    shown = viewer_places(view)
+    shown = [place for place, _ in viewer_places(view)]
+    threads = [thread for _, thread in viewer_places(view)]
     told = gdb_places(program, source_dir)
     where = "%s %s %s" % (source, compiler, level)
     failures = notes_not_borne_out(view, where)
@@ -169,8 +196,13 @@ def compare(source, compiler, level, viewer, library, flags, source_dir,
         return 0, failures + ["%s: %d trace lines in the view, %d stops in gdb"
                               % (where, len(shown), len(told))], {}
     reasons = {}
+    for number, (mine, stop) in enumerate(zip(threads, gdb_threads(told)),
+                                          1):
+        if mine is not None and mine != stop:
+            failures.append("%s trace line %d: viewer thread %d, gdb thread %d"
+                            % (where, number, mine, stop))
     for number, (mine, stop) in enumerate(zip(shown, told), 1):
-        theirs, _, function = stop.partition("|")
+        theirs, _, function = stop.partition("\t")[2].partition("|")
         if mine.split(" (member of ")[0] == theirs:
             continue
         why = reason(mine, function)

@@ -5,10 +5,11 @@
 # under /usr, nor a member the compiler wrote. What the compiler wrote is
 # told here from the source text and the names gdb gives, not from the
 # debug information's attributes that the viewer reads, so that the two
-# ways are independent. One line per stop, in the order of the trace:
-# "file:line|function", "(after main returned)", "(none)", or, where no
-# frame qualifies but a function of the program's own was given a line of
-# a file under /usr, "(none)|own function at a header's line".
+# ways are independent. One line per stop, in the order of the trace: gdb's
+# number for the stopped thread, a tab, and "file:line|function", "(after
+# main returned)", "(none)", or, where no frame qualifies but a function of
+# the program's own was given a line of a file under /usr, "(none)|own
+# function at a header's line".
 import os
 import re
 
@@ -96,7 +97,7 @@ def main():
         while gdb.selected_inferior().pid != 0:
             place, in_main = placement(main_seen)
             main_seen = main_seen or in_main
-            out.write(place + "\n")
+            out.write("%d\t%s\n" % (gdb.selected_thread().num, place))
             gdb.execute("continue", to_string=True)
 
 

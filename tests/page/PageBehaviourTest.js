@@ -50,15 +50,17 @@ function savedPage(name, calls, environment) {
   return page;
 }
 
-// Writes a saved run of `calls`, as savedPage takes them, and returns the
-// viewer's options that read it.
+// Writes a saved run of `calls`, as savedPage takes them (with a fifth
+// field, where given, the thread that wrote the record: 7 is the process's
+// first), and returns the viewer's options that read it.
 function savedRun(name, calls) {
   const out = path.join(workDir, name + '.out');
   const records = path.join(workDir, name + '.jsonl');
   fs.writeFileSync(out, Buffer.concat(calls.map((call) => TRACE[call[0]])));
   fs.writeFileSync(records, calls.map((call, k) => JSON.stringify(Object.assign(
     { seq: k + 1, pid: 7, member: call[0], object: call[1], count: call[2].length, chars: call[2] },
-    call[3] ? { other: call[3] } : {}, call[0] === 'subscript' ? { offset: 0 } : {}))).join('\n') + '\n');
+    call[3] ? { other: call[3] } : {}, call[0] === 'subscript' ? { offset: 0 } : {},
+    call[4] ? { thread: call[4] } : {}))).join('\n') + '\n');
   return ['--stdout', out, '--records', records];
 }
 
@@ -192,6 +194,32 @@ test('a String never destroyed, and one subscript folded into its row', () => {
   // destroyed.
   assert.ok(Number(lifeline.getAttribute('y2')) > Number(lifeline.getAttribute('y1')));
   assert.equal(document.querySelector('#strings tr[data-string="1"]').lastChild.textContent, 'longest-lived never destroyed');
+});
+
+test('Strings destroyed at lines not told apart leave Alive there, marked as such', () => {
+  // Either thread's destructor may have printed either of the last two
+  // lines; once both are printed, both Strings are destroyed.
+  const calls = [['constructor', 1, 'a', 0, 7], ['copy_constructor', 2, 'a', 1, 9],
+    ['destructor', 2, 'a', 0, 9], ['destructor', 1, 'a', 0, 7]];
+  const document = load(savedPage('untold', calls), '#line=3');
+  assert.match(nowText(document), /Alive: #1 "a", #2 "a"$/);
+  document.getElementById('next').click();
+  assert.match(nowText(document), /^Line 4 of 4/);
+  assert.match(nowText(document), new RegExp(pageWords(document).aliveNone + '$'));
+  assert.equal(document.querySelectorAll('g.marker.never').length, 0);
+  for (const n of [1, 2]) {
+    const marker = document.querySelector(`g.marker.untold[data-string="${n}"]`);
+    assert.equal(marker.textContent, pageWords(document).destroyedUntold.replace('{n}', n).replace('{to}', 4));
+    assert.match(document.querySelector(`#strings tr[data-string="${n}"]`).lastChild.textContent,
+      /destroyed at a line not told apart$/);
+  }
+  // The lines of thread 2 say so, in the rows and the step panel alike.
+  assert.deepEqual(rowTexts(document), ['#1 "a" built', '#2 "a" copied from #1 (thread 2)',
+    'destructor (thread unknown: not labelled)', 'destructor (thread unknown: not labelled)']);
+  document.getElementById('previous').click();
+  document.getElementById('previous').click();
+  assert.match(nowText(document), /^Line 2 of 4: .* #2 "a" ← copy of #1 \(thread 2\)/);
+  assert.deepEqual(scriptErrors, []);
 });
 
 test('a list of more than six names its first six and counts the rest', () => {

@@ -33,6 +33,7 @@ bool RunAnalysis::add(const Model &model, const Event &event,
   judgeCopies(model, event, folded);
   if (folded) {
     fold(event, rowEvent);
+    endUntold(model);
     return true;
   }
   rowEvent = event;
@@ -40,7 +41,21 @@ bool RunAnalysis::add(const Model &model, const Event &event,
   traceLife(model, event, index);
   ++rowCount;
   watchCopy(model, event, index);
+  endUntold(model);
   return false;
+}
+
+void RunAnalysis::endUntold(const Model &model) {
+  for (const unsigned long long number : model.destroyedUntold) {
+    const auto found = living.find(number);
+    if (found == living.end()) {
+      continue;
+    }
+    // Where it was destroyed is not known, so no copy of it is judged.
+    candidates.erase(number);
+    found->second.life.untold = true;
+    destroy(found, rowAt, rowCount - 1);
+  }
 }
 
 void RunAnalysis::traceLife(const Model &model, const Event &event,
@@ -75,15 +90,21 @@ void RunAnalysis::traceLife(const Model &model, const Event &event,
   StringLife &life = found->second.life;
   life.last = event.after;
   if (event.selfRole() == Role::destroyed) {
-    life.destroyed = true;
-    life.ended = index;
-    life.chartEnded = rowCount;
-    freeColumns.insert(life.column);
-    if (told.ended) {
-      told.ended(life);
-    }
-    living.erase(found);
+    destroy(found, index, rowCount);
   }
+}
+
+void RunAnalysis::destroy(Living::iterator found, std::size_t index,
+                          std::size_t row) {
+  StringLife &life = found->second.life;
+  life.destroyed = true;
+  life.ended = index;
+  life.chartEnded = row;
+  freeColumns.insert(life.column);
+  if (told.ended) {
+    told.ended(life);
+  }
+  living.erase(found);
 }
 
 void RunAnalysis::watchCopy(const Model &model, const Event &event,

@@ -34,7 +34,8 @@ void fold(const Event &event, Event &into);
 class RunAnalysis {
 public:
   /// Told as it is found: a String's life when it begins (with the event
-  /// that built it), when it ends (destroyed, or the run over), and a copy
+  /// that built it), when it ends (destroyed, at its line or at a line not
+  /// told apart, or the run over), and a copy
   /// or assignment (its index and event) that a move could have avoided:
   /// its source was built in the same statement and destroyed right
   /// after, unused.
@@ -75,9 +76,18 @@ private:
     Event event;
   };
 
+  using Living = std::unordered_map<unsigned long long, Alive>;
+
   void traceLife(const Model &model, const Event &event, std::size_t index);
+  /// Ends the life \p found of a String destroyed, at event \p index and
+  /// chart row \p row.
+  void destroy(Living::iterator found, std::size_t index, std::size_t row);
   void judgeCopies(const Model &model, const Event &event, bool folded);
   void watchCopy(const Model &model, const Event &event, std::size_t index);
+  /// Ends, at the last row, the lives of the Strings the event being added
+  /// settled as destroyed at a line not told apart
+  /// (Model::destroyedUntold).
+  void endUntold(const Model &model);
 
   Listeners told;
   Event rowEvent;
@@ -86,7 +96,7 @@ private:
   std::size_t columnCount = 0;
   bool leftOpen = false;
   std::set<std::size_t> freeColumns;
-  std::unordered_map<unsigned long long, Alive> living; ///< by number
+  Living living; ///< by number
   std::unordered_map<unsigned long long, std::vector<Candidate>> candidates;
 };
 

@@ -213,8 +213,12 @@ struct StringLife {
   std::size_t built = 0;  ///< its constructor's event
   std::size_t ended = 0;  ///< its destructor's event, or the last event
   bool destroyed = false; ///< false: no destructor was recorded
-  Chars first;            ///< what it held when built
-  Chars last;             ///< what it last held, as far as the records tell
+  /// Destroyed at a line not told apart: its destructor's record was known
+  /// printed, at one of the lines left unlabelled up to `ended`, but not
+  /// at which.
+  bool untold = false;
+  Chars first; ///< what it held when built
+  Chars last;  ///< what it last held, as far as the records tell
   std::size_t column =
       0; ///< from 0; shared only with Strings not alive at once
   std::size_t chartBuilt = 0; ///< as indices into Model::chartEvents
@@ -285,6 +289,11 @@ struct Model {
   /// The other processes that wrote records (children it forked).
   std::set<unsigned long long> otherPids;
   std::vector<std::string> problems;
+  /// While an event is told (to the builder's sink and the analyses): the
+  /// first process's Strings whose destructor's record it settled as
+  /// printed without a line of their own, at a line left unlabelled. Their
+  /// lives end at that event.
+  std::vector<unsigned long long> destroyedUntold;
 
   /// The record of \p event, while it is kept: until the event is shown.
   const Record *recordOf(const Event &event) const {

@@ -264,16 +264,36 @@ void RunBuilder::addTrace(Member member) {
 }
 
 void RunBuilder::printIn(Process &process, Member member, Event event) {
-  if (const auto position = process.order.print(member)) {
+  const auto position = process.order.print(member);
+  if (position) {
     event.record = process.indexAt(*position);
   } else {
     event.processUnknown = true;
     event.threadUnknown = true;
   }
-  emit(std::move(event));
   process.order.takeSettled(settled);
+  noteDestroyedUntold(process, position);
+  emit(std::move(event));
+  model.destroyedUntold.clear();
+  for (const std::size_t settledAt : settled) {
+    markShown(process, settledAt);
+  }
+}
+
+void RunBuilder::noteDestroyedUntold(
+    const Process &process, const std::optional<std::size_t> &labelled) {
+  // A record settled as printed but not given to this line was printed at
+  // a line left unlabelled: a destructor's still ends its String's life.
   for (const std::size_t position : settled) {
-    markShown(process, position);
+    const Record &record = model.records[process.indexAt(position)];
+    if (position == labelled || record.pid != model.mainPid ||
+        record.object == 0 || formatOf(record.member).self != Role::destroyed) {
+      continue;
+    }
+    model.destroyedUntold.push_back(record.object);
+    const auto key = std::make_pair(record.pid, record.object);
+    held.erase(key);
+    builtAt.erase(key);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,6 +112,11 @@ private:
   /// Gives the line \p event of \p member to one of \p process's threads,
   /// and shows it; with the record it is about, where that is known.
   void printIn(Process &process, Member member, Event event);
+  /// Puts into Model::destroyedUntold the Strings whose destructor's
+  /// record was just settled as printed, but not at the line \p labelled
+  /// is the record of.
+  void noteDestroyedUntold(const Process &process,
+                           const std::optional<std::size_t> &labelled);
   void markShown(Process &process, std::size_t position);
   void emit(Event event);
 

@@ -40,6 +40,11 @@ std::vector<Note> eventNotes(const Event &event) {
   return notes;
 }
 
+unsigned long long shownThread(const Event &event) {
+  return event.isTrace() && event.hasRecord() && event.thread > 1 ? event.thread
+                                                                  : 0;
+}
+
 Narration narrate(const Model &model, const Event &event, bool folded,
                   bool nextBuildsWorking) {
   Narration told;

@@ -53,6 +53,11 @@ StatementNarration narrateStatement(const Statement &statement);
 /// moved.
 std::vector<Note> eventNotes(const Event &event);
 
+/// The thread every view names on \p event's line: its number (Event::
+/// thread), for a line of a thread other than its process's first; 0 for
+/// a line that names none.
+unsigned long long shownThread(const Event &event);
+
 /// What an event does to the String it is about, for the list of the
 /// Strings alive: leaves it alive with the characters it shows, destroys
 /// it, or neither (a line of output, a call the charts do not draw).

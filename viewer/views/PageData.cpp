@@ -92,11 +92,13 @@ enum class LineField : std::size_t {
   subscripts,
   constSubscripts,
   pid,
+  thread,
   count
 };
 constexpr std::string_view kLineFields[] = {
     "kind",       "self",   "chars",      "statement",       "other",
-    "otherChars", "offset", "subscripts", "constSubscripts", "pid"};
+    "otherChars", "offset", "subscripts", "constSubscripts", "pid",
+    "thread"};
 enum class StringField : std::size_t {
   number,
   column,
@@ -151,12 +153,12 @@ std::string namesJson(const std::string_view (&names)[N]) {
   return text + "]";
 }
 
-std::string neverDestroyedPattern() {
+/// The pattern of the page's word \p name (pageWords()).
+std::string pageWord(std::string_view name) {
   const std::vector<PageWord> &words = pageWords();
   const auto found =
-      std::find_if(words.begin(), words.end(), [](const PageWord &word) {
-        return word.name == "neverDestroyed";
-      });
+      std::find_if(words.begin(), words.end(),
+                   [&](const PageWord &word) { return word.name == name; });
   return found == words.end() ? std::string() : std::string(found->pattern);
 }
 
@@ -181,6 +183,7 @@ PageDataWriter::LineEntry PageDataWriter::lineOf(const Event &event,
   LineEntry line;
   line.line = event.line;
   line.pid = event.pid;
+  line.thread = static_cast<std::uint32_t>(shownThread(event));
   line.self = event.self;
   line.other = event.other;
   line.statement = event.statement;
@@ -218,7 +221,8 @@ std::uint64_t PageDataWriter::kindKey(const Model &model,
   const bool facts[] = {line.row == kNone,        line.subscripts > 0,
                         line.constSubscripts > 0, line.statement != kNone,
                         line.self == 0,           line.other == 0,
-                        line.other == line.self,  line.pid == model.mainPid};
+                        line.other == line.self,  line.pid == model.mainPid,
+                        line.thread != 0};
   const std::uint64_t bits =
       std::accumulate(std::begin(facts), std::end(facts), std::uint64_t{0},
                       [](std::uint64_t sum, bool fact) {
@@ -245,6 +249,7 @@ Event PageDataWriter::eventOf(const LineEntry &line) {
   event.constSubscripts = line.constSubscripts;
   event.line = static_cast<std::size_t>(line.line);
   event.pid = line.pid;
+  event.thread = line.thread;
   event.record = (line.flags & kHasRecord) != 0 ? 0 : kNone;
   event.self = line.self;
   event.other = line.other;
@@ -329,6 +334,7 @@ void PageDataWriter::keep(const StringLife &life) {
   kept.first = charsIndex(life.first);
   kept.last = charsIndex(life.last);
   kept.destroyed = life.destroyed;
+  kept.untold = life.untold;
   kept.placed = placed;
   strings.put(entry, kept);
 }
@@ -344,6 +350,7 @@ StringLife PageDataWriter::lifeOf(const StringEntry &string) const {
   life.first = charsSeen[string.first];
   life.last = charsSeen[string.last];
   life.destroyed = string.destroyed;
+  life.untold = string.untold;
   return life;
 }
 
@@ -430,12 +437,14 @@ std::string PageDataWriter::stringKindOf(const StringLife &life,
   std::string classes = "lifeline";
   classes += life.shortLived() ? " short" : "";
   classes += life.destroyed ? "" : " open";
+  classes += life.untold ? " untold" : "";
   classes += isLongest ? " longest" : "";
   return "{\"lifeline\":" + json(lifelinePattern(life, placed)) +
          ",\"life\":" + json(lifePattern(life)) +
          ",\"notes\":" + json(notesText(life, isLongest)) +
-         ",\"classes\":" + json(classes) +
-         ",\"never\":" + json(life.destroyed ? "" : neverDestroyedPattern()) +
+         ",\"classes\":" + json(classes) + ",\"never\":" +
+         json(life.destroyed ? "" : pageWord("neverDestroyed")) +
+         ",\"untold\":" + json(life.untold ? pageWord("destroyedUntold") : "") +
          "}";
 }
 
@@ -519,6 +528,7 @@ void PageDataWriter::writeLines(std::ostream &out, const Model &model,
           event.pid == model.mainPid
               ? 0
               : static_cast<long long>(systemPidOf(event.pid));
+      fields[LineField::thread] = static_cast<long long>(line.thread);
     }
     out << (firstOne ? "" : ",\n");
     firstOne = false;
@@ -540,7 +550,7 @@ void PageDataWriter::writeStrings(std::ostream &out,
     const unsigned key =
         (life.span() == longest ? 1U : 0U) | (life.shortLived() ? 2U : 0U) |
         (life.destroyed ? 4U : 0U) | (life.first == life.last ? 8U : 0U) |
-        (string.placed ? 16U : 0U);
+        (string.placed ? 16U : 0U) | (life.untold ? 32U : 0U);
     const auto [known, added] = stringKindOfKey.emplace(key, 0);
     if (added) {
       known->second = stringKinds.indexOf(stringKindOf(life, string.placed));

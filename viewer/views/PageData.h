@@ -38,16 +38,21 @@
 //                    of every line it caused (the library's work)]...],
 //    "lines": [line...], each line of the run as numbers: [kind, self,
 //             chars, statement + 1, other, otherChars, offset,
-//             subscripts, constSubscripts, pid], zeros at the end left
-//             out; chars are indices into "texts" (a line of output's text
-//             is its chars), pid is 0 for the first process,
+//             subscripts, constSubscripts, pid, thread], zeros at the end
+//             left out; chars are indices into "texts" (a line of
+//             output's text is its chars), pid is 0 for the first
+//             process, thread 0 for a line whose kind names no thread
+//             (shownThread()),
 //    "gaps": [[index, number]...], lines whose number is not one more than
 //            the line's before,
 //    "stringKinds": [kind...], what each kind of String says:
 //       {"lifeline": its lifeline's title pattern, "life": its characters'
 //        pattern, "notes": its notes in the table, "classes": its
 //        lifeline's classes, "never": the title of the mark of a String
-//        never destroyed, or ""},
+//        never destroyed, or "", "untold": the title of the mark at the
+//        end of a String destroyed at a line not told apart (its
+//        destructor's line among those left unlabelled up to its last
+//        row), or ""},
 //    "strings": [string...], each String in the order of its number:
 //             [number less the one before's, column, built: its first row
 //             less the one before's, span: the rows it lived, kind,
@@ -56,11 +61,11 @@
 //    "texts": [text...]}
 //
 // Patterns are filled as Wording.h says, with these values: {self},
-// {other}, {offset}, {subscripts}, {constSubscripts}, {pid} the line's
-// numbers; {chars}, {otherChars} its texts; {line} its number; {place} its
-// statement's where; {next} the String the next chart row builds;
-// for a String, {n}, {first}, {last}, {place} (of its constructor's
-// statement), {from}, {to} (its first and last line's numbers) and {span}.
+// {other}, {offset}, {subscripts}, {constSubscripts}, {pid}, {thread} the
+// line's numbers; {chars}, {otherChars} its texts; {line} its number; {place}
+// its statement's where; {next} the String the next chart row builds; for a
+// String, {n}, {first}, {last}, {place} (of its constructor's statement),
+// {from}, {to} (its first and last line's numbers) and {span}.
 #ifndef TRACED_STRING_VIEWER_PAGEDATA_H
 #define TRACED_STRING_VIEWER_PAGEDATA_H
 
@@ -162,6 +167,7 @@ private:
     std::uint64_t otherChars = 0;
     std::uint32_t subscripts = 0;
     std::uint32_t constSubscripts = 0;
+    std::uint32_t thread = 0; ///< as Event::thread
     std::uint16_t offset = 0;
     std::uint16_t flags = 0;
     Member member = Member::constructor;
@@ -177,6 +183,7 @@ private:
     std::uint32_t first = 0; ///< index into charsSeen
     std::uint32_t last = 0;
     bool destroyed = false;
+    bool untold = false; ///< destroyed at a line not told apart
     bool placed = false; ///< its constructor has a statement
   };
   LineEntry lineOf(const Event &event, std::size_t row);

@@ -24,7 +24,7 @@ std::string markOf(const StringLife &life, const Event &event,
     return std::to_string(life.number);
   }
   if (row == life.chartEnded && life.destroyed) {
-    return "x";
+    return life.untold ? "*" : "x";
   }
   for (const MarkOn &mark : marks) {
     if ((mark.who == Who::self ? event.self : event.other) != life.number) {
@@ -120,24 +120,50 @@ private:
     }
   }
 
-  /// Strings whose destructor never ran: marked on a last line of their own.
+  /// Strings whose destructor never ran: marked on a last line of their
+  /// own, within kPageWidth: how the program ended goes on a line below
+  /// where the row has no room for it, and the Strings named are cut short
+  /// where they alone have none.
   void drawNeverDestroyed(const std::string &ending) {
-    std::string never;
+    std::vector<std::string> never;
     for (const auto &[number, life] : model.strings) {
       if (!life.destroyed) {
-        never += (never.empty() ? "" : ", ") + numberName(number);
+        never.push_back(numberName(number));
       }
     }
     if (never.empty()) {
       return;
     }
-    std::string text;
+    std::string head = rightAligned(chartWords().end, lineWidth) + "  ";
     for (const StringLife *life : holders) {
-      text += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
+      head += padded(life != nullptr && !life->destroyed ? "?" : "", cell);
     }
-    out << trimmedRight(rightAligned(chartWords().end, lineWidth) + "  " +
-                        text + neverDestroyedText(never, ending))
-        << '\n';
+    const auto named = [&](std::size_t shown) {
+      std::string list;
+      for (std::size_t k = 0; k < shown; ++k) {
+        list += (k == 0 ? "" : ", ") + never[k];
+      }
+      // Given the names as one item, listText counts the rest after it.
+      return shown == never.size() ? list
+                                   : listText({list}, 1 + never.size() - shown);
+    };
+    const std::string whole =
+        trimmedRight(head + neverDestroyedText(named(never.size()), ending));
+    if (displayWidth(whole) <= kPageWidth) {
+      out << whole << '\n';
+      return;
+    }
+    std::size_t shown = never.size();
+    while (shown > 1 &&
+           displayWidth(head + neverDestroyedText(named(shown), "")) >
+               kPageWidth) {
+      --shown;
+    }
+    out << trimmedRight(head + neverDestroyedText(named(shown), "")) << '\n';
+    if (!ending.empty()) {
+      out << std::string(lineWidth + 2, ' ') << programEndedText(ending)
+          << '\n';
+    }
   }
 
   std::ostream &out;
@@ -155,7 +181,12 @@ void printTextChart(std::ostream &out, const Model &model,
   if (model.kept == Keep::counts) {
     throw std::logic_error("the text chart needs the chart's rows");
   }
-  out << '\n' << chartKeyText() << '\n';
+  out << '\n' << chartKeyText();
+  if (std::any_of(model.strings.begin(), model.strings.end(),
+                  [](const auto &entry) { return entry.second.untold; })) {
+    out << chartUntoldKeyText();
+  }
+  out << '\n';
   for (const auto &[number, life] : model.strings) {
     std::string line = "  " + numberName(number) + " " + lifeText(life, "->");
     if (const Statement *built = model.statementOf(model.events[life.built])) {

@@ -1,5 +1,6 @@
 #include "views/Wording.h"
 
+#include "narration/Narration.h"
 #include "records/Members.h"
 #include "records/ProcessKeys.h"
 #include "text/DemangledName.h"
@@ -28,8 +29,8 @@ std::string sourcePattern(const Event &event) {
 /// which thread, where it is not the process's first.
 std::string processPattern(const Model &model, const Event &event) {
   std::string text = event.pid == model.mainPid ? "" : " (pid {pid})";
-  if (event.thread > 1) {
-    text += " (thread " + std::to_string(event.thread) + ")";
+  if (shownThread(event) != 0) {
+    text += " (thread {thread})";
   }
   return text;
 }
@@ -38,6 +39,10 @@ std::string processPattern(const Model &model, const Event &event) {
 const char *const kProcessUnknownText = "(process unknown: not labelled)";
 /// A line that several threads of one process could have printed.
 const char *const kThreadUnknownText = "(thread unknown: not labelled)";
+
+/// A String whose destructor's record was printed at one of the lines
+/// left unlabelled, which one not known.
+const char *const kDestroyedUntold = "destroyed at a line not told apart";
 
 /// What a line left unlabelled says.
 const char *unknownText(const Event &event) {
@@ -98,6 +103,9 @@ std::string slotValue(const Model &model, const Event &event,
   }
   if (name == "pid") {
     return std::to_string(systemPidOf(event.pid));
+  }
+  if (name == "thread") {
+    return std::to_string(event.thread);
   }
   if (name == "subscripts") {
     return std::to_string(event.subscripts);
@@ -445,16 +453,29 @@ std::string lifePattern(const StringLife &life) {
   return life.last == life.first ? "{first}" : "{first} → {last}";
 }
 
+namespace {
+
+/// How a String's life ended, where that is not at a line of its own:
+/// never, or at a line not told apart.
+std::string_view endNote(const StringLife &life) {
+  return !life.destroyed ? "never destroyed"
+         : life.untold   ? kDestroyedUntold
+                         : "";
+}
+
+} // namespace
+
 std::string lifelinePattern(const StringLife &life, bool placed) {
+  const std::string_view end = endNote(life);
   return "#{n} " + lifePattern(life) + (placed ? ", built at {place}" : "") +
-         "; lines {from}–{to}" + (life.destroyed ? "" : ", never destroyed");
+         "; lines {from}–{to}" + (end.empty() ? "" : ", " + std::string(end));
 }
 
 std::string notesText(const StringLife &life, bool longest) {
   std::string notes;
   notes += longest ? "longest-lived " : "";
   notes += life.shortLived() ? "short-lived " : "";
-  notes += life.destroyed ? "" : "never destroyed";
+  notes += endNote(life);
   return trimmedRight(notes);
 }
 
@@ -518,6 +539,8 @@ const std::vector<PageWord> &pageWords() {
       {"end", "end"},
       {"endRow", "never destroyed: the run ended first"},
       {"neverDestroyed", "#{n} was never destroyed"},
+      {"destroyedUntold",
+       "#{n} was destroyed by line {to}, at a line not told apart"},
       {"string", "#{n}"},
       {"lines", "{from}–{to}"},
   };
@@ -597,6 +620,12 @@ std::string_view chartKeyText() {
          "once its String is gone.\n";
 }
 
+std::string_view chartUntoldKeyText() {
+  return "* destroyed by this row, at one of the unlabelled lines up to it: "
+         "the\n"
+         "records show that its destructor ran, but not at which.\n";
+}
+
 const ChartWords &chartWords() {
   static const ChartWords words{"line", "end"};
   return words;
@@ -605,7 +634,11 @@ const ChartWords &chartWords() {
 std::string neverDestroyedText(const std::string &list,
                                const std::string &ending) {
   return list + " never destroyed" +
-         (ending.empty() ? "" : "; the program ended: " + ending);
+         (ending.empty() ? "" : "; " + programEndedText(ending));
+}
+
+std::string programEndedText(const std::string &ending) {
+  return "the program ended: " + ending;
 }
 
 std::string endingText(const Ending &ending) {

@@ -35,6 +35,8 @@ constexpr std::size_t kShownSteps[] = {kCharsShown, 12, 6, 3};
 ///   {otherChars}     the other String's characters, quoted
 ///   {offset}         a subscript's offset
 ///   {pid}            the process that wrote the line
+///   {thread}         the thread of its process that wrote it, as the
+///                    narration names it (shownThread())
 ///   {subscripts} {constSubscripts}  the subscripts folded into the event
 ///   {line}           the event's line number in the view
 ///   {place}          its statement, as placeText() says it
@@ -94,7 +96,8 @@ std::string slotValue(const Model &model, const Event &event,
 
 /// What a trace line is about, beside its gloss: `#{self} {chars} ← copy
 /// of #{other}`, `#{self} {chars} [{offset}]`; ` (pid {pid})` after it
-/// when another process than the first wrote it; why it has no String when
+/// when another process than the first wrote it, ` (thread {thread})` when
+/// another thread than its process's first did; why it has no String when
 /// several processes could have printed it; empty for another trace line
 /// without a record.
 std::string tracePattern(const Model &model, const Event &event);
@@ -189,7 +192,8 @@ std::string pageWrittenText(const std::string &file, bool wsl);
 // {from}, {to}, {span} as above.
 
 /// The title of its lifeline: `#{n} {first} → {last}, built at {place};
-/// lines {from}–{to}`, and whether it was never destroyed.
+/// lines {from}–{to}`, and whether it was never destroyed or destroyed at
+/// a line not told apart.
 std::string lifelinePattern(const StringLife &life, bool placed);
 
 /// Its characters over its life: "{first}" or "{first} → {last}".
@@ -253,6 +257,10 @@ std::string listText(const std::vector<std::string> &items, std::size_t total);
 /// The text chart's key, over its list of Strings.
 std::string_view chartKeyText();
 
+/// Added to the text chart's key where a String was destroyed at a line
+/// not told apart (StringLife::untold), whose column ends in `*`.
+std::string_view chartUntoldKeyText();
+
 /// The text chart's column of line numbers: its heading, and the label of
 /// its last row, for the Strings never destroyed.
 struct ChartWords {
@@ -265,6 +273,9 @@ const ChartWords &chartWords();
 /// destroyed`, and how the program ended where \p ending says it.
 std::string neverDestroyedText(const std::string &list,
                                const std::string &ending);
+
+/// "the program ended: exit status 0", with \p ending (endingText()).
+std::string programEndedText(const std::string &ending);
 
 /// How a program ended: "exit status 0", "killed by signal 6 (Aborted)".
 std::string endingText(const Ending &ending);

@@ -160,6 +160,12 @@ function chartDrawing(chart) {
       never.appendChild(svg('path', { d: 'M' + (x - 6) + ' ' + (rowY(life.last) - origin - 6) + ' l6 8 l6 -8' }));
       into.appendChild(titled(never, fill(life.kind.never, stringValues(life))));
     }
+    if (life.kind.untold && life.last <= drawnTo) {
+      // Destroyed at a line not told apart: the destroyed marker, hollow.
+      var untold = svg('g', { 'class': 'marker destroyed untold', 'data-string': life.number });
+      shapes('destroyed', x, rowY(life.last) - origin, '').forEach(function (shape) { untold.appendChild(shape); });
+      into.appendChild(titled(untold, fill(life.kind.untold, stringValues(life))));
+    }
   }
 
   function band(className, row, width) {

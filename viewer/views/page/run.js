@@ -75,6 +75,9 @@ function who(i, name) { return lineValues(i)(name); }
 var rowCount = chartLines.length + (run.openEnded ? 1 : 0);
 var strings = [];
 var byNumber = new Map();
+// The Strings destroyed at a line not told apart, by the line their lives
+// end at: no line of theirs destroys them.
+var untoldEnds = new Map();
 var columns = 0;
 (function () {
   var number = 0;
@@ -93,6 +96,9 @@ var columns = 0;
       endedLine: destroyed ? chartLines[ended] : lines.length - 1
     };
     columns = Math.max(columns, life.column + 1);
+    if (kind.untold) {
+      untoldEnds.set(life.endedLine, (untoldEnds.get(life.endedLine) || []).concat([number]));
+    }
     strings.push(life);
     byNumber.set(number, life);
   });

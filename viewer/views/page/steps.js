@@ -13,6 +13,7 @@ function stepThrough(drawing) {
     } else if (effect > 0) {
       alive.set(self(i), texts[field(lines[i], 2)]);
     }
+    (untoldEnds.get(i) || []).forEach(function (number) { alive.delete(number); });
   }
 
   // The Strings alive after line index i: replayed forwards from where the
