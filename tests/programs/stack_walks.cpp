@@ -74,7 +74,7 @@ void handleSignal(bool ownStack) {
 
 /// Every shape once.
 void allShapes() {
-  for (int depth = 0; depth <= 20; ++depth) {
+  for (int depth = 0; depth <= 36; ++depth) {
     recurse(depth, ("depth " + std::to_string(depth)).c_str());
   }
   for (std::size_t bytes : {16U, 200U, 4000U, 16U}) {

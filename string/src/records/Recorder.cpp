@@ -150,7 +150,7 @@ inline Walked Recorder::walkAndResolve(const Call &call,
     if (deferred != nullptr) {
       stack = deferred->stack;
     } else {
-      stack = Stack{};
+      stack.clear();
       walked = walker.walk(call.caller, stack, learnt,
                            !mapped() || held.has_value());
       unwound = unwound || walked == Walked::unwound;
