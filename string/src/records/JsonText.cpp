@@ -7,10 +7,10 @@ char *putChars(char *out, std::string_view bytes) {
   *out++ = '"';
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+      *out++ = c; // printable ASCII, the most often met, tested first
+    } else if (c == '"' || c == '\\') {
       *out++ = '\\';
-      *out++ = c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
       *out++ = c;
     } else {
       out = putText(out, "\\u00");

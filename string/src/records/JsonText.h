@@ -32,18 +32,46 @@ template <unsigned Base> char *putDigits(char *out, std::uintptr_t n) {
     const auto bits = static_cast<std::size_t>(
         64 - __builtin_clzll(static_cast<unsigned long long>(n) | 1U));
     length = (bits + 3) / 4;
+    char *const end = out + length;
+    char *at = end;
+    do {
+      *--at = digits[n % Base];
+      n /= Base;
+    } while (n != 0);
+    return end;
   } else {
-    for (std::uintptr_t rest = n / Base; rest != 0; rest /= Base) {
+    // Counted by comparisons, then written two digits a division.
+    static const char pairs[] = "00010203040506070809"
+                                "10111213141516171819"
+                                "20212223242526272829"
+                                "30313233343536373839"
+                                "40414243444546474849"
+                                "50515253545556575859"
+                                "60616263646566676869"
+                                "70717273747576777879"
+                                "80818283848586878889"
+                                "90919293949596979899";
+    for (std::uintptr_t bound = 10; length < kDigitsRoom && n >= bound;
+         bound *= 10) {
       ++length;
     }
+    char *const end = out + length;
+    char *at = end;
+    while (n >= 100) {
+      const auto pair = static_cast<std::size_t>(n % 100) * 2;
+      n /= 100;
+      at -= 2;
+      at[0] = pairs[pair];
+      at[1] = pairs[pair + 1];
+    }
+    if (n >= 10) {
+      at[-2] = pairs[2 * n];
+      at[-1] = pairs[2 * n + 1];
+    } else {
+      at[-1] = static_cast<char>('0' + n);
+    }
+    return end;
   }
-  char *const end = out + length;
-  char *at = end;
-  do {
-    *--at = digits[n % Base];
-    n /= Base;
-  } while (n != 0);
-  return end;
 }
 
 /// Writes \p text at \p out; gives the end of what it wrote.

@@ -12,20 +12,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace traced_string::records {
 
 /// A walk by learnt steps, as it went: the return addresses it met, the
-/// walker's own first, each frame's step up the stack, and how it ended.
+/// walker's own first, and each frame's step up the stack to the next.
 struct KnownWalk {
   std::uintptr_t caller = 0; ///< the member's caller; 0 marks a free slot
-  std::uintptr_t pcs[kFramesMet] = {};
-  std::uint32_t steps[kFramesMet] = {}; ///< from each frame to the next
+  /// The frames' return addresses; after the last, the 0 that ended the
+  /// walk, where one did.
+  std::uintptr_t pcs[kFramesMet + 1] = {};
+  std::uint32_t steps[kFramesMet] = {};
   std::size_t count = 0;   ///< frames met
   std::size_t skipped = 0; ///< of them, the library's own, below the caller
-  std::uintptr_t span = 0; ///< the sum of the steps taken
-  bool endsAtZero = false; ///< ended at a return address of 0, not kept
+  std::size_t stepsTaken = 0; ///< each reading the next return address
+  std::uintptr_t span = 0;     ///< the sum of the steps taken
 };
 
 /// The walks kept, one per slot, a walk from another call site taking the
@@ -48,17 +51,15 @@ public:
         !thread.holds(sp, sp + walk.span)) {
       return false;
     }
-    const std::size_t last = walk.endsAtZero ? walk.count : walk.count - 1;
-    for (std::size_t i = 0; i < last; ++i) {
+    for (std::size_t i = 0; i < walk.stepsTaken; ++i) {
       sp += walk.steps[i];
-      if (wordAt(sp - 8) != (i + 1 < walk.count ? walk.pcs[i + 1] : 0)) {
+      if (wordAt(sp - 8) != walk.pcs[i + 1]) {
         return false;
       }
     }
     stack.depth = walk.count - walk.skipped;
-    for (std::size_t i = 0; i < stack.depth; ++i) {
-      stack.frames[i] = walk.pcs[walk.skipped + i];
-    }
+    std::memcpy(stack.frames, walk.pcs + walk.skipped,
+                stack.depth * sizeof stack.frames[0]);
     return true;
   }
 

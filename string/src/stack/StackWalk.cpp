@@ -41,8 +41,8 @@ bool StackWalker::walkLearnt(std::uintptr_t caller, std::uintptr_t pc,
   walk.caller = caller;
   walk.count = 0;
   walk.skipped = 0;
+  walk.stepsTaken = 0;
   walk.span = 0;
-  walk.endsAtZero = false;
   for (;;) {
     walk.pcs[walk.count] = pc;
     if (stack.depth == 0 && pc != caller) {
@@ -64,11 +64,12 @@ bool StackWalker::walkLearnt(std::uintptr_t caller, std::uintptr_t pc,
       return false;
     }
     walk.steps[walk.count++] = step->offset;
+    walk.stepsTaken = walk.count;
     walk.span += step->offset;
     pc = wordAt(cfa - 8);
     sp = cfa;
     if (pc == 0) { // the outermost frame's return address
-      walk.endsAtZero = true;
+      walk.pcs[walk.count] = 0;
       return true;
     }
   }
