@@ -40,7 +40,9 @@ template <unsigned Base> char *putDigits(char *out, std::uintptr_t n) {
     } while (n != 0);
     return end;
   } else {
-    // Counted by comparisons, then written two digits a division.
+    // Counted from the number of bits (a bit is log10(2), about
+    // 1233 / 4096, of a digit) and one comparison, then written two
+    // digits a division.
     static const char pairs[] = "00010203040506070809"
                                 "10111213141516171819"
                                 "20212223242526272829"
@@ -51,10 +53,31 @@ template <unsigned Base> char *putDigits(char *out, std::uintptr_t n) {
                                 "70717273747576777879"
                                 "80818283848586878889"
                                 "90919293949596979899";
-    for (std::uintptr_t bound = 10; length < kDigitsRoom && n >= bound;
-         bound *= 10) {
-      ++length;
-    }
+    static const std::uintptr_t powers[kDigitsRoom] = {
+        1U,
+        10U,
+        100U,
+        1000U,
+        10000U,
+        100000U,
+        1000000U,
+        10000000U,
+        100000000U,
+        1000000000U,
+        10000000000U,
+        100000000000U,
+        1000000000000U,
+        10000000000000U,
+        100000000000000U,
+        1000000000000000U,
+        10000000000000000U,
+        100000000000000000U,
+        1000000000000000000U,
+        10000000000000000000U};
+    const auto bits = static_cast<std::size_t>(
+        64 - __builtin_clzll(static_cast<unsigned long long>(n) | 1U));
+    length = bits * 1233 >> 12U;
+    length += (n | 1U) >= powers[length] ? 1 : 0;
     char *const end = out + length;
     char *at = end;
     while (n >= 100) {
@@ -79,9 +102,16 @@ inline char *putText(char *out, std::string_view text) {
   return out + text.copy(out, text.size());
 }
 
-/// Writes ,"key":n at \p out; gives the end of what it wrote.
+/// Writes ,"key":n at \p out; gives the end of what it wrote. A number of
+/// one digit, as most of a record's counts and offsets are, is written
+/// here rather than by putDigits.
 inline char *putNumber(char *out, std::string_view key, std::uintptr_t n) {
-  return putDigits<10>(putText(putText(putText(out, ",\""), key), "\":"), n);
+  char *const at = putText(putText(putText(out, ",\""), key), "\":");
+  if (n < 10) {
+    *at = static_cast<char>('0' + n);
+    return at + 1;
+  }
+  return putDigits<10>(at, n);
 }
 
 /// The longest address as put by putAddress: "0x" and 16 digits, quoted.

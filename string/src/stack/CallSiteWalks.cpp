@@ -4,7 +4,7 @@
 
 namespace traced_string::records {
 
-void CallSiteWalks::keep(const KnownWalk &walk) {
+void CallSiteWalks::keep(KnownWalk &walk) {
   if (slots.empty()) {
     slots.resize(kSize);
   }
@@ -14,6 +14,7 @@ void CallSiteWalks::keep(const KnownWalk &walk) {
   slot.caller = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   const std::uintptr_t caller = walk.caller;
+  walk.number = ++lastNumber;
   slot = walk;
   slot.caller = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);

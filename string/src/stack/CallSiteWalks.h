@@ -21,6 +21,7 @@ namespace traced_string::records {
 /// walker's own first, and each frame's step up the stack to the next.
 struct KnownWalk {
   std::uintptr_t caller = 0; ///< the member's caller; 0 marks a free slot
+  std::uint64_t number = 0;  ///< given to it alone, once kept
   /// The frames' return addresses; after the last, the 0 that ended the
   /// walk, where one did.
   std::uintptr_t pcs[kFramesMet + 1] = {};
@@ -60,11 +61,13 @@ public:
     stack.depth = walk.count - walk.skipped;
     std::memcpy(stack.frames, walk.pcs + walk.skipped,
                 stack.depth * sizeof stack.frames[0]);
+    stack.walk = walk.number;
     return true;
   }
 
-  /// Keeps \p walk, taking the slot of its caller.
-  void keep(const KnownWalk &walk);
+  /// Keeps \p walk, taking the slot of its caller, and gives it the next
+  /// number.
+  void keep(KnownWalk &walk);
 
   /// Forgets every walk: the modules loaded have changed.
   void forget() { slots.clear(); }
@@ -78,6 +81,7 @@ private:
   }
 
   std::vector<KnownWalk> slots; ///< empty until a walk is kept
+  std::uint64_t lastNumber = 0; ///< never given again, even once forgotten
 };
 
 } // namespace traced_string::records

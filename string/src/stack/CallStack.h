@@ -21,9 +21,15 @@ struct Stack {
   // cppcheck-suppress unusedStructMember ; read where call stacks are known
   std::uintptr_t frames[kStackDepth] = {};
   std::size_t depth = 0;
+  /// The walk kept that gave these frames, by a number given to no other
+  /// walk kept in the process; 0: none.
+  std::uint64_t walk = 0;
 
   /// Empties the stack for a walk.
-  void clear() { depth = 0; }
+  void clear() {
+    depth = 0;
+    walk = 0;
+  }
 
   /// Adds \p pc on top; gives whether the stack is then full.
   bool push(std::uintptr_t pc) {

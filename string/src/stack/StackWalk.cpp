@@ -130,6 +130,7 @@ __attribute__((noinline)) Walked StackWalker::walk(const void *caller,
       stack.clear();
       if (walkLearnt(from, pc, sp, stack)) {
         walks.keep(walking);
+        stack.walk = walking.number;
         return Walked::learnt;
       }
     }
