@@ -313,8 +313,9 @@ std::vector<std::string> callsIn(const std::string &file) {
 // The steps the library learns walk the very stacks the unwinder walks:
 // deep recursion, below a frame whose size changes between calls, in
 // std::vector's growth, in signal handlers on the thread's stack and on one
-// of their own, and on threads; each twice, once to learn and once to walk
-// with what was learnt; in a program built at -O0 and at -O2. At -O2 most
+// of their own, and on threads; each three times, to learn, to walk with
+// what was learnt, and to check the walk kept for each call site; in a
+// program built at -O0 and at -O2. At -O2 most
 // walks take the learnt steps; the unwinder alone takes none.
 TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
   for (const std::string program :

@@ -118,13 +118,6 @@ void Recorder::defer(const Call &call) noexcept {
   deferred->call.otherChars = {
       deferred->otherChars,
       call.otherChars.copy(deferred->otherChars, kCharsKept)};
-  // The stack is the caller alone: walking it means passing the signal's
-  // frame, which only the unwinder can, and the unwinder is not safe in a
-  // signal handler.
-  deferred->stack = Stack{};
-  deferred->stack.frames[0] =
-      reinterpret_cast<std::uintptr_t>(call.caller); // NOLINT
-  deferred->stack.depth = call.caller != nullptr ? 1 : 0;
   deferred->kept.store(true, std::memory_order_release);
 }
 
@@ -145,7 +138,14 @@ inline Walked Recorder::walkAndResolve(const Call &call,
   // learnt.
   for (bool tableRead = false;;) {
     if (deferred != nullptr) {
-      stack = deferred->stack;
+      // The stack is the caller alone: walking it means passing the
+      // signal's frame, which only the unwinder can, and the unwinder is
+      // not safe in a signal handler.
+      stack.clear();
+      if (deferred->call.caller != nullptr) {
+        stack.push(reinterpret_cast<std::uintptr_t>( // NOLINT
+            deferred->call.caller));
+      }
     } else {
       stack.clear();
       walked = walker.walk(call.caller, stack, learnt,

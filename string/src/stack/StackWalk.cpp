@@ -135,7 +135,7 @@ __attribute__((noinline)) Walked StackWalker::walk(const void *caller,
       }
     }
   }
-  stack = Stack{};
+  stack.clear();
   if (!mayUnwind) {
     return Walked::unfinished;
   }
