@@ -3,6 +3,7 @@
 #ifndef TRACED_STRING_RECORDS_JSONTEXT_H
 #define TRACED_STRING_RECORDS_JSONTEXT_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,6 +21,17 @@ char *putChars(char *out, std::string_view bytes);
 
 /// The most bytes putDigits writes: a 64-bit number in base 10.
 constexpr std::size_t kDigitsRoom = 20;
+
+/// The powers of ten up to the largest below 2^64: 1, 10, ... 10^19.
+inline constexpr std::array<std::uint64_t, kDigitsRoom> kPowersOfTen = [] {
+  std::array<std::uint64_t, kDigitsRoom> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t &each : powers) {
+    each = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 /// Writes \p n in base \p Base (10 or 16), without leading zeros, at
 /// \p out; gives the end of what it wrote.
@@ -53,31 +65,10 @@ template <unsigned Base> char *putDigits(char *out, std::uintptr_t n) {
                                 "70717273747576777879"
                                 "80818283848586878889"
                                 "90919293949596979899";
-    static const std::uintptr_t powers[kDigitsRoom] = {
-        1U,
-        10U,
-        100U,
-        1000U,
-        10000U,
-        100000U,
-        1000000U,
-        10000000U,
-        100000000U,
-        1000000000U,
-        10000000000U,
-        100000000000U,
-        1000000000000U,
-        10000000000000U,
-        100000000000000U,
-        1000000000000000U,
-        10000000000000000U,
-        100000000000000000U,
-        1000000000000000000U,
-        10000000000000000000U};
     const auto bits = static_cast<std::size_t>(
         64 - __builtin_clzll(static_cast<unsigned long long>(n) | 1U));
     length = bits * 1233 >> 12U;
-    length += (n | 1U) >= powers[length] ? 1 : 0;
+    length += (n | 1U) >= kPowersOfTen[length] ? 1U : 0U;
     char *const end = out + length;
     char *at = end;
     while (n >= 100) {

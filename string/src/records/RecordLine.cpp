@@ -12,8 +12,8 @@ namespace {
 /// punctuation (under 200 bytes), nine numbers and an address, the
 /// process's and the thread's fields, and the longest stack, a comma after
 /// each frame.
-constexpr std::size_t kRecordRoom = 512 + 16 + 2 * sizeof(FieldsText::bytes) +
-                                    kStackDepth * (kFrameRoom + 1);
+constexpr std::size_t kRecordRoom =
+    512 + 16 + 2 * sizeof(FieldsText::bytes) + kStackDepth * (kFrameRoom + 1);
 
 /// Writes \p fields at \p out; gives the end. The whole of their fixed
 /// room is copied, and what lies past their length is written over next.
@@ -71,9 +71,9 @@ void makeText(ResolvedStack &stack) {
 
 FieldsText processFields(long pid, std::uint32_t recorder) {
   FieldsText text;
-  char *const end = putNumber(
-      putNumber(text.bytes, "pid", static_cast<std::uintptr_t>(pid)),
-      "recorder", recorder);
+  char *const end =
+      putNumber(putNumber(text.bytes, "pid", static_cast<std::uintptr_t>(pid)),
+                "recorder", recorder);
   text.length = static_cast<std::uint8_t>(end - text.bytes);
   return text;
 }

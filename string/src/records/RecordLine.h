@@ -93,8 +93,8 @@ struct RecordNumbers {
 /// Appends the line that gives a module its id, in the process and for the
 /// copy of the library that \p process gives:
 /// {"kind":"module","pid":..,"recorder":..,"id":..,"path":".."}.
-void appendModuleLine(LineBuffer &out, const FieldsText &process,
-                      unsigned id, std::string_view path);
+void appendModuleLine(LineBuffer &out, const FieldsText &process, unsigned id,
+                      std::string_view path);
 
 /// Appends the record of \p call, with its numbers and its call stack, the
 /// path of its caller's module found in \p modules. Of the call's

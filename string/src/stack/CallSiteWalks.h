@@ -26,10 +26,10 @@ struct KnownWalk {
   /// walk, where one did.
   std::uintptr_t pcs[kFramesMet + 1] = {};
   std::uint32_t steps[kFramesMet] = {};
-  std::size_t count = 0;   ///< frames met
-  std::size_t skipped = 0; ///< of them, the library's own, below the caller
+  std::size_t count = 0;      ///< frames met
+  std::size_t skipped = 0;    ///< of them, the library's own, below the caller
   std::size_t stepsTaken = 0; ///< each reading the next return address
-  std::uintptr_t span = 0;     ///< the sum of the steps taken
+  std::uintptr_t span = 0;    ///< the sum of the steps taken
 };
 
 /// The walks kept, one per slot, a walk from another call site taking the
