@@ -198,7 +198,7 @@ inline RecordNumbers Recorder::numbersOf(const Call &call,
     std::atomic_signal_fence(std::memory_order_seq_cst);
     threadWritten = thread;
   }
-  recordNumbers.thread = thread != 0 ? &threadText : nullptr;
+  recordNumbers.thread = threadWritten != 0 ? &threadText : nullptr;
   recordNumbers.count =
       deferred != nullptr ? deferred->count : call.chars.size();
   recordNumbers.otherCount =
