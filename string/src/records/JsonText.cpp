@@ -1,8 +1,7 @@
 #include "records/JsonText.h"
 
-#include <cstddef>
-
 #include <array>
+#include <cstddef>
 
 namespace traced_string::records {
 

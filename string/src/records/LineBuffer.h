@@ -9,8 +9,8 @@
 
 namespace traced_string::records {
 
-/// Lines being written: the first `size()` bytes of a buffer that holds
-/// room for more.
+/// Lines being written, at the start of a buffer that holds room for
+/// more.
 class LineBuffer {
 public:
   /// Room for \p bytes of lines at first.

@@ -25,8 +25,8 @@ struct KnownWalk {
   /// The frames' return addresses; after the last, the 0 that ended the
   /// walk, where one did.
   std::uintptr_t pcs[kFramesMet + 1] = {};
-  std::uint32_t steps[kFramesMet] = {};
-  std::size_t count = 0;      ///< frames met
+  std::uint32_t steps[kFramesMet] = {}; ///< from each frame up to the next
+  std::size_t count = 0;                ///< frames met
   std::size_t skipped = 0;    ///< of them, the library's own, below the caller
   std::size_t stepsTaken = 0; ///< each reading the next return address
   std::uintptr_t span = 0;    ///< the sum of the steps taken
