@@ -244,7 +244,7 @@ TEST_F(RunRecordsTest, EveryRecordCarriesItsCallStack) {
     SCOPED_TRACE(record.text);
     // The caller, and main's caller at least.
     ASSERT_GE(record.stack.size(), 2U);
-    EXPECT_LE(record.stack.size(), 16U);
+    EXPECT_LE(record.stack.size(), 32U);
     if (record.member.find("constructor") != std::string::npos) {
       // module and address name the stack's first frame, whole.
       EXPECT_EQ(record.module, record.stack[0].module);
@@ -313,8 +313,9 @@ std::vector<std::string> callsIn(const std::string &file) {
 // The steps the library learns walk the very stacks the unwinder walks:
 // deep recursion, below a frame whose size changes between calls, in
 // std::vector's growth, in signal handlers on the thread's stack and on one
-// of their own, and on threads; each twice, once to learn and once to walk
-// with what was learnt; in a program built at -O0 and at -O2. At -O2 most
+// of their own, and on threads; each three times, to learn, to walk with
+// what was learnt, and to check the walk kept for each call site; in a
+// program built at -O0 and at -O2. At -O2 most
 // walks take the learnt steps; the unwinder alone takes none.
 TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
   for (const std::string program :
@@ -346,10 +347,10 @@ TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
     // The deepest recursion fills a whole stack.
     const auto deep = std::find_if(
         calls[0].begin(), calls[0].end(), [](const std::string &call) {
-          return call.rfind("constructor \"depth 20\"", 0) == 0;
+          return call.rfind("constructor \"depth 36\"", 0) == 0;
         });
     ASSERT_NE(deep, calls[0].end());
-    EXPECT_EQ(std::count(deep->begin(), deep->end(), ' '), 3 + 16) << *deep;
+    EXPECT_EQ(std::count(deep->begin(), deep->end(), ' '), 3 + 32) << *deep;
   }
 }
 
