@@ -171,6 +171,9 @@ void statements() {
       {LibraryWork::swapDestroys, "std::reverse", false},
       {LibraryWork::algorithmAssigns, "std::fill", false},
       {LibraryWork::threadCopies, "std::thread", false},
+      {LibraryWork::loopConverts, "std::pair", false},
+      {LibraryWork::loopCopies, "std::pair", false},
+      {LibraryWork::loopDestroys, "std::pair", false},
       {LibraryWork::other, "std::map::at", false},
   };
   std::vector<std::string> notes;

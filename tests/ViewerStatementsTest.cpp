@@ -639,6 +639,7 @@ TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
       {"constructors", {}},
       {"containers",
        {Spoken::built, Spoken::copied, Spoken::assigned, Spoken::destroyed}},
+      {"range_for", {Spoken::built, Spoken::copied, Spoken::destroyed}},
   };
   for (const auto &learner : learners) {
     // At the preset's optimisation level, and at -O2.
@@ -664,6 +665,63 @@ TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
           << "no note of kind " << static_cast<int>(kind) << "\n"
           << run.out;
     }
+  }
+}
+
+TEST(ViewerStatements, SaysThatARangeForCopiesToAVariableOfAnotherType) {
+  // range_for's first loop binds `const std::pair<int, String> &` to a
+  // copy of each element, a std::pair<const int, String>: the copy is the
+  // loop's, at its line, and is destroyed at the closing brace of its body,
+  // where gdb places it too; the second loop copies nothing. In every
+  // build, by either compiler.
+  const std::string directory = freshDirectory("range_for_");
+  std::vector<std::string> programs = {LEARNER_PROGRAMS_DIR "/range_for",
+                                       LEARNER_PROGRAMS_DIR "/range_for" AT_O2};
+  for (const char *level : {"-O0", "-O2"}) {
+    const std::string byClang =
+        builtWith("clang++", level, "range_for", directory);
+    if (!byClang.empty()) {
+      programs.push_back(byClang);
+    }
+  }
+  const std::string loop = "tests/statements/range_for.cpp:15  for (const "
+                           "std::pair<int, String> &entry…";
+  const std::string body = "tests/statements/range_for.cpp:17  }";
+  for (const std::string &program : programs) {
+    SCOPED_TRACE(program);
+    const CommandResult run = runCommand(
+        "cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " --no-subscripts '" +
+            program + "'",
+        directory);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string statement;
+    std::string note;
+    int copies = 0;
+    int destroyed = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("      ", 0) == 0) {
+        note = line.substr(6);
+      } else if (line.rfind("    ", 0) == 0) {
+        statement = line.substr(4);
+        note.clear();
+      } else if (line.find("  | ") != std::string::npos) {
+        statement.clear(); // the program's own output
+      } else if (line.find("copy constructor") != std::string::npos) {
+        ++copies;
+        EXPECT_EQ(statement, loop) << line;
+        EXPECT_EQ(note, "the loop copies each element: its variable's type "
+                        "is not the elements'");
+      } else if (statement == body) {
+        ++destroyed;
+        EXPECT_NE(line.find("destructor"), std::string::npos) << line;
+        EXPECT_EQ(note,
+                  "the loop's copy of the element is destroyed as the pass "
+                  "ends");
+      }
+    }
+    EXPECT_EQ(copies, 2) << run.out;
+    EXPECT_EQ(destroyed, 2) << run.out;
   }
 }
 

@@ -26,7 +26,8 @@ PROGRAMS = [
     "tests/statements/book.cpp", "tests/statements/after_main.cpp",
     "tests/statements/sorting.cpp", "tests/statements/person_copy.cpp",
     "tests/statements/vector_push.cpp", "tests/statements/constructors.cpp",
-    "tests/statements/containers.cpp", "demo/Demonstration.cpp",
+    "tests/statements/containers.cpp", "tests/statements/range_for.cpp",
+    "demo/Demonstration.cpp",
 ]
 BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),
           ("clang++", "-O2")]

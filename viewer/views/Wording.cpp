@@ -309,6 +309,13 @@ std::string libraryText(const Statement &statement) {
     return f + " assigns to the elements";
   case LibraryWork::threadCopies:
     return f + " copies its arguments for the new thread";
+  case LibraryWork::loopConverts:
+    return "the loop copies each element: its variable's type is not the "
+           "elements'";
+  case LibraryWork::loopCopies:
+    return "the loop copies each element into its variable, not a reference";
+  case LibraryWork::loopDestroys:
+    return "the loop's copy of the element is destroyed as the pass ends";
   case LibraryWork::other:
     return "inside " + f;
   }
