@@ -255,6 +255,15 @@ std::string printedText(const Event &event) {
   return event.printedUnknown ? " [printed? unknown]" : " [not printed]";
 }
 
+std::string processText(const Model &model, const Event &event) {
+  if (event.processUnknown || !event.hasRecord()) {
+    return {};
+  }
+  return fill(processPattern(model, event), [&](std::string_view name) {
+    return slotValue(model, event, name, kCharsShown);
+  });
+}
+
 std::string lifeText(const StringLife &life, const char *arrow) {
   std::string text = charsText(life.first);
   if (life.last != life.first) {

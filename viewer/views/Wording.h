@@ -171,6 +171,11 @@ std::string pathText(const Statement &statement);
 /// left unlabelled may have been its own; empty for a printed line.
 std::string printedText(const Event &event);
 
+/// Which process and thread wrote \p event, as a trace line ends with
+/// them: " (pid 4243)", " (thread 2)"; empty for the first process's first
+/// thread and for a line left unlabelled.
+std::string processText(const Model &model, const Event &event);
+
 /// The run in one line: "5 Strings, 34 trace lines (2 not printed)".
 std::string countsText(const Model &model);
 
