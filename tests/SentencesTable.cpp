@@ -290,6 +290,15 @@ void messages() {
   row("the page's temporary file", {spillFailureText(SpillStep::make, EACCES),
                                     spillFailureText(SpillStep::write, ENOSPC),
                                     spillFailureText(SpillStep::read, EIO)});
+  const RunStep steps[] = {
+      RunStep::blockSignals,      RunStep::makePipe,
+      RunStep::startProcess,      RunStep::waitForOutput,
+      RunStep::setSignalAction,   RunStep::makeSignalPipe,
+      RunStep::catchSignals,      RunStep::readSignalAction,
+      RunStep::setDescriptorFlags};
+  row("running a program fails",
+      linesOf(steps, [](RunStep step) { return runFailureText(step); }));
+  row("no pseudo-terminal", {noTerminalText(ENOENT)});
 }
 
 int main() {

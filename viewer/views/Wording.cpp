@@ -737,6 +737,35 @@ std::string spillFailureText(SpillStep step, int error) {
          what + ": " + std::strerror(error);
 }
 
+const char *runFailureText(RunStep step) {
+  switch (step) {
+  case RunStep::blockSignals:
+    return "cannot block signals";
+  case RunStep::makePipe:
+    return "cannot make a pipe";
+  case RunStep::startProcess:
+    return "cannot start a process";
+  case RunStep::waitForOutput:
+    return "cannot wait for the program's output";
+  case RunStep::setSignalAction:
+    return "cannot set a signal's action";
+  case RunStep::makeSignalPipe:
+    return "cannot make a pipe for signals";
+  case RunStep::catchSignals:
+    return "cannot catch signals";
+  case RunStep::readSignalAction:
+    return "cannot read a signal's action";
+  case RunStep::setDescriptorFlags:
+    return "cannot set a descriptor's flags";
+  }
+  return "cannot run the program";
+}
+
+std::string noTerminalText(int error) {
+  return std::string("no pseudo-terminal (") + std::strerror(error) +
+         "): the program's input and output go through pipes";
+}
+
 std::string runHeading(Side side, const std::string &title,
                        const std::string &ending) {
   return (side == Side::first ? "--- " : "+++ ") + title +

@@ -315,6 +315,26 @@ enum class SpillStep : unsigned char { make, write, read };
 /// Why the page's data cannot be kept in its temporary file.
 std::string spillFailureText(SpillStep step, int error);
 
+/// A system call that running a program needs, which may fail.
+enum class RunStep : unsigned char {
+  blockSignals,
+  makePipe,
+  startProcess,
+  waitForOutput,
+  setSignalAction,
+  makeSignalPipe,
+  catchSignals,
+  readSignalAction,
+  setDescriptorFlags,
+};
+
+/// What the viewer could not do at \p step: "cannot make a pipe". The
+/// system's reason follows it.
+const char *runFailureText(RunStep step);
+
+/// Said once where the system gives no pseudo-terminal, with its reason.
+std::string noTerminalText(int error);
+
 // Two runs side by side (see compare/Comparison.h).
 
 /// A run's heading: "--- {title}: {ending}" for the first, "+++ ..." for
