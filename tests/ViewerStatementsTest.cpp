@@ -725,6 +725,66 @@ TEST(ViewerStatements, SaysThatARangeForCopiesToAVariableOfAnotherType) {
   }
 }
 
+/// The columns \p line takes on a terminal: two for each East Asian wide
+/// character (the trace lines' Chinese), one for any other.
+std::size_t columnsOf(const std::string &line) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                                             : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < line.size(); ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3FU);
+    }
+    const bool wide = (point >= 0x1100 && point <= 0x115F) ||
+                      (point >= 0x2E80 && point <= 0xA4CF) ||
+                      (point >= 0xAC00 && point <= 0xD7A3) ||
+                      (point >= 0xF900 && point <= 0xFAFF) ||
+                      (point >= 0xFF00 && point <= 0xFF60) ||
+                      (point >= 0x20000 && point <= 0x3FFFD);
+    columns += wide ? 2 : 1;
+    i += length;
+  }
+  return columns;
+}
+
+TEST(ViewerStatements, KeepsEveryLineItComposesWithin80Columns) {
+  // The view with its statements and notes, and the chart, of the lessons
+  // and the learners' programs, long names and long characters among them:
+  // only the programs' own output may be wider. The chart of containers
+  // is left out: 22 Strings alive at once take more columns than 80.
+  const std::string directory = freshDirectory("widths_");
+  std::vector<std::pair<std::string, bool>> programs; // and whether charted
+  for (const std::string &lesson : pathsOf(LESSON_PROGRAMS)) {
+    programs.emplace_back(lesson, true);
+  }
+  for (const char *learner :
+       {"closure", "animals", "book", "after_main", "sorting", "constructors",
+        "containers", "range_for", "long_names"}) {
+    const std::string path = std::string(LEARNER_PROGRAMS_DIR "/") + learner;
+    const bool charted = std::string(learner) != "containers";
+    programs.emplace_back(path, charted);
+    programs.emplace_back(path + AT_O2, charted);
+  }
+  for (const auto &[program, charted] : programs) {
+    SCOPED_TRACE(program);
+    const CommandResult run = runCommand(
+        "cd '" SOURCE_DIR "' && " VIEWER_PROGRAM +
+            std::string(charted ? " --chart '" : " '") + program + "'",
+        directory);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("  | ") == std::string::npos) {
+        EXPECT_LE(columnsOf(line), 80U) << line;
+      }
+    }
+  }
+}
+
 TEST(ViewerStatements, ShowsLinesOfPlainSourceFilesOnly) {
   // The debug information may name any file as the program's source. Only
   // a regular file named as C++ source, of a sane size, is read, and

@@ -264,10 +264,11 @@ std::string processText(const Model &model, const Event &event) {
   });
 }
 
-std::string lifeText(const StringLife &life, const char *arrow) {
-  std::string text = charsText(life.first);
+std::string lifeText(const StringLife &life, const char *arrow,
+                     std::size_t shown) {
+  std::string text = charsText(life.first, shown);
   if (life.last != life.first) {
-    text += std::string(" ") + arrow + " " + charsText(life.last);
+    text += std::string(" ") + arrow + " " + charsText(life.last, shown);
   }
   return text;
 }

@@ -133,8 +133,10 @@ std::string chartText(const Model &model, const Event &event,
 /// empty.
 std::string foldedSubscripts(const Event &event);
 
-/// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow.
-std::string lifeText(const StringLife &life, const char *arrow);
+/// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow,
+/// each the first \p shown of them.
+std::string lifeText(const StringLife &life, const char *arrow,
+                     std::size_t shown = kCharsShown);
 
 /// What the standard library did between \p statement and the calls it
 /// led to, in plain words; empty where the statement made them itself.
