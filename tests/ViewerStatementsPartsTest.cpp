@@ -410,29 +410,31 @@ TEST(ViewerStatements, TellsARangeForsCopyFromItsVariable) {
       at("std::pair<int, String>::~pair()", header, 1, "pair<int, String>");
   const SourceFrame tuple =
       at("std::tuple<int, String>::~tuple()", header, 1, "tuple<int, String>");
-  const auto inLoop = [](unsigned line, bool reference,
-                         const char *variableClass) {
+  const auto inLoop = [](unsigned line, bool reference, bool copies,
+                         const char *variableClass = "pair<int, String>") {
     SourceFrame frame = at("main", "/w/loop.cpp", line);
-    frame.loop = {7, reference, variableClass};
+    frame.loop = {7, reference, variableClass, copies};
     return frame;
   };
   const struct {
-    const char *what;
+    const char *what = "";
     SourceFrame called;
-    ElementCall element;
+    ElementCall element = ElementCall::other;
     SourceFrame caller;
-    LibraryWork work;
+    LibraryWork work = LibraryWork::none;
   } cases[] = {
-      {"bound to a copy", converting, ElementCall::copy,
-       inLoop(7, true, "pair<int, String>"), LibraryWork::loopConverts},
-      {"copied by value", converting, ElementCall::copy,
-       inLoop(7, false, "pair<int, String>"), LibraryWork::loopCopies},
+      {"bound to a copy", converting, ElementCall::copy, inLoop(7, true, true),
+       LibraryWork::loopConverts},
+      {"copied by value", converting, ElementCall::copy, inLoop(7, false, true),
+       LibraryWork::loopCopies},
       {"the copy destroyed", destructor, ElementCall::destroy,
-       inLoop(9, true, "pair<int, String>"), LibraryWork::loopDestroys},
+       inLoop(9, true, true), LibraryWork::loopDestroys},
       {"a pair built in the body", converting, ElementCall::copy,
-       inLoop(8, true, "pair<int, String>"), LibraryWork::copying},
+       inLoop(8, true, true), LibraryWork::copying},
+      {"a pair of the body, the loop copying nothing", destructor,
+       ElementCall::destroy, inLoop(9, true, false), LibraryWork::destroyed},
       {"a variable of another class", tuple, ElementCall::destroy,
-       inLoop(9, true, "pair<int, String>"), LibraryWork::destroyed},
+       inLoop(9, true, true), LibraryWork::destroyed},
       {"in no loop", destructor, ElementCall::destroy,
        at("main", "/w/loop.cpp", 9), LibraryWork::destroyed},
   };

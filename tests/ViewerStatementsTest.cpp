@@ -672,8 +672,8 @@ TEST(ViewerStatements, SaysThatARangeForCopiesToAVariableOfAnotherType) {
   // range_for's first loop binds `const std::pair<int, String> &` to a
   // copy of each element, a std::pair<const int, String>: the copy is the
   // loop's, at its line, and is destroyed at the closing brace of its body,
-  // where gdb places it too; the second loop copies nothing. In every
-  // build, by either compiler.
+  // where gdb places it too. The second loop copies nothing; the pair its
+  // body copies is the body's. In every build, by either compiler.
   const std::string directory = freshDirectory("range_for_");
   std::vector<std::string> programs = {LEARNER_PROGRAMS_DIR "/range_for",
                                        LEARNER_PROGRAMS_DIR "/range_for" AT_O2};
@@ -684,9 +684,22 @@ TEST(ViewerStatements, SaysThatARangeForCopiesToAVariableOfAnotherType) {
       programs.push_back(byClang);
     }
   }
-  const std::string loop = "tests/statements/range_for.cpp:15  for (const "
-                           "std::pair<int, String> &entry…";
-  const std::string body = "tests/statements/range_for.cpp:17  }";
+  const std::string loopCopy =
+      "the loop copies each element: its variable's type is not the elements'";
+  const std::string loopDestroys =
+      "the loop's copy of the element is destroyed as the pass ends";
+  // The statement above each copy and destruction, and its note.
+  const std::map<std::pair<std::string, std::string>, int> expected = {
+      {{"17  for (const std::pair<int, String> &entry…", loopCopy}, 2},
+      {{"19  }", loopDestroys}, 2},
+      {{"21  const std::pair<int, String> kept = entr…",
+        "the new std::pair copies its elements"},
+       2},
+      {{"23  }", "the std::pair is destroyed, and its elements with it"}, 2},
+      {{"25  }", "the std::unordered_map is destroyed, and its elements "
+                 "with it"},
+       2},
+  };
   for (const std::string &program : programs) {
     SCOPED_TRACE(program);
     const CommandResult run = runCommand(
@@ -697,31 +710,21 @@ TEST(ViewerStatements, SaysThatARangeForCopiesToAVariableOfAnotherType) {
     std::istringstream lines(run.out);
     std::string statement;
     std::string note;
-    int copies = 0;
-    int destroyed = 0;
+    std::map<std::pair<std::string, std::string>, int> seen;
     for (std::string line; std::getline(lines, line);) {
+      const std::string prefix = "    tests/statements/range_for.cpp:";
       if (line.rfind("      ", 0) == 0) {
         note = line.substr(6);
       } else if (line.rfind("    ", 0) == 0) {
-        statement = line.substr(4);
+        statement =
+            line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line;
         note.clear();
-      } else if (line.find("  | ") != std::string::npos) {
-        statement.clear(); // the program's own output
-      } else if (line.find("copy constructor") != std::string::npos) {
-        ++copies;
-        EXPECT_EQ(statement, loop) << line;
-        EXPECT_EQ(note, "the loop copies each element: its variable's type "
-                        "is not the elements'");
-      } else if (statement == body) {
-        ++destroyed;
-        EXPECT_NE(line.find("destructor"), std::string::npos) << line;
-        EXPECT_EQ(note,
-                  "the loop's copy of the element is destroyed as the pass "
-                  "ends");
+      } else if (line.find("copy constructor") != std::string::npos ||
+                 line.find("destructor") != std::string::npos) {
+        ++seen[{statement, note}];
       }
     }
-    EXPECT_EQ(copies, 2) << run.out;
-    EXPECT_EQ(destroyed, 2) << run.out;
+    EXPECT_EQ(seen, expected) << run.out;
   }
 }
 

@@ -225,34 +225,94 @@ bool isRangeVariable(Dwarf_Die *die) {
          (startsWith(name, "__for_range") || startsWith(name, "__range"));
 }
 
+/// The type of \p die, through references, const, volatile and typedefs:
+/// a class, an array, ...; false if it has none. Sets \p reference where a
+/// reference was passed through.
+bool typeBelow(Dwarf_Die *die, Dwarf_Die &type, bool &reference) {
+  type = *die;
+  Dwarf_Attribute attribute;
+  for (int depth = 0; depth < 8; ++depth) {
+    if (dwarf_attr_integrate(&type, DW_AT_type, &attribute) == nullptr ||
+        dwarf_formref_die(&attribute, &type) == nullptr) {
+      return false;
+    }
+    const int tag = dwarf_tag(&type);
+    if (tag == DW_TAG_reference_type || tag == DW_TAG_rvalue_reference_type) {
+      reference = true;
+    } else if (tag != DW_TAG_const_type && tag != DW_TAG_volatile_type &&
+               tag != DW_TAG_typedef) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The name of \p type where it is a class: "pair<int, String>"; empty
+/// for any other.
+std::string classNameOf(Dwarf_Die &type) {
+  const int tag = dwarf_tag(&type);
+  const char *name = tag == DW_TAG_structure_type || tag == DW_TAG_class_type
+                         ? dwarf_diename(&type)
+                         : nullptr;
+  return name != nullptr ? name : "";
+}
+
 /// The loop's variable as \p variable declares it: its line, whether it
-/// is a reference, and its class, through const and typedefs.
+/// is a reference, and its class.
 RangeLoop loopVariableOf(Dwarf_Die *variable) {
   RangeLoop loop;
   int line = 0;
   dwarf_decl_line(variable, &line);
   loop.line = static_cast<unsigned>(line);
-  Dwarf_Die type = *variable;
-  Dwarf_Attribute attribute;
-  for (int depth = 0; depth < 8 && dwarf_attr_integrate(&type, DW_AT_type,
-                                                        &attribute) != nullptr;
-       ++depth) {
-    if (dwarf_formref_die(&attribute, &type) == nullptr) {
-      return loop;
-    }
-    const int tag = dwarf_tag(&type);
-    if (tag == DW_TAG_reference_type || tag == DW_TAG_rvalue_reference_type) {
-      loop.reference = true;
-    } else if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type) {
-      const char *name = dwarf_diename(&type);
-      loop.variableClass = name != nullptr ? name : "";
-      return loop;
-    } else if (tag != DW_TAG_const_type && tag != DW_TAG_volatile_type &&
-               tag != DW_TAG_typedef) {
-      return loop;
-    }
+  Dwarf_Die type;
+  if (typeBelow(variable, type, loop.reference)) {
+    loop.variableClass = classNameOf(type);
   }
   return loop;
+}
+
+/// The class of the elements of the range that \p range, the compiler's
+/// variable, refers to, as the debug information names classes, without
+/// their namespaces: of an array, its elements'; of a standard container,
+/// its allocator's argument ("std::allocator<std::pair<const int, String>
+/// >" for a map's); of std::array, its first argument. Empty where it is
+/// not told.
+std::string elementClassOf(Dwarf_Die *range) {
+  Dwarf_Die type;
+  bool reference = false;
+  if (!typeBelow(range, type, reference)) {
+    return {};
+  }
+  if (dwarf_tag(&type) == DW_TAG_array_type) {
+    Dwarf_Die element;
+    return typeBelow(&type, element, reference) ? classNameOf(element) : "";
+  }
+  const std::string name = classNameOf(type);
+  std::string element;
+  if (const std::size_t allocator = name.rfind("allocator<");
+      allocator != std::string::npos) {
+    element = name.substr(allocator + 10);
+  } else if (startsWith(name, "array<")) {
+    element = name.substr(6);
+  } else {
+    return {};
+  }
+  // Up to the comma or the bracket that closes the argument.
+  int depth = 0;
+  std::size_t end = 0;
+  for (; end < element.size(); ++end) {
+    const char c = element[end];
+    if (c == '<') {
+      ++depth;
+    } else if ((c == '>' || c == ',') && depth == 0) {
+      break;
+    } else if (c == '>') {
+      --depth;
+    }
+  }
+  element = std::string(trimmed(element.substr(0, end)));
+  const std::size_t scope = element.rfind("::", element.find('<'));
+  return scope == std::string::npos ? element : element.substr(scope + 2);
 }
 
 /// A range-for loop's block: the loop, and the block that declares its
@@ -270,11 +330,11 @@ std::optional<LoopBlock> rangeLoopOf(Dwarf_Die &block) {
   if (dwarf_child(&block, &child) != 0) {
     return std::nullopt;
   }
-  bool range = false;
+  std::optional<Dwarf_Die> range;
   std::optional<LoopBlock> found;
   do {
     if (isRangeVariable(&child)) {
-      range = true;
+      range = child;
     } else if (dwarf_tag(&child) == DW_TAG_variable && !found &&
                dwarf_hasattr(&child, DW_AT_decl_line) == 1) {
       found = LoopBlock{loopVariableOf(&child), dwarf_dieoffset(&block)};
@@ -287,7 +347,16 @@ std::optional<LoopBlock> rangeLoopOf(Dwarf_Die &block) {
       }
     }
   } while (dwarf_siblingof(&child, &child) == 0);
-  return range ? found : std::nullopt;
+  if (!range || !found) {
+    return std::nullopt;
+  }
+  // A reference is bound to a copy where it refers to another class than
+  // the elements'.
+  RangeLoop &loop = found->loop;
+  const std::string element = elementClassOf(&*range);
+  loop.copies =
+      !loop.reference || (!element.empty() && element != loop.variableClass);
+  return found;
 }
 
 /// The range-for loop of \p function, itself, not a call inlined into

@@ -328,7 +328,8 @@ LibraryWork loopWork(const Operation &operation, const SourceFrame &caller,
       caller.line == loop.line) {
     return loop.reference ? LibraryWork::loopConverts : LibraryWork::loopCopies;
   }
-  return operation.destructor() && element == ElementCall::destroy
+  return operation.destructor() && element == ElementCall::destroy &&
+                 loop.copies
              ? LibraryWork::loopDestroys
              : LibraryWork::none;
 }

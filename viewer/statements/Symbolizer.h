@@ -16,6 +16,9 @@ struct RangeLoop {
   /// The class of the variable, or of what it refers to, as the debug
   /// information names it: "pair<int, String>"; empty for other types.
   std::string variableClass;
+  /// The variable is a copy of each element: it is no reference, or a
+  /// reference to another class than the elements', where that is told.
+  bool copies = false;
 };
 
 /// One function at one source line; an address inside inlined code has

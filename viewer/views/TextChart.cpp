@@ -175,10 +175,12 @@ void printTextChart(std::ostream &out, const Model &model,
     throw std::logic_error("the text chart needs the chart's rows");
   }
   out << '\n' << chartKeyText() << '\n';
-  for (const auto &[number, life] : model.strings) {
+  for (const auto &entry : model.strings) {
+    const StringLife &life = entry.second;
     const Statement *built = model.statementOf(model.events[life.built]);
     out << widthKept([&](std::size_t shown) {
-      return "  " + numberName(number) + " " + lifeText(life, "->", shown) +
+      return "  " + numberName(entry.first) + " " +
+             lifeText(life, "->", shown) +
              (built != nullptr ? "  " + built->place() : "");
     }) << '\n';
   }
