@@ -761,9 +761,10 @@ TEST(ViewerStatements, KeepsEveryLineItComposesWithin80Columns) {
   // is left out: 22 Strings alive at once take more columns than 80.
   const std::string directory = freshDirectory("widths_");
   std::vector<std::pair<std::string, bool>> programs; // and whether charted
-  for (const std::string &lesson : pathsOf(LESSON_PROGRAMS)) {
-    programs.emplace_back(lesson, true);
-  }
+  const std::vector<std::string> lessons = pathsOf(LESSON_PROGRAMS);
+  std::transform(
+      lessons.begin(), lessons.end(), std::back_inserter(programs),
+      [](const std::string &lesson) { return std::make_pair(lesson, true); });
   for (const char *learner :
        {"closure", "animals", "book", "after_main", "sorting", "constructors",
         "containers", "range_for", "long_names"}) {

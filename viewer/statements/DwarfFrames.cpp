@@ -228,7 +228,7 @@ bool isRangeVariable(Dwarf_Die *die) {
 /// The type of \p die, through references, const, volatile and typedefs:
 /// a class, an array, ...; false if it has none. Sets \p reference where a
 /// reference was passed through.
-bool typeBelow(Dwarf_Die *die, Dwarf_Die &type, bool &reference) {
+bool typeBelow(const Dwarf_Die *die, Dwarf_Die &type, bool &reference) {
   type = *die;
   Dwarf_Attribute attribute;
   for (int depth = 0; depth < 8; ++depth) {
@@ -318,6 +318,7 @@ std::string elementClassOf(Dwarf_Die *range) {
 /// A range-for loop's block: the loop, and the block that declares its
 /// variable.
 struct LoopBlock {
+  // cppcheck-suppress unusedStructMember ; read by loopAt()
   RangeLoop loop;
   Dwarf_Off variableBlock = 0;
 };
@@ -362,7 +363,7 @@ std::optional<LoopBlock> rangeLoopOf(Dwarf_Die &block) {
 /// The range-for loop of \p function, itself, not a call inlined into
 /// it, whose own code holds \p address: in the loop's block or the block
 /// of its variable, not in a block of the loop's body.
-RangeLoop loopAt(Dwarf_Die &function, Dwarf_Addr address) {
+RangeLoop loopAt(const Dwarf_Die &function, Dwarf_Addr address) {
   std::optional<LoopBlock> loop;
   Dwarf_Die scope = function;
   for (bool deeper = true; deeper;) {
