@@ -340,7 +340,12 @@ TEST_F(ViewerTest, MarksTheLinesLeftOverOfAnotherCopyWithItsPid) {
       EXPECT_EQ(line.find(" (pid "), std::string::npos) << line;
     } else {
       ++other;
-      EXPECT_NE(line.find(" (pid "), std::string::npos) << line;
+      const std::size_t pid = line.find(" (pid ");
+      ASSERT_NE(pid, std::string::npos) << line;
+      // Its number is kept too, where the pid leaves room for it.
+      if (line.find(')', pid) - pid - 6 <= 5) {
+        EXPECT_NE(line.find("#1 (pid "), std::string::npos) << line;
+      }
     }
   }
   EXPECT_EQ(first, 1) << run.out;
