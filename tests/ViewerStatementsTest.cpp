@@ -756,8 +756,9 @@ std::size_t columnsOf(const std::string &line) {
 
 TEST(ViewerStatements, KeepsEveryLineItComposesWithin80Columns) {
   // The view with its statements and notes, and the chart, of the lessons
-  // and the learners' programs, long names and long characters among them:
-  // only the programs' own output may be wider. The chart of containers
+  // and the learners' programs, long names and long characters among them,
+  // and the lessons' comparisons: only the programs' own output may be
+  // wider. The chart of containers
   // is left out: 22 Strings alive at once take more columns than 80.
   const std::string directory = freshDirectory("widths_");
   std::vector<std::pair<std::string, bool>> programs; // and whether charted
@@ -773,6 +774,14 @@ TEST(ViewerStatements, KeepsEveryLineItComposesWithin80Columns) {
     programs.emplace_back(path, charted);
     programs.emplace_back(path + AT_O2, charted);
   }
+  const auto expectWithin80Columns = [](const std::string &view) {
+    std::istringstream lines(view);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("  | ") == std::string::npos) {
+        EXPECT_LE(columnsOf(line), 80U) << line;
+      }
+    }
+  };
   for (const auto &[program, charted] : programs) {
     SCOPED_TRACE(program);
     const CommandResult run = runCommand(
@@ -780,11 +789,14 @@ TEST(ViewerStatements, KeepsEveryLineItComposesWithin80Columns) {
             std::string(charted ? " --chart '" : " '") + program + "'",
         directory);
     ASSERT_EQ(run.status, 0) << run.err;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("  | ") == std::string::npos) {
-        EXPECT_LE(columnsOf(line), 80U) << line;
-      }
+    expectWithin80Columns(run.out);
+  }
+  // The lessons' pairs side by side, as their tests expect them.
+  for (const auto &entry :
+       std::filesystem::directory_iterator(SOURCE_DIR "/examples/expected")) {
+    if (entry.path().string().find(".compare.txt") != std::string::npos) {
+      SCOPED_TRACE(entry.path().string());
+      expectWithin80Columns(fileContent(entry.path().string()));
     }
   }
 }
