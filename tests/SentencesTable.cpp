@@ -171,6 +171,9 @@ void statements() {
       {LibraryWork::swapDestroys, "std::reverse", false},
       {LibraryWork::algorithmAssigns, "std::fill", false},
       {LibraryWork::threadCopies, "std::thread", false},
+      {LibraryWork::loopConverts, "std::pair", false},
+      {LibraryWork::loopCopies, "std::pair", false},
+      {LibraryWork::loopDestroys, "std::pair", false},
       {LibraryWork::other, "std::map::at", false},
   };
   std::vector<std::string> notes;
@@ -293,6 +296,15 @@ void messages() {
   row("the page's temporary file", {spillFailureText(SpillStep::make, EACCES),
                                     spillFailureText(SpillStep::write, ENOSPC),
                                     spillFailureText(SpillStep::read, EIO)});
+  const RunStep steps[] = {
+      RunStep::blockSignals,      RunStep::makePipe,
+      RunStep::startProcess,      RunStep::waitForOutput,
+      RunStep::setSignalAction,   RunStep::makeSignalPipe,
+      RunStep::catchSignals,      RunStep::readSignalAction,
+      RunStep::setDescriptorFlags};
+  row("running a program fails",
+      linesOf(steps, [](RunStep step) { return runFailureText(step); }));
+  row("no pseudo-terminal", {noTerminalText(ENOENT)});
 }
 
 int main() {

@@ -402,6 +402,35 @@ TEST(ViewerText, MeasuresAndCutsByTerminalColumns) {
   EXPECT_EQ(trimmedRight("a  "), "a");
 }
 
+TEST(ViewerText, BreaksALastLineWhereItMay) {
+  const struct {
+    const char *text;
+    const char *after;
+    const char *before;
+    std::size_t width;
+    const char *lines;
+  } cases[] = {
+      {"5 Strings, 34 trace lines; exit status 0", ";", "(", 80,
+       "-- 5 Strings, 34 trace lines; exit status 0\n"},
+      {"12 Strings, 40 trace lines (3 not printed) (2 of unknown process); "
+       "killed by signal 6 (Aborted)",
+       ";", "(", 60,
+       "-- 12 Strings, 40 trace lines (3 not printed)\n"
+       "   (2 of unknown process); killed by signal 6 (Aborted)\n"},
+      {"copy constructor: 1 → 0, destructor: 2 → 1; output the same", ",", "",
+       30,
+       "-- copy constructor: 1 → 0,\n"
+       "   destructor: 2 → 1; output the same\n"},
+      // A piece wider than the width alone is kept whole.
+      {"a_very_long_piece_without_a_break, b", ",", "", 10,
+       "-- a_very_long_piece_without_a_break,\n   b\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(brokenLines("--", c.text, c.after, c.before, c.width), c.lines);
+  }
+}
+
 TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {
   const std::string longChars(200, 'x');
   const std::vector<Record> records = {

@@ -396,6 +396,54 @@ TEST(ViewerStatements, TellsTheLibrarysWorkFromTheFunctionCalled) {
   }
 }
 
+// A range-for whose variable is of the class the library built or
+// destroyed: the copy is the loop's where the variable is declared, and its
+// destruction the loop's; a pair of another class, or built at another
+// line of the loop, is not.
+TEST(ViewerStatements, TellsARangeForsCopyFromItsVariable) {
+  const char *header = "/usr/include/c++/12/bits/stl_pair.h";
+  const SourceFrame converting =
+      at("std::pair<int, String>::pair<int const, String, true>(std::pair<"
+         "int const, String> const&)",
+         header, 1, "pair<int, String>");
+  const SourceFrame destructor =
+      at("std::pair<int, String>::~pair()", header, 1, "pair<int, String>");
+  const SourceFrame tuple =
+      at("std::tuple<int, String>::~tuple()", header, 1, "tuple<int, String>");
+  const auto inLoop = [](unsigned line, bool reference, bool copies,
+                         const char *variableClass = "pair<int, String>") {
+    SourceFrame frame = at("main", "/w/loop.cpp", line);
+    frame.loop = {7, reference, variableClass, copies};
+    return frame;
+  };
+  const struct {
+    const char *what = "";
+    SourceFrame called;
+    ElementCall element = ElementCall::other;
+    SourceFrame caller;
+    LibraryWork work = LibraryWork::none;
+  } cases[] = {
+      {"bound to a copy", converting, ElementCall::copy, inLoop(7, true, true),
+       LibraryWork::loopConverts},
+      {"copied by value", converting, ElementCall::copy, inLoop(7, false, true),
+       LibraryWork::loopCopies},
+      {"the copy destroyed", destructor, ElementCall::destroy,
+       inLoop(9, true, true), LibraryWork::loopDestroys},
+      {"a pair built in the body", converting, ElementCall::copy,
+       inLoop(8, true, true), LibraryWork::copying},
+      {"a pair of the body, the loop copying nothing", destructor,
+       ElementCall::destroy, inLoop(9, true, false), LibraryWork::destroyed},
+      {"a variable of another class", tuple, ElementCall::destroy,
+       inLoop(9, true, true), LibraryWork::destroyed},
+      {"in no loop", destructor, ElementCall::destroy,
+       at("main", "/w/loop.cpp", 9), LibraryWork::destroyed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(libraryCallOf({c.called}, c.element, c.caller).work, c.work);
+  }
+}
+
 // What String's member does, from the record's member or from the member
 // of String that the library called, as the debug information names it.
 TEST(ViewerStatements, TellsWhatStringsMemberDoes) {

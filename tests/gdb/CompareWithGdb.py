@@ -28,7 +28,7 @@ PROGRAMS = [
     "tests/statements/sorting.cpp", "tests/statements/person_copy.cpp",
     "tests/statements/vector_push.cpp", "tests/statements/constructors.cpp",
     "tests/statements/containers.cpp", "tests/statements/threads.cpp",
-    "tests/statements/deep_library.cpp",
+    "tests/statements/deep_library.cpp", "tests/statements/range_for.cpp",
     "demo/Demonstration.cpp",
 ]
 BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),

@@ -56,6 +56,10 @@ enum class LibraryWork : unsigned char {
   swapDestroys,     ///< a swap's temporary destroyed
   algorithmAssigns, ///< std::copy, std::fill, ...: assignments
   threadCopies,     ///< std::thread or std::async copying its arguments
+  loopConverts,     ///< a range-for's reference bound to a copy of each
+                    ///< element, made as its type is not the element's
+  loopCopies,       ///< a range-for copying each element into its variable
+  loopDestroys,     ///< a range-for's copy of the element destroyed
   other,            ///< no rule knows it: the note names the function
 };
 

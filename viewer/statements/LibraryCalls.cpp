@@ -309,6 +309,31 @@ LibraryWork algorithmWork(std::string_view name, ElementCall element) {
   return LibraryWork::other;
 }
 
+/// The work of a range-for loop whose variable is of \p operation's class,
+/// where \p caller, the statement's frame, lies in it: the copy of each
+/// element made for the variable, as it is no reference or a reference to
+/// another type than the element's, and its destruction as the pass ends.
+/// LibraryWork::none for any other.
+LibraryWork loopWork(const Operation &operation, const SourceFrame &caller,
+                     ElementCall element) {
+  const RangeLoop &loop = caller.loop;
+  const std::string_view variableClass =
+      std::string_view(loop.variableClass)
+          .substr(0, loop.variableClass.find('<'));
+  if (loop.line == 0 || operation.type.empty() ||
+      variableClass != operation.kind()) {
+    return LibraryWork::none;
+  }
+  if (operation.constructor() && element == ElementCall::copy &&
+      caller.line == loop.line) {
+    return loop.reference ? LibraryWork::loopConverts : LibraryWork::loopCopies;
+  }
+  return operation.destructor() && element == ElementCall::destroy &&
+                 loop.copies
+             ? LibraryWork::loopDestroys
+             : LibraryWork::none;
+}
+
 /// The kind of work \p frames, innermost first, do, where String's member
 /// that they called does \p element to its String.
 LibraryWork workOf(const Operation &operation,
@@ -374,7 +399,7 @@ ElementCall elementCallOf(std::string_view function) {
 }
 
 LibraryCall libraryCallOf(const std::vector<SourceFrame> &library,
-                          ElementCall element) {
+                          ElementCall element, const SourceFrame &caller) {
   LibraryCall call;
   if (library.empty()) {
     return call;
@@ -385,7 +410,10 @@ LibraryCall libraryCallOf(const std::vector<SourceFrame> &library,
     frame.declaredBy = withoutAbiNamespaces(std::move(frame.declaredBy));
   }
   const Operation operation = operationOf(frames.back());
-  call.work = workOf(operation, frames, element);
+  call.work = loopWork(operation, caller, element);
+  if (call.work == LibraryWork::none) {
+    call.work = workOf(operation, frames, element);
+  }
   call.holdsOne = isHolder(operation.kind());
   call.function = operation.type.empty() ? operation.name
                   : operation.constructor() || operation.destructor()

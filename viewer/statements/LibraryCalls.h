@@ -29,10 +29,11 @@ ElementCall elementCallOf(std::string_view function);
 
 /// What the library was doing in \p frames, the frames of the library's
 /// own code between String's member and the statement, innermost first,
-/// where String's member that it called does \p element.
-/// LibraryWork::none where there are no frames.
+/// where String's member that it called does \p element, and \p caller
+/// is the frame of the statement that called the library. LibraryWork::none
+/// where there are no frames.
 LibraryCall libraryCallOf(const std::vector<SourceFrame> &frames,
-                          ElementCall element);
+                          ElementCall element, const SourceFrame &caller = {});
 
 } // namespace viewer
 

@@ -173,7 +173,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     statement->text = std::string(trimmed(withoutComment(*text)));
     statement->function = frame.function;
     statement->memberOf = memberOf.value_or("");
-    statement->library = libraryCallOf(library, element);
+    statement->library = libraryCallOf(library, element, frame);
   }
   return statement;
 }

@@ -61,11 +61,24 @@ std::string traceRow(const Model &model, const Event &event,
       return line;
     }
   }
-  // Too wide even so: what the line is about gives way, never its mark.
-  const std::string about =
-      start + traceText(model, event, kShownSteps[std::size(kShownSteps) - 1]);
-  return cutToWidth(trimmedRight(about), kViewWidth - displayWidth(mark)) +
-         mark;
+  // Too wide even so: the characters give way, then what the line is
+  // about, never the process that wrote it nor its mark. The pattern ends
+  // with the process.
+  std::string pattern = tracePattern(model, event);
+  for (const std::string_view chars : {" {chars}", " {otherChars}"}) {
+    for (std::size_t at = pattern.find(chars); at != std::string::npos;
+         at = pattern.find(chars, at)) {
+      pattern.erase(at, chars.size());
+    }
+  }
+  const std::string who = processText(model, event);
+  std::string about = start + fill(pattern, [&](std::string_view name) {
+                        return slotValue(model, event, name, 0);
+                      });
+  about.resize(about.size() - who.size());
+  return cutToWidth(trimmedRight(about),
+                    kViewWidth - displayWidth(who + mark)) +
+         who + mark;
 }
 
 void AnnotatedView::write(const Model &model, const Event &event) {

@@ -12,8 +12,23 @@ namespace viewer {
 
 namespace {
 
-/// Rows longer than this put their subscript counts on a line of their own.
+/// The width every line keeps within where it can: a row shows its
+/// Strings' characters shorter, then puts its subscript counts on a line of
+/// their own.
 constexpr std::size_t kPageWidth = 80;
+
+/// The first of kShownSteps at which \p line, composed with that many of
+/// each String's characters, fits kPageWidth, or the last.
+template <typename Compose> std::string widthKept(const Compose &line) {
+  std::string text;
+  for (const std::size_t shown : kShownSteps) {
+    text = line(shown);
+    if (displayWidth(text) <= kPageWidth) {
+      break;
+    }
+  }
+  return text;
+}
 
 /// The glyph of \p life in its column at \p event, its row \p row, where
 /// the event puts \p marks (marksOf()): its number where it is built, x
@@ -105,8 +120,12 @@ private:
 
   void drawRow(std::size_t row) {
     const Event &event = model.events[model.chartEvents[row]];
-    std::string line = rightAligned(std::to_string(event.line), lineWidth) +
-                       "  " + marks(row, false) + chartText(model, event);
+    const std::string start =
+        rightAligned(std::to_string(event.line), lineWidth) + "  " +
+        marks(row, false);
+    std::string line = widthKept([&](std::size_t shown) {
+      return trimmedRight(start + chartText(model, event, shown));
+    });
     const std::string folded = foldedSubscripts(event);
     const std::string inLine = folded.empty() ? "" : " (" + folded + ")";
     // A row that is too wide alone has nothing to put below it.
@@ -187,12 +206,14 @@ void printTextChart(std::ostream &out, const Model &model,
     out << chartUntoldKeyText();
   }
   out << '\n';
-  for (const auto &[number, life] : model.strings) {
-    std::string line = "  " + numberName(number) + " " + lifeText(life, "->");
-    if (const Statement *built = model.statementOf(model.events[life.built])) {
-      line += "  " + built->place();
-    }
-    out << line << '\n';
+  for (const auto &entry : model.strings) {
+    const StringLife &life = entry.second;
+    const Statement *built = model.statementOf(model.events[life.built]);
+    out << widthKept([&](std::size_t shown) {
+      return "  " + numberName(entry.first) + " " +
+             lifeText(life, "->", shown) +
+             (built != nullptr ? "  " + built->place() : "");
+    }) << '\n';
   }
   Grid(out, model).draw(ending);
 }

@@ -263,10 +263,20 @@ std::string printedText(const Event &event) {
   return event.printedUnknown ? " [printed? unknown]" : " [not printed]";
 }
 
-std::string lifeText(const StringLife &life, const char *arrow) {
-  std::string text = charsText(life.first);
+std::string processText(const Model &model, const Event &event) {
+  if (event.processUnknown || !event.hasRecord()) {
+    return {};
+  }
+  return fill(processPattern(model, event), [&](std::string_view name) {
+    return slotValue(model, event, name, kCharsShown);
+  });
+}
+
+std::string lifeText(const StringLife &life, const char *arrow,
+                     std::size_t shown) {
+  std::string text = charsText(life.first, shown);
   if (life.last != life.first) {
-    text += std::string(" ") + arrow + " " + charsText(life.last);
+    text += std::string(" ") + arrow + " " + charsText(life.last, shown);
   }
   return text;
 }
@@ -317,6 +327,13 @@ std::string libraryText(const Statement &statement) {
     return f + " assigns to the elements";
   case LibraryWork::threadCopies:
     return f + " copies its arguments for the new thread";
+  case LibraryWork::loopConverts:
+    return "the loop copies each element: its variable's type is not the "
+           "elements'";
+  case LibraryWork::loopCopies:
+    return "the loop copies each element into its variable, not a reference";
+  case LibraryWork::loopDestroys:
+    return "the loop's copy of the element is destroyed as the pass ends";
   case LibraryWork::other:
     return "inside " + f;
   }
@@ -752,6 +769,35 @@ std::string spillFailureText(SpillStep step, int error) {
                                                 : "reading";
   return std::string("cannot keep the page's data in a temporary file: ") +
          what + ": " + std::strerror(error);
+}
+
+const char *runFailureText(RunStep step) {
+  switch (step) {
+  case RunStep::blockSignals:
+    return "cannot block signals";
+  case RunStep::makePipe:
+    return "cannot make a pipe";
+  case RunStep::startProcess:
+    return "cannot start a process";
+  case RunStep::waitForOutput:
+    return "cannot wait for the program's output";
+  case RunStep::setSignalAction:
+    return "cannot set a signal's action";
+  case RunStep::makeSignalPipe:
+    return "cannot make a pipe for signals";
+  case RunStep::catchSignals:
+    return "cannot catch signals";
+  case RunStep::readSignalAction:
+    return "cannot read a signal's action";
+  case RunStep::setDescriptorFlags:
+    return "cannot set a descriptor's flags";
+  }
+  return "cannot run the program";
+}
+
+std::string noTerminalText(int error) {
+  return std::string("no pseudo-terminal (") + std::strerror(error) +
+         "): the program's input and output go through pipes";
 }
 
 std::string runHeading(Side side, const std::string &title,

@@ -136,8 +136,10 @@ std::string chartText(const Model &model, const Event &event,
 /// empty.
 std::string foldedSubscripts(const Event &event);
 
-/// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow.
-std::string lifeText(const StringLife &life, const char *arrow);
+/// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow,
+/// each the first \p shown of them.
+std::string lifeText(const StringLife &life, const char *arrow,
+                     std::size_t shown = kCharsShown);
 
 /// What the standard library did between \p statement and the calls it
 /// led to, in plain words; empty where the statement made them itself.
@@ -173,6 +175,11 @@ std::string pathText(const Statement &statement);
 /// description: " [not printed]", or " [printed? unknown]" where a line
 /// left unlabelled may have been its own; empty for a printed line.
 std::string printedText(const Event &event);
+
+/// Which process and thread wrote \p event, as a trace line ends with
+/// them: " (pid 4243)", " (thread 2)"; empty for the first process's first
+/// thread and for a line left unlabelled.
+std::string processText(const Model &model, const Event &event);
 
 /// The run in one line: "5 Strings, 34 trace lines (2 not printed)".
 std::string countsText(const Model &model);
@@ -320,6 +327,26 @@ enum class SpillStep : unsigned char { make, write, read };
 
 /// Why the page's data cannot be kept in its temporary file.
 std::string spillFailureText(SpillStep step, int error);
+
+/// A system call that running a program needs, which may fail.
+enum class RunStep : unsigned char {
+  blockSignals,
+  makePipe,
+  startProcess,
+  waitForOutput,
+  setSignalAction,
+  makeSignalPipe,
+  catchSignals,
+  readSignalAction,
+  setDescriptorFlags,
+};
+
+/// What the viewer could not do at \p step: "cannot make a pipe". The
+/// system's reason follows it.
+const char *runFailureText(RunStep step);
+
+/// Said once where the system gives no pseudo-terminal, with its reason.
+std::string noTerminalText(int error);
 
 // Two runs side by side (see compare/Comparison.h).
 
