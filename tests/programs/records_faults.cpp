@@ -48,7 +48,6 @@
 #include <chrono>
 #include <csetjmp>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
@@ -70,12 +69,14 @@ std::atomic<int> registrationsEnded{0};
 /// Registers exit functions as the C library does, std::atexit's among
 /// them; on a thread whose registrations are slow, counting each one and
 /// taking 100 milliseconds before it, so that a fork() can land inside.
+/// Defined under the C library's name, in place of its own.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" int __cxa_atexit(void (*function)(void *), void *argument,
                             void *module) {
   using Register = int (*)(void (*)(void *), void *, void *);
+  void *const library = dlsym(RTLD_NEXT, "__cxa_atexit");
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-  const auto next =
-      reinterpret_cast<Register>(dlsym(RTLD_NEXT, "__cxa_atexit"));
+  const auto next = reinterpret_cast<Register>(library);
   if (!slowRegistrations) {
     return next(function, argument, module);
   }
@@ -299,8 +300,7 @@ int main(int argc, char **argv) {
     return loadPlugin(argv[2]);
   }
   std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
-               "fork_at_first|fork_in_registration|exit_in_handler|jump_then_"
-               "thread|cut_short|"
-               "plugin PATH\n";
+               "fork_at_first|fork_in_registration|exit_in_handler|"
+               "jump_then_thread|cut_short|plugin PATH\n";
   return 2;
 }
