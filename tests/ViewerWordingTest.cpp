@@ -58,8 +58,8 @@ std::string traceConstantOf(std::string_view line) {
       if (c == '"') {
         inside = !inside;
       } else if (inside && c == '\\' && header[i + 1] == 'x') {
-        bytes += static_cast<char>(
-            std::stoi(header.substr(i + 2, 2), nullptr, 16));
+        bytes +=
+            static_cast<char>(std::stoi(header.substr(i + 2, 2), nullptr, 16));
         i += 3;
       } else if (inside && c == '\\') {
         bytes += header[++i] == 'n' ? '\n' : header[i];
