@@ -150,8 +150,10 @@ void statements() {
   // Each kind of work, with a function it is told of.
   const LibraryCall calls[] = {
       {LibraryWork::growthCopies, "std::vector::push_back", false},
+      {LibraryWork::growthMoves, "std::vector::push_back", false},
       {LibraryWork::growthDestroys, "std::vector::push_back", false},
       {LibraryWork::ownCopy, "std::vector::push_back", false},
+      {LibraryWork::ownMove, "std::vector::push_back", false},
       {LibraryWork::builtInPlace, "std::vector::emplace_back", false},
       {LibraryWork::shifting, "std::vector::erase", false},
       {LibraryWork::removing, "std::list::pop_back", false},
@@ -213,7 +215,8 @@ void runs() {
   row("other processes", {otherProcessesText(2)});
   row("listings", {lineItemText(16, "#5 copied"), listText({"#1"}, 1),
                    listText({"#1", "#2", "#3"}, 3), listText({"#1", "#2"}, 8)});
-  row("chart", {std::string(chartKeyText()), neverDestroyedText("#1, #2", ""),
+  row("chart", {chartKeyText(false), chartKeyText(true),
+                neverDestroyedText("#1, #2", ""),
                 neverDestroyedText("#1", endingText({true, SIGABRT})),
                 std::string(chartWords().line), std::string(chartWords().end)});
 }
@@ -227,6 +230,7 @@ void page() {
       {Who::other, Who::self, ArrowKind::copy, false},
       {Who::other, Who::self, ArrowKind::assignment, false},
       {Who::other, Who::self, ArrowKind::concatenation, false},
+      {Who::other, Who::self, ArrowKind::move, false},
       {Who::other, Who::self, ArrowKind::copy, true}};
   row("arrows", linesOf(arrows, arrowPattern));
   row("words", linesOf(pageWords(), [](const PageWord &word) {

@@ -2,46 +2,75 @@
 
 #include "traced_string/TraceLines.h"
 
+#include "Announce.h"
 #include "Counts.h"
 #include "DetachedSlot.h"
-#include "TraceOutput.h"
+#include "RunRecords.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <string_view>
 
 namespace trace = traced_string::trace;
+namespace records = traced_string::records;
+using records::Member;
 using traced_string::detachedSlot;
 using traced_string::low16;
-using traced_string::writeTrace;
 
 namespace {
 
-/// Writes the trace line of a member that must not throw: if the stream
-/// throws on failure, the failure stays recorded in its state.
-template <std::size_t N>
-void writeTraceWithoutThrowing(const char (&line)[N]) noexcept {
+/// Writes a member's trace line, after its run record, which names the
+/// type, when the run keeps records.
+template <std::size_t N, typename Describe>
+void announce(const char (&line)[N], Describe describe) {
+  traced_string::announce(line, [&describe] {
+    records::Call call = describe();
+    call.type = records::Type::movableString;
+    return call;
+  });
+}
+
+/// The same, for a member that must not throw: if the stream throws on
+/// failure, the failure stays recorded in its state. (Making a record
+/// never throws.)
+template <std::size_t N, typename Describe>
+void announceWithoutThrowing(const char (&line)[N],
+                             Describe describe) noexcept {
   try {
-    writeTrace(line);
+    announce(line, describe);
   } catch (...) { // NOLINT(bugprone-empty-catch)
   }
 }
 
+/// An object's characters, for its record.
+std::string_view charsOf(const char *chars, std::uint16_t count) {
+  return {chars, count};
+}
+
 } // namespace
 
+// Each member takes its return address in its own body: that is where the
+// caller called it, where the record's call stack starts.
 char MovableString::sharedEmpty[1] = {'\0'};
 
 MovableString::MovableString() {
-  writeTrace(trace::kDefault);
+  announce(trace::kDefault, [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
+    return records::built(Member::default_constructor, this, {}, caller);
+  });
   chars = new char[1];
   chars[0] = '\0';
 }
 
 MovableString::MovableString(const char *s) {
-  writeTrace(trace::kFromCString);
+  announce(trace::kFromCString,
+           [this, s, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::built(Member::constructor, this,
+                                   traced_string::keptChars(s), caller);
+           });
   const std::uint16_t count = s == nullptr ? 0 : low16(std::strlen(s));
   chars = new char[std::size_t{count} + 1];
   std::copy_n(s, count, chars);
@@ -50,28 +79,53 @@ MovableString::MovableString(const char *s) {
 }
 
 MovableString::MovableString(std::uint16_t n) {
-  writeTrace(trace::kLength);
+  static const char nuls[65536] = {}; // what the new object holds
+  announce(trace::kLength, [this, n, caller = TRACED_STRING_RETURN_ADDRESS()] {
+    return records::built(Member::length_constructor, this,
+                          std::string_view(nuls, n), caller);
+  });
   chars = new char[std::size_t{n} + 1](); // () fills every position with NUL
   charCount = n;
 }
 
 MovableString::MovableString(const MovableString &other) {
-  writeTrace(trace::kCopy);
+  announce(trace::kCopy,
+           [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::built(Member::copy_constructor, this,
+                                   charsOf(other.chars, other.charCount),
+                                   caller, &other);
+           });
   copyCharsFrom(other);
 }
 
 MovableString::MovableString(MovableString &&other) noexcept {
-  writeTraceWithoutThrowing(trace::kMove);
+  announceWithoutThrowing(
+      trace::kMove, [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::built(Member::move_constructor, this,
+                              charsOf(other.chars, other.charCount), caller,
+                              &other);
+      });
   takeCharsFrom(other);
 }
 
 MovableString::~MovableString() {
-  writeTraceWithoutThrowing(trace::kDestructor);
+  announceWithoutThrowing(
+      trace::kDestructor, [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        records::Call call = records::called(Member::destructor, this,
+                                             charsOf(chars, charCount), caller);
+        call.unwinding = std::uncaught_exceptions() > 0;
+        return call;
+      });
   releaseChars();
 }
 
 MovableString &MovableString::operator=(const MovableString &other) {
-  writeTrace(trace::kAssignment);
+  announce(trace::kAssignment,
+           [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::assigned(Member::assignment, this,
+                                      charsOf(other.chars, other.charCount),
+                                      caller, &other);
+           });
   if (&other == this) {
     return *this;
   }
@@ -84,7 +138,15 @@ MovableString &MovableString::operator=(const MovableString &other) {
 }
 
 MovableString &MovableString::operator=(MovableString &&other) noexcept {
-  writeTraceWithoutThrowing(trace::kMoveAssignment);
+  // The record gives what this object holds once the call is done: other's
+  // characters, or, moved into itself, its own.
+  announceWithoutThrowing(
+      trace::kMoveAssignment,
+      [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::assigned(Member::move_assignment, this,
+                                 charsOf(other.chars, other.charCount), caller,
+                                 &other);
+      });
   if (&other == this) {
     return *this;
   }
@@ -123,7 +185,11 @@ void MovableString::releaseChars() noexcept {
 }
 
 MovableString MovableString::operator+(const MovableString &other) const {
-  writeTrace(trace::kConcatenation);
+  announce(trace::kConcatenation, [this, &other,
+                                   caller = TRACED_STRING_RETURN_ADDRESS()] {
+    return records::concatenated(this, charsOf(chars, charCount), &other,
+                                 charsOf(other.chars, other.charCount), caller);
+  });
   const std::size_t total = std::size_t{charCount} + other.getCharCount();
   MovableString working(low16(total));
   // Both loops also stop once the working object is full, which only happens
@@ -153,7 +219,11 @@ std::uint16_t MovableString::positionOf(std::uint16_t k) const {
 }
 
 char &MovableString::operator[](std::uint16_t k) {
-  writeTrace(trace::kSubscript);
+  announce(trace::kSubscript,
+           [this, k, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::subscripted(Member::subscript, this,
+                                         charsOf(chars, charCount), k, caller);
+           });
   if (chars == sharedEmpty) { // a write must not reach the shared buffer
     return detachedSlot();
   }
@@ -161,7 +231,11 @@ char &MovableString::operator[](std::uint16_t k) {
 }
 
 char MovableString::operator[](std::uint16_t k) const {
-  writeTrace(trace::kConstSubscript);
+  announce(trace::kConstSubscript,
+           [this, k, caller = TRACED_STRING_RETURN_ADDRESS()] {
+             return records::subscripted(Member::const_subscript, this,
+                                         charsOf(chars, charCount), k, caller);
+           });
   return chars[positionOf(k)];
 }
 

@@ -38,8 +38,10 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 enum class LibraryWork : unsigned char {
   none,             ///< the statement called String's member itself
   growthCopies,     ///< a vector grows: its elements copied to a new buffer
+  growthMoves,      ///< a vector grows: its elements moved to a new buffer
   growthDestroys,   ///< a vector grows: the old buffer's elements destroyed
   ownCopy,          ///< an operation copies its argument into an element
+  ownMove,          ///< an operation moves its argument into an element
   builtInPlace,     ///< an operation builds its element from its arguments
   shifting,         ///< insert or erase shifting elements: assignments
   removing,         ///< erase, pop_back, clear: the elements removed destroyed
@@ -150,6 +152,7 @@ struct Event {
   enum class Kind : unsigned char { trace, output };
   Kind kind = Kind::output;
   Member member = Member::constructor; ///< a trace line's
+  Type type = Type::string;            ///< its record's
   bool cutBefore = false; ///< output continuing a line that trace lines cut
   bool cutAfter = false;  ///< output whose line goes on after trace lines
   bool printed = true;    ///< false: only the record says it was written
@@ -175,6 +178,10 @@ struct Event {
   /// made at, as a temporary is: copied, since String has no move
   /// operations. Known with statements only.
   bool fromTemporary = false;
+  /// A MovableString's copy or copy assignment at a statement that calls
+  /// std::move: what it moves is const, so it is copied. Known with
+  /// statements only.
+  bool movedConst = false;
   // Subscripts are folded into the event before them, for the charts:
   std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
   std::uint32_t constSubscripts = 0; ///< operator[]const calls
@@ -309,6 +316,7 @@ struct Model {
     std::size_t unlabelled = 0;    ///< of a process or thread not known
     std::size_t threadUnknown = 0; ///< of those, of a thread not known
     std::size_t built = 0;         ///< Strings built by the first process
+    std::size_t moves = 0;         ///< moves among the first process's calls
   };
   Counts counts;
   /// What the builder kept of the events (see Keep).

@@ -311,6 +311,7 @@ void RunBuilder::emit(Event event) {
     event.thread = byFirstThread(*record)
                        ? 1
                        : processes[record->pid].threadNumbers[record->thread];
+    event.type = record->type;
     event.self = record->object;
     event.other = record->other.value_or(0);
     event.unwinding = record->unwinding;
@@ -339,6 +340,9 @@ void RunBuilder::emit(Event event) {
     } else if (event.self != 0) {
       held[key] = event.after;
     }
+    if (event.otherRole() == Role::movedFrom && event.other != event.self) {
+      held[std::make_pair(event.pid, event.other)] = Chars{}; // left empty
+    }
     placeStatement(event);
     noteTemporarySource(event, key);
   }
@@ -350,6 +354,8 @@ void RunBuilder::emit(Event event) {
     counts.threadUnknown += event.threadUnknown ? 1U : 0U;
     counts.built +=
         model.charted(event) && event.selfRole() == Role::built ? 1U : 0U;
+    counts.moves +=
+        model.charted(event) && event.otherRole() == Role::movedFrom ? 1U : 0U;
   }
   if (sink) {
     sink(model, event);
@@ -379,6 +385,13 @@ void RunBuilder::noteTemporarySource(
                       event.member == Member::assignment;
   if (!copies || event.other == 0 || event.other == event.self ||
       event.statement == kNone) {
+    return;
+  }
+  if (event.type == Type::movableString) {
+    // A MovableString is moved wherever it can be: a copy that the
+    // statement asked to move is of a const object.
+    event.movedConst = model.statements[event.statement].text.find(
+                           "std::move(") != std::string::npos;
     return;
   }
   const auto source = builtAt.find(std::make_pair(event.pid, event.other));

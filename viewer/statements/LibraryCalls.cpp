@@ -230,6 +230,8 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
       return LibraryWork::assigning;
     case ElementCall::copy:
       return LibraryWork::ownCopy;
+    case ElementCall::move:
+      return LibraryWork::ownMove;
     case ElementCall::build:
       return LibraryWork::builtInPlace;
     case ElementCall::destroy: // what was held, or a temporary the
@@ -246,6 +248,8 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
     switch (element) {
     case ElementCall::copy:
       return LibraryWork::ownCopy;
+    case ElementCall::move:
+      return LibraryWork::ownMove;
     case ElementCall::build:
       return LibraryWork::builtInPlace;
     case ElementCall::assign:
@@ -322,6 +326,9 @@ LibraryWork workOf(const Operation &operation,
     if (element == ElementCall::copy && relocates(frames)) {
       return LibraryWork::growthCopies;
     }
+    if (element == ElementCall::move && relocates(frames)) {
+      return LibraryWork::growthMoves;
+    }
     if (element == ElementCall::destroy) {
       return LibraryWork::growthDestroys;
     }
@@ -350,7 +357,10 @@ ElementCall elementCallOf(Member member) {
   case Member::destructor:
     return ElementCall::destroy;
   case Member::assignment:
+  case Member::move_assignment:
     return ElementCall::assign;
+  case Member::move_constructor:
+    return ElementCall::move;
   case Member::subscript:
   case Member::const_subscript:
   case Member::concatenation:
@@ -361,12 +371,15 @@ ElementCall elementCallOf(Member member) {
 
 ElementCall elementCallOf(std::string_view function) {
   const DemangledName name = readDemangledName(function);
-  if (name.own.name == "String") {
-    return name.parameters && trimmed(*name.parameters) == "String const&"
-               ? ElementCall::copy
-               : ElementCall::build;
+  const std::string &own = name.own.name;
+  if (own == "String" || own == "MovableString") {
+    const std::string parameters =
+        name.parameters ? std::string(trimmed(*name.parameters)) : "";
+    return parameters == own + " const&" ? ElementCall::copy
+           : parameters == own + "&&"    ? ElementCall::move
+                                         : ElementCall::build;
   }
-  if (name.own.name == "~String") {
+  if (own == "~String" || own == "~MovableString") {
     return ElementCall::destroy;
   }
   return name.own.name == "operator=" ? ElementCall::assign

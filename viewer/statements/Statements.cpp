@@ -15,9 +15,11 @@ namespace {
 /// any other under /usr.
 bool isSystemFile(std::string_view file) { return startsWith(file, "/usr/"); }
 
-/// The members of String itself, which the library's own code calls.
+/// The members of String and MovableString themselves, which the
+/// library's own code calls.
 bool isStringMember(std::string_view function) {
-  return startsWith(function, "String::");
+  return startsWith(function, "String::") ||
+         startsWith(function, "MovableString::");
 }
 
 /// Whether \p function's name is reserved to the implementation: begins

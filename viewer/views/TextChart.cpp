@@ -17,7 +17,8 @@ constexpr std::size_t kPageWidth = 80;
 
 /// The glyph of \p life in its column at \p event, its row \p row, where
 /// the event puts \p marks (marksOf()): its number where it is built, x
-/// where it is destroyed, = assigned to, + an operand, o copied from.
+/// where it is destroyed, = assigned to, + an operand, o copied from, m
+/// moved from.
 std::string markOf(const StringLife &life, const Event &event,
                    const std::vector<MarkOn> &marks, std::size_t row) {
   if (row == life.chartBuilt) {
@@ -37,7 +38,10 @@ std::string markOf(const StringLife &life, const Event &event,
       return "+";
     case Mark::source:
       return "o";
+    case Mark::movedFrom:
+      return "m";
     case Mark::built:
+    case Mark::moved:
     case Mark::copied:
     case Mark::destroyed:
       break;
@@ -155,7 +159,7 @@ void printTextChart(std::ostream &out, const Model &model,
   if (model.kept == Keep::counts) {
     throw std::logic_error("the text chart needs the chart's rows");
   }
-  out << '\n' << chartKeyText() << '\n';
+  out << '\n' << chartKeyText(model.counts.moves > 0) << '\n';
   for (const auto &[number, life] : model.strings) {
     std::string line = "  " + numberName(number) + " " + lifeText(life, "->");
     if (const Statement *built = model.statementOf(model.events[life.built])) {

@@ -34,6 +34,19 @@ std::string processPattern(const Model &model, const Event &event) {
   return text;
 }
 
+/// Where a move took the buffer from: "from #2", or "from itself".
+std::string movedFromPattern(const Event &event) {
+  return "from " + sourcePattern(event);
+}
+
+/// What a move did to its source: "; #2 is left empty", or, moved into
+/// itself, "; unchanged".
+std::string leftPattern(const Event &event) {
+  return event.other == event.self
+             ? "; unchanged"
+             : "; " + numberSlot(event.other, "other") + " is left empty";
+}
+
 /// A line that several processes could have printed.
 const char *const kProcessUnknownText = "(process unknown: not labelled)";
 /// A line that several threads of one process could have printed.
@@ -74,6 +87,10 @@ std::string_view glossOf(Member member) {
     return "operator=";
   case Member::concatenation:
     return "operator+";
+  case Member::move_constructor:
+    return "move constructor";
+  case Member::move_assignment:
+    return "move assignment";
   }
   return {};
 }
@@ -137,6 +154,13 @@ std::string tracePattern(const Model &model, const Event &event) {
   case Member::concatenation:
     text += " + " + numberSlot(event.other, "other") + " {otherChars}";
     break;
+  case Member::move_constructor:
+    text += " ← moved " + movedFromPattern(event) + leftPattern(event);
+    break;
+  case Member::move_assignment:
+    text +=
+        " ← assigned by a move " + movedFromPattern(event) + leftPattern(event);
+    break;
   case Member::constructor:
   case Member::default_constructor:
   case Member::length_constructor:
@@ -187,6 +211,14 @@ std::string chartPattern(const Model &model, const Event &event) {
   case Member::subscript:
   case Member::const_subscript:
     text = self + " " + gloss;
+    break;
+  case Member::move_constructor:
+    text =
+        self + " {chars} moved " + movedFromPattern(event) + leftPattern(event);
+    break;
+  case Member::move_assignment:
+    text = self + " assigned by a move " + movedFromPattern(event) +
+           ": {chars}" + leftPattern(event);
     break;
   }
   return text + processPattern(model, event) + printedText(event);
@@ -272,10 +304,14 @@ std::string libraryText(const Statement &statement) {
     return {};
   case LibraryWork::growthCopies:
     return "the vector grows: its elements are copied to a new buffer";
+  case LibraryWork::growthMoves:
+    return "the vector grows: its elements are moved to a new buffer";
   case LibraryWork::growthDestroys:
     return "the vector grows: the old buffer's elements are destroyed";
   case LibraryWork::ownCopy:
     return f + " makes its own copy";
+  case LibraryWork::ownMove:
+    return f + " moves its argument into the element";
   case LibraryWork::builtInPlace:
     return f + " builds the element in place";
   case LibraryWork::shifting:
@@ -472,6 +508,10 @@ std::string_view meaningOf(Mark mark) {
     return "operand of +";
   case Mark::destroyed:
     return "destroyed";
+  case Mark::moved:
+    return "built by a move";
+  case Mark::movedFrom:
+    return "moved from, left empty";
   }
   return {};
 }
@@ -484,6 +524,8 @@ std::string_view arrowKindText(ArrowKind kind) {
     return "assignment";
   case ArrowKind::concatenation:
     return "concatenation";
+  case ArrowKind::move:
+    return "move";
   }
   return {};
 }
@@ -589,12 +631,17 @@ std::string listText(const std::vector<std::string> &items, std::size_t total) {
   return text;
 }
 
-std::string_view chartKeyText() {
-  return "Lifetimes: a column for each String, from its number, where it is "
-         "built,\n"
-         "down to x, where it is destroyed. = assigned to, + an operand of\n"
-         "operator+, o copied from, ? never destroyed. A column is used again\n"
-         "once its String is gone.\n";
+std::string chartKeyText(bool moves) {
+  return std::string(
+             "Lifetimes: a column for each String, from its number, where it "
+             "is built,\n"
+             "down to x, where it is destroyed. = assigned to, + an operand "
+             "of\n"
+             "operator+, o copied from, ? never destroyed. A column is used "
+             "again\n"
+             "once its String is gone.\n") +
+         (moves ? "m moved from: a move took its buffer and left it empty.\n"
+                : "");
 }
 
 const ChartWords &chartWords() {

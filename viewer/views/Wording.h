@@ -250,8 +250,9 @@ std::string lineItemText(std::size_t line, const std::string &text);
 /// \p total, and " and N more" for the rest.
 std::string listText(const std::vector<std::string> &items, std::size_t total);
 
-/// The text chart's key, over its list of Strings.
-std::string_view chartKeyText();
+/// The text chart's key, over its list of Strings; with \p moves, the mark
+/// of a String moved from too.
+std::string chartKeyText(bool moves);
 
 /// The text chart's column of line numbers: its heading, and the label of
 /// its last row, for the Strings never destroyed.
