@@ -12,11 +12,17 @@
 namespace traced_string {
 
 /// Writes a member's trace line, after its run record when the run keeps
-/// records. \p describe builds the record's Call; it runs only then.
+/// records. \p describe builds the record's Call, of a member of \p type;
+/// it runs only then. (Each layer here is a frame at -O0 that the record's
+/// stack walk passes before it reaches the member's caller: a member calls
+/// this itself.)
 template <std::size_t N, typename Describe>
-void announce(const char (&line)[N], Describe describe) {
+void announce(const char (&line)[N], Describe describe,
+              records::Type type = records::Type::string) {
   if (records::mayRecord()) {
-    records::record(describe());
+    records::Call call = describe();
+    call.type = type;
+    records::record(call);
   }
   writeTrace(line);
 }

@@ -36,8 +36,11 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 /// called (its class, as the program used it, and its name) and from what
 /// String's member does: each kind is true of every call it is given to.
 enum class LibraryWork : unsigned char {
-  none,             ///< the statement called String's member itself
-  growthCopies,     ///< a vector grows: its elements copied to a new buffer
+  none,         ///< the statement called String's member itself
+  growthCopies, ///< a vector grows: its elements copied to a new buffer
+  /// a vector grows: its elements copied, though their class has a move
+  /// constructor, which is not noexcept
+  growthCopiesNotMoved,
   growthMoves,      ///< a vector grows: its elements moved to a new buffer
   growthDestroys,   ///< a vector grows: the old buffer's elements destroyed
   ownCopy,          ///< an operation copies its argument into an element
@@ -70,12 +73,17 @@ struct LibraryCall {
   /// Holds one value, not elements: std::optional, std::variant, std::any,
   /// std::function.
   bool holdsOne = false;
+  /// For a vector that grows and copies its elements where it asked
+  /// whether it may move them (std::move_if_noexcept): their class, as the
+  /// program names it, without its namespaces ("Note"). Empty otherwise.
+  std::string element;
   bool operator==(const LibraryCall &o) const {
-    return work == o.work && function == o.function && holdsOne == o.holdsOne;
+    return work == o.work && function == o.function && holdsOne == o.holdsOne &&
+           element == o.element;
   }
   bool operator<(const LibraryCall &o) const {
-    return std::tie(work, function, holdsOne) <
-           std::tie(o.work, o.function, o.holdsOne);
+    return std::tie(work, function, holdsOne, element) <
+           std::tie(o.work, o.function, o.holdsOne, o.element);
   }
 };
 

@@ -387,17 +387,20 @@ void RunBuilder::noteTemporarySource(
       event.statement == kNone) {
     return;
   }
-  if (event.type == Type::movableString) {
-    // A MovableString is moved wherever it can be: a copy that the
-    // statement asked to move is of a const object.
-    event.movedConst = model.statements[event.statement].text.find(
-                           "std::move(") != std::string::npos;
+  const Statement &statement = model.statements[event.statement];
+  const auto source = builtAt.find(std::make_pair(event.pid, event.other));
+  const bool temporary = source != builtAt.end() && source->second != kNone &&
+                         model.statements[source->second].samePlace(statement);
+  if (event.type == Type::string) {
+    event.fromTemporary = temporary;
     return;
   }
-  const auto source = builtAt.find(std::make_pair(event.pid, event.other));
-  event.fromTemporary = source != builtAt.end() && source->second != kNone &&
-                        model.statements[source->second].samePlace(
-                            model.statements[event.statement]);
+  // A MovableString is moved wherever it can be: a copy of an object that
+  // the statement did not build, where the statement asks for a move, is
+  // of a const object. (A temporary it built, as operator+'s working
+  // object, is copied on purpose by the member that built it.)
+  event.movedConst =
+      !temporary && statement.text.find("std::move(") != std::string::npos;
 }
 
 void RunBuilder::placeStatement(Event &event) {

@@ -22,7 +22,9 @@ namespace viewer {
 enum class NoteKind : unsigned char {
   library,   ///< what the standard library did between statement and call
   unwinding, ///< a destructor run as an exception unwinds the stack
-  notMoved,  ///< a temporary copied, String having no move operations
+  notMoved,  ///< a temporary copied, String having no move operations;
+             ///< or a const object copied where a move was asked for
+  movedFrom, ///< what a move left of its source
 };
 
 /// A note a view gives with a line: above it in the terminal, in the

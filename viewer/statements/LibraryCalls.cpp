@@ -199,6 +199,41 @@ bool relocates(const std::vector<SourceFrame> &frames) {
   });
 }
 
+/// Whether \p frames ask whether an element may be moved
+/// (std::move_if_noexcept) as they relocate it, as either library writes
+/// a vector's growth.
+bool movesIfNoexcept(const std::vector<SourceFrame> &frames) {
+  return std::any_of(frames.begin(), frames.end(), [](const SourceFrame &f) {
+    return isOneOf(readDemangledName(f.function).own.name,
+                   {"__uninitialized_move_if_noexcept_a",
+                    "__construct_backward_with_exception_guarantees",
+                    "__uninitialized_allocator_move_if_noexcept"});
+  });
+}
+
+/// The class of a vector's elements, as the first of \p frames that is a
+/// member of std::vector names it (its class as the debug information
+/// gives it, or its scope), without its namespaces: "Note" for
+/// "vector<(anonymous namespace)::Note, ...>"; empty if none says.
+std::string vectorElementOf(const std::vector<SourceFrame> &frames) {
+  for (const SourceFrame &frame : frames) {
+    std::vector<NamePart> parts = readDemangledName(frame.function).scope;
+    if (!frame.declaredBy.empty()) {
+      parts.push_back(readDemangledName(frame.declaredBy).own);
+    }
+    for (const NamePart &part : parts) {
+      if (part.name != "vector" || !part.templateArguments) {
+        continue;
+      }
+      const std::vector<std::string> arguments =
+          templateArgumentsOf(*part.templateArguments);
+      return arguments.empty() ? std::string()
+                               : readDemangledName(arguments.front()).own.name;
+    }
+  }
+  return {};
+}
+
 bool isContainerOfElements(std::string_view kind) {
   return isOneOf(kind, {"vector", "deque", "list", "forward_list", "map",
                         "multimap", "set", "multiset", "unordered_map",
@@ -400,6 +435,9 @@ LibraryCall libraryCallOf(const std::vector<SourceFrame> &library,
   const Operation operation = operationOf(frames.back());
   call.work = workOf(operation, frames, element);
   call.holdsOne = isHolder(operation.kind());
+  if (call.work == LibraryWork::growthCopies && movesIfNoexcept(frames)) {
+    call.element = vectorElementOf(frames);
+  }
   call.function = operation.type.empty() ? operation.name
                   : operation.constructor() || operation.destructor()
                       ? operation.type

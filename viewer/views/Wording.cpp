@@ -155,11 +155,9 @@ std::string tracePattern(const Model &model, const Event &event) {
     text += " + " + numberSlot(event.other, "other") + " {otherChars}";
     break;
   case Member::move_constructor:
-    text += " ← moved " + movedFromPattern(event) + leftPattern(event);
-    break;
   case Member::move_assignment:
-    text +=
-        " ← assigned by a move " + movedFromPattern(event) + leftPattern(event);
+    // What the move left of the source is a note of its own.
+    text += " ← moved " + movedFromPattern(event);
     break;
   case Member::constructor:
   case Member::default_constructor:
@@ -304,6 +302,9 @@ std::string libraryText(const Statement &statement) {
     return {};
   case LibraryWork::growthCopies:
     return "the vector grows: its elements are copied to a new buffer";
+  case LibraryWork::growthCopiesNotMoved:
+    return "the vector grows: its elements are copied, not moved: " +
+           call.element + "'s move constructor is not noexcept";
   case LibraryWork::growthMoves:
     return "the vector grows: its elements are moved to a new buffer";
   case LibraryWork::growthDestroys:
@@ -355,6 +356,16 @@ std::string notMovedText(Member member) {
   return member == Member::assignment
              ? "(assigned by copy, not moved: String has no move assignment)"
              : "(copied, not moved: String has no move constructor)";
+}
+
+std::string constMovedText(Member member) {
+  return std::string(member == Member::assignment ? "(assigned by copy"
+                                                  : "(copied") +
+         ", not moved: std::move of a const object is a copy)";
+}
+
+std::string leftEmptyText(unsigned long long source) {
+  return "(" + numberName(source) + " is left empty: the move took its buffer)";
 }
 
 std::string unwindingText() {

@@ -147,6 +147,13 @@ std::string unwindingText();
 /// has no move operations, so it copies.
 std::string notMovedText(Member member);
 
+/// The note of a MovableString copied (\p member: the copy constructor) or
+/// assigned by a copy, where the statement moves a const object.
+std::string constMovedText(Member member);
+
+/// The note of a move: String \p source is left empty.
+std::string leftEmptyText(unsigned long long source);
+
 /// "demo/Demonstration.cpp:16", and " (member of Person)" where the call
 /// came through a member the compiler wrote.
 std::string placeText(const Statement &statement);
