@@ -11,6 +11,7 @@ namespace {
 struct Note {
   explicit Note(const char *words) : text(words) {}
   Note(const Note &) = default;
+  // noexcept: a vector that grows may move a Note
   Note(Note &&other) noexcept : text(std::move(other.text)) {}
   Note &operator=(const Note &) = default;
   Note &operator=(Note &&) = default;

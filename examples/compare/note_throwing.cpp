@@ -12,6 +12,7 @@ namespace {
 struct Note {
   explicit Note(const char *words) : text(words) {}
   Note(const Note &) = default;
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): the lesson
   Note(Note &&other) : text(std::move(other.text)) {}
   Note &operator=(const Note &) = default;
   Note &operator=(Note &&) = default;
