@@ -82,11 +82,16 @@ void event(const std::string &name, const std::vector<Record> &records,
       "row: " + (said.row ? filled(model, last, *said.row) : "(folded)"),
       "step: " + filled(model, last, said.step),
       "title: " + filled(model, last, said.title)};
-  row(name, joined(joined(lines, linesOf(said.notes, noteLine)),
-                   linesOf(said.arrows, [&](const Arrow &arrow) {
-                     return "arrow: " +
-                            filled(model, last, arrowPattern(arrow));
-                   })));
+  row(name,
+      joined(joined(lines, linesOf(said.notes,
+                                   [&](const Note &note) {
+                                     return std::string(classOf(note.kind)) +
+                                            ": " +
+                                            filled(model, last, note.text);
+                                   })),
+             linesOf(said.arrows, [&](const Arrow &arrow) {
+               return "arrow: " + filled(model, last, arrowPattern(arrow));
+             })));
 }
 
 void events() {

@@ -696,7 +696,8 @@ TEST(ViewerStatements, TellsMovesFromCopiesAndWhyACopyWasMade) {
       "the vector grows: its elements are moved to a new buffer";
   const std::string constCopy =
       "(copied, not moved: std::move of a const object is a copy)";
-  const std::string leftEmpty = "(#1 is left empty: the move took its buffer)";
+  // A pattern on the page, which fills in the source's number.
+  const std::string leftEmpty = "is left empty: the move took its buffer)";
   const struct {
     const char *program;
     std::vector<std::string> said;

@@ -44,7 +44,7 @@ std::vector<Note> eventNotes(const Event &event) {
   }
   if (event.otherRole() == Role::movedFrom && event.other != 0 &&
       event.other != event.self) {
-    notes.push_back({NoteKind::movedFrom, leftEmptyText(event.other)});
+    notes.push_back({NoteKind::movedFrom, leftEmptyPattern()});
   }
   return notes;
 }

@@ -50,9 +50,10 @@ struct StatementNarration {
 
 StatementNarration narrateStatement(const Statement &statement);
 
-/// The notes of an event of its own, beside its statement's: a
-/// destructor run as an exception unwinds, a temporary copied rather than
-/// moved.
+/// The notes of an event of its own, beside its statement's, as patterns
+/// whose slots the event's values fill: a destructor run as an exception
+/// unwinds, a temporary copied rather than moved, what a move left of its
+/// source.
 std::vector<Note> eventNotes(const Event &event);
 
 /// What an event does to the String it is about, for the list of the

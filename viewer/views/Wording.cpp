@@ -364,8 +364,8 @@ std::string constMovedText(Member member) {
          ", not moved: std::move of a const object is a copy)";
 }
 
-std::string leftEmptyText(unsigned long long source) {
-  return "(" + numberName(source) + " is left empty: the move took its buffer)";
+std::string leftEmptyPattern() {
+  return "(#{other} is left empty: the move took its buffer)";
 }
 
 std::string unwindingText() {

@@ -151,8 +151,8 @@ std::string notMovedText(Member member);
 /// assigned by a copy, where the statement moves a const object.
 std::string constMovedText(Member member);
 
-/// The note of a move: String \p source is left empty.
-std::string leftEmptyText(unsigned long long source);
+/// The note of a move, with the slot {other}: its source is left empty.
+std::string leftEmptyPattern();
 
 /// "demo/Demonstration.cpp:16", and " (member of Person)" where the call
 /// came through a member the compiler wrote.
