@@ -186,9 +186,9 @@ struct Event {
   /// made at, as a temporary is: copied, since String has no move
   /// operations. Known with statements only.
   bool fromTemporary = false;
-  /// A MovableString's copy or copy assignment at a statement that calls
-  /// std::move: what it moves is const, so it is copied. Known with
-  /// statements only.
+  /// A MovableString's copy or copy assignment, from an object its
+  /// statement did not build, at a statement that calls std::move: what it
+  /// moves is const, so it is copied. Known with statements only.
   bool movedConst = false;
   // Subscripts are folded into the event before them, for the charts:
   std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
