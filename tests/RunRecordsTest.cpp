@@ -108,6 +108,7 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
     EXPECT_EQ(lines[i].seq, i + 1);
     EXPECT_EQ(lines[i].member, expected.member);
     EXPECT_EQ(lines[i].object, expected.object);
+    EXPECT_EQ(lines[i].text.find("\"type\""), std::string::npos);
     if (expected.other != 0) {
       EXPECT_EQ(lines[i].other, expected.other);
     } else {
@@ -128,6 +129,37 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(status.st_mode & 0777U, 0644U & ~mask);
+}
+
+// A MovableString's records name its type, and its moves; a String's name
+// none (the demo's, above).
+TEST_F(RunRecordsTest, MovableStringsNameTheirTypeAndTheirMoves) {
+  const CommandResult run = runRecording(MOVABLE_MOVES_PROGRAM);
+  EXPECT_EQ(run.err, "");
+  struct MovableExpected {
+    const char *member;
+    unsigned long long object;
+    unsigned long long other; ///< 0: no "other"
+    const char *chars;
+  };
+  // first is 1, second 2, third 3; each move leaves its source empty.
+  const MovableExpected expected[] = {
+      {"constructor", 1, 0, "abc"},      {"move_constructor", 2, 1, "abc"},
+      {"default_constructor", 3, 0, ""}, {"move_assignment", 3, 2, "abc"},
+      {"destructor", 3, 0, "abc"},       {"destructor", 2, 0, ""},
+      {"destructor", 1, 0, ""},
+  };
+  const std::vector<Record> lines = readRecords();
+  ASSERT_EQ(lines.size(), std::size(expected));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].text);
+    EXPECT_EQ(lines[i].member, expected[i].member);
+    EXPECT_EQ(lines[i].object, expected[i].object);
+    EXPECT_EQ(lines[i].other.value_or(0), expected[i].other);
+    EXPECT_EQ(lines[i].chars, expected[i].chars);
+    EXPECT_NE(lines[i].text.find(",\"type\":\"MovableString\","),
+              std::string::npos);
+  }
 }
 
 TEST_F(RunRecordsTest, TellsTheDestructorsRunAsAnExceptionUnwinds) {

@@ -44,8 +44,10 @@ std::string memoryBound() {
 /// Whether \p line of a view is a note of the line below's own: that it
 /// is destroyed as an exception unwinds, or copied rather than moved.
 bool isLinesOwnNote(const std::string &line) {
-  for (const char *note : {"    (destroyed as an exception unwinds",
-                           "    (copied, not moved", "    (assigned by copy"}) {
+  // "(#1 is left empty: ...)" is what a move left of its source.
+  for (const char *note :
+       {"    (destroyed as an exception unwinds", "    (copied, not moved",
+        "    (assigned by copy", "    (#"}) {
     if (line.rfind(note, 0) == 0) {
       return true;
     }
@@ -506,7 +508,7 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
 /// The call that a note of the library's work speaks of, told by its verb:
 /// every call the note heads must be one. "inside std::..." names the
 /// function and speaks of no call.
-enum class Spoken { built, copied, assigned, destroyed, anything };
+enum class Spoken { built, copied, assigned, destroyed, moved, anything };
 
 Spoken spokenOf(const std::string &note) {
   if (note.rfind("inside ", 0) == 0) {
@@ -517,6 +519,13 @@ Spoken spokenOf(const std::string &note) {
   }
   if (note.find("assign") != std::string::npos) {
     return Spoken::assigned;
+  }
+  // "copied, not moved" is a copy; "moved to", "moves its argument" and
+  // what a move left of its source, a move.
+  if (note.find("moved to") != std::string::npos ||
+      note.find("moves its") != std::string::npos ||
+      note.find("left empty") != std::string::npos) {
+    return Spoken::moved;
   }
   if (note.find("cop") != std::string::npos) {
     return Spoken::copied;
@@ -544,6 +553,8 @@ bool bearsOut(Spoken spoken, const std::string &line) {
     return glossed("operator=");
   case Spoken::destroyed:
     return glossed("destructor");
+  case Spoken::moved:
+    return glossed("move constructor") || glossed("move assignment");
   case Spoken::anything:
     return true;
   }
@@ -626,6 +637,10 @@ TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
   std::vector<Program> programs = {
       {VECTOR_PUSH_PROGRAM, {Spoken::copied, Spoken::destroyed}},
       {DEMO_PROGRAM, {}},
+      {GROW_MOVABLE_PROGRAM, {Spoken::built, Spoken::moved, Spoken::destroyed}},
+      {PUSH_MOVE_PROGRAM, {Spoken::moved}},
+      {NOTE_THROWING_PROGRAM, {Spoken::copied, Spoken::destroyed}},
+      {MOVE_CONST_PROGRAM, {}},
   };
   const struct {
     const char *name;
@@ -797,6 +812,56 @@ TEST(ViewerStatements, KeepsEveryLineItComposesWithin80Columns) {
     if (entry.path().string().find(".compare.txt") != std::string::npos) {
       SCOPED_TRACE(entry.path().string());
       expectWithin80Columns(fileContent(entry.path().string()));
+    }
+  }
+}
+
+// Whether a vector moves or copies its elements as it grows, and why, and
+// whether std::move moved: each note where it is true, and only there (on
+// the page, which gives the notes whole).
+TEST(ViewerStatements, TellsMovesFromCopiesAndWhyACopyWasMade) {
+  const std::string directory = freshDirectory("moves_");
+  const std::string notNoexcept =
+      "the vector grows: its elements are copied, not moved: Note's move "
+      "constructor is not noexcept";
+  const std::string copied =
+      "the vector grows: its elements are copied to a new buffer";
+  const std::string moved =
+      "the vector grows: its elements are moved to a new buffer";
+  const std::string constCopy =
+      "(copied, not moved: std::move of a const object is a copy)";
+  // A pattern on the page, which fills in the source's number.
+  const std::string leftEmpty = "is left empty: the move took its buffer)";
+  const struct {
+    const char *program;
+    std::vector<std::string> said;
+    std::vector<std::string> unsaid;
+  } cases[] = {
+      {NOTE_THROWING_PROGRAM, {notNoexcept}, {moved, copied}},
+      // A Note's moves are its own code's, which the note does not head.
+      {NOTE_NOEXCEPT_PROGRAM, {leftEmpty}, {notNoexcept, copied}},
+      {VECTOR_PUSH_PROGRAM, {copied}, {notNoexcept, moved}},
+      {GROW_MOVABLE_PROGRAM, {moved, leftEmpty}, {copied, notNoexcept}},
+      {MOVE_CONST_PROGRAM, {constCopy}, {leftEmpty}},
+      {MOVE_LOCAL_PROGRAM, {leftEmpty}, {constCopy}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string page = directory + "/page.html";
+    const CommandResult run =
+        runCommand(std::string(VIEWER_PROGRAM " --html '") + page + "' '" +
+                       c.program + "'",
+                   directory);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = fileContent(page);
+    const auto inPage = [&html](const std::string &text) {
+      return html.find(text) != std::string::npos;
+    };
+    for (const std::string &text : c.said) {
+      EXPECT_TRUE(inPage(text)) << text;
+    }
+    for (const std::string &text : c.unsaid) {
+      EXPECT_FALSE(inPage(text)) << text;
     }
   }
 }

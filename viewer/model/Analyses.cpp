@@ -63,6 +63,12 @@ void RunAnalysis::traceLife(const Model &model, const Event &event,
   if (!model.charted(event) || event.self == 0) {
     return;
   }
+  if (event.otherRole() == Role::movedFrom && event.other != event.self) {
+    const auto source = living.find(event.other);
+    if (source != living.end()) {
+      source->second.life.last = Chars{}; // a move leaves it empty
+    }
+  }
   if (event.selfRole() == Role::built) {
     // Each String takes the lowest column free when it is built.
     Alive built;
@@ -77,6 +83,7 @@ void RunAnalysis::traceLife(const Model &model, const Event &event,
       freeColumns.erase(freeColumns.begin());
     }
     built.builtStatement = event.statement;
+    built.builtBy = event.member;
     if (told.built) {
       told.built(built.life, event);
     }
@@ -113,7 +120,13 @@ void RunAnalysis::watchCopy(const Model &model, const Event &event,
       event.other != 0 && event.other != event.self &&
       event.statement != kNone) {
     const auto source = living.find(event.other);
-    if (source != living.end() &&
+    // A MovableString is copied from a temporary only by its operator+,
+    // which copies its working object on purpose: no move of the
+    // program's would avoid that.
+    const bool ownCopy = event.type == Type::movableString &&
+                         source != living.end() &&
+                         source->second.builtBy == Member::length_constructor;
+    if (source != living.end() && !ownCopy &&
         samePlace(model, source->second.builtStatement, event.statement)) {
       candidates[event.other].push_back({index, event});
     }

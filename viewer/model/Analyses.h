@@ -68,6 +68,7 @@ private:
   struct Alive {
     StringLife life;
     std::size_t builtStatement = kNone;
+    Member builtBy = Member::constructor;
   };
   /// A copy or assignment from a String built in the same statement, not
   /// yet judged.

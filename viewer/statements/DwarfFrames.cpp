@@ -1,6 +1,7 @@
 #include "statements/DwarfFrames.h"
 
 #include "Messages.h"
+#include "statements/MoveConstructors.h"
 #include "text/Text.h"
 
 #include <elfutils/libdw.h>
@@ -613,6 +614,18 @@ private:
   }
 
 public:
+  /// Whether a class named \p name declares a move constructor, looked up
+  /// once.
+  bool declaresMoveConstructor(const std::string &name) {
+    auto found = movable.find(name);
+    if (found == movable.end()) {
+      found =
+          movable.emplace(name, viewer::declaresMoveConstructor(dwarf, name))
+              .first;
+    }
+    return found->second;
+  }
+
   /// Whether the file holds debug information at all.
   bool readable() const { return dwarf != nullptr; }
   /// How many units are skeletons (-gsplit-dwarf) whose .dwo file was not
@@ -629,6 +642,7 @@ private:
   std::size_t splitUnitsMissing = 0;
   std::vector<Range> ranges;
   std::map<Dwarf_Off, Function> functions;
+  std::map<std::string, bool> movable; ///< by class name
 };
 
 DwarfFrames::DwarfFrames() = default;
@@ -743,6 +757,13 @@ DwarfFrames::frames(const std::string &module,
         [opened](std::uint64_t address) { return opened->framesOf(address); });
   }
   return frames;
+}
+
+bool DwarfFrames::declaresMoveConstructor(const std::string &module,
+                                          const std::string &name) {
+  Module *opened = open(module);
+  return opened != nullptr && opened->readable() &&
+         opened->declaresMoveConstructor(name);
 }
 
 } // namespace viewer

@@ -199,6 +199,41 @@ bool relocates(const std::vector<SourceFrame> &frames) {
   });
 }
 
+/// Whether \p frames ask whether an element may be moved
+/// (std::move_if_noexcept) as they relocate it, as either library writes
+/// a vector's growth.
+bool movesIfNoexcept(const std::vector<SourceFrame> &frames) {
+  return std::any_of(frames.begin(), frames.end(), [](const SourceFrame &f) {
+    return isOneOf(readDemangledName(f.function).own.name,
+                   {"__uninitialized_move_if_noexcept_a",
+                    "__construct_backward_with_exception_guarantees",
+                    "__uninitialized_allocator_move_if_noexcept"});
+  });
+}
+
+/// The class of a vector's elements, as the first of \p frames that is a
+/// member of std::vector names it (its class as the debug information
+/// gives it, or its scope), without its namespaces: "Note" for
+/// "vector<(anonymous namespace)::Note, ...>"; empty if none says.
+std::string vectorElementOf(const std::vector<SourceFrame> &frames) {
+  for (const SourceFrame &frame : frames) {
+    std::vector<NamePart> parts = readDemangledName(frame.function).scope;
+    if (!frame.declaredBy.empty()) {
+      parts.push_back(readDemangledName(frame.declaredBy).own);
+    }
+    for (const NamePart &part : parts) {
+      if (part.name != "vector" || !part.templateArguments) {
+        continue;
+      }
+      const std::vector<std::string> arguments =
+          templateArgumentsOf(*part.templateArguments);
+      return arguments.empty() ? std::string()
+                               : readDemangledName(arguments.front()).own.name;
+    }
+  }
+  return {};
+}
+
 bool isContainerOfElements(std::string_view kind) {
   return isOneOf(kind, {"vector", "deque", "list", "forward_list", "map",
                         "multimap", "set", "multiset", "unordered_map",
@@ -230,6 +265,8 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
       return LibraryWork::assigning;
     case ElementCall::copy:
       return LibraryWork::ownCopy;
+    case ElementCall::move:
+      return LibraryWork::ownMove;
     case ElementCall::build:
       return LibraryWork::builtInPlace;
     case ElementCall::destroy: // what was held, or a temporary the
@@ -246,6 +283,8 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
     switch (element) {
     case ElementCall::copy:
       return LibraryWork::ownCopy;
+    case ElementCall::move:
+      return LibraryWork::ownMove;
     case ElementCall::build:
       return LibraryWork::builtInPlace;
     case ElementCall::assign:
@@ -347,6 +386,9 @@ LibraryWork workOf(const Operation &operation,
     if (element == ElementCall::copy && relocates(frames)) {
       return LibraryWork::growthCopies;
     }
+    if (element == ElementCall::move && relocates(frames)) {
+      return LibraryWork::growthMoves;
+    }
     if (element == ElementCall::destroy) {
       return LibraryWork::growthDestroys;
     }
@@ -375,7 +417,10 @@ ElementCall elementCallOf(Member member) {
   case Member::destructor:
     return ElementCall::destroy;
   case Member::assignment:
+  case Member::move_assignment:
     return ElementCall::assign;
+  case Member::move_constructor:
+    return ElementCall::move;
   case Member::subscript:
   case Member::const_subscript:
   case Member::concatenation:
@@ -386,12 +431,15 @@ ElementCall elementCallOf(Member member) {
 
 ElementCall elementCallOf(std::string_view function) {
   const DemangledName name = readDemangledName(function);
-  if (name.own.name == "String") {
-    return name.parameters && trimmed(*name.parameters) == "String const&"
-               ? ElementCall::copy
-               : ElementCall::build;
+  const std::string &own = name.own.name;
+  if (own == "String" || own == "MovableString") {
+    const std::string parameters =
+        name.parameters ? std::string(trimmed(*name.parameters)) : "";
+    return parameters == own + " const&" ? ElementCall::copy
+           : parameters == own + "&&"    ? ElementCall::move
+                                         : ElementCall::build;
   }
-  if (name.own.name == "~String") {
+  if (own == "~String" || own == "~MovableString") {
     return ElementCall::destroy;
   }
   return name.own.name == "operator=" ? ElementCall::assign
@@ -415,6 +463,9 @@ LibraryCall libraryCallOf(const std::vector<SourceFrame> &library,
     call.work = workOf(operation, frames, element);
   }
   call.holdsOne = isHolder(operation.kind());
+  if (call.work == LibraryWork::growthCopies && movesIfNoexcept(frames)) {
+    call.element = vectorElementOf(frames);
+  }
   call.function = operation.type.empty() ? operation.name
                   : operation.constructor() || operation.destructor()
                       ? operation.type

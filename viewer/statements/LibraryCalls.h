@@ -17,13 +17,21 @@
 
 namespace viewer {
 
-/// What the member of String that the library called does to its String.
-enum class ElementCall : unsigned char { build, copy, assign, destroy, other };
+/// What the member of String (or MovableString) that the library called
+/// does to its String.
+enum class ElementCall : unsigned char {
+  build,
+  copy,
+  assign,
+  destroy,
+  move, ///< a move constructor
+  other,
+};
 
 /// What \p member does to its String.
 ElementCall elementCallOf(Member member);
 
-/// What the member of String named \p function (demangled:
+/// What the member of String or MovableString named \p function (demangled:
 /// "String::String(String const&)") does to its String.
 ElementCall elementCallOf(std::string_view function);
 

@@ -138,7 +138,9 @@ void AnnotatedView::write(const Model &model, const Event &event) {
   for (const Note &note : eventNotes(event)) {
     if (note.kind != NoteKind::unwinding || !unwinding ||
         event.statement != lastStatement) {
-      out << indent << note.text << '\n';
+      out << indent << fill(note.text, [&](std::string_view name) {
+        return slotValue(model, event, name);
+      }) << '\n';
     }
   }
   unwinding = event.unwinding;

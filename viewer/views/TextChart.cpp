@@ -32,7 +32,8 @@ template <typename Compose> std::string widthKept(const Compose &line) {
 
 /// The glyph of \p life in its column at \p event, its row \p row, where
 /// the event puts \p marks (marksOf()): its number where it is built, x
-/// where it is destroyed, = assigned to, + an operand, o copied from.
+/// where it is destroyed, = assigned to, + an operand, o copied from, m
+/// moved from.
 std::string markOf(const StringLife &life, const Event &event,
                    const std::vector<MarkOn> &marks, std::size_t row) {
   if (row == life.chartBuilt) {
@@ -52,7 +53,10 @@ std::string markOf(const StringLife &life, const Event &event,
       return "+";
     case Mark::source:
       return "o";
+    case Mark::movedFrom:
+      return "m";
     case Mark::built:
+    case Mark::moved:
     case Mark::copied:
     case Mark::destroyed:
       break;
@@ -200,7 +204,7 @@ void printTextChart(std::ostream &out, const Model &model,
   if (model.kept == Keep::counts) {
     throw std::logic_error("the text chart needs the chart's rows");
   }
-  out << '\n' << chartKeyText();
+  out << '\n' << chartKeyText(model.counts.moves > 0);
   if (std::any_of(model.strings.begin(), model.strings.end(),
                   [](const auto &entry) { return entry.second.untold; })) {
     out << chartUntoldKeyText();

@@ -35,6 +35,19 @@ std::string processPattern(const Model &model, const Event &event) {
   return text;
 }
 
+/// Where a move took the buffer from: "from #2", or "from itself".
+std::string movedFromPattern(const Event &event) {
+  return "from " + sourcePattern(event);
+}
+
+/// What a move did to its source: "; #2 is left empty", or, moved into
+/// itself, "; unchanged".
+std::string leftPattern(const Event &event) {
+  return event.other == event.self
+             ? "; unchanged"
+             : "; " + numberSlot(event.other, "other") + " is left empty";
+}
+
 /// A line that several processes could have printed.
 const char *const kProcessUnknownText = "(process unknown: not labelled)";
 /// A line that several threads of one process could have printed.
@@ -79,6 +92,10 @@ std::string_view glossOf(Member member) {
     return "operator=";
   case Member::concatenation:
     return "operator+";
+  case Member::move_constructor:
+    return "move constructor";
+  case Member::move_assignment:
+    return "move assignment";
   }
   return {};
 }
@@ -145,6 +162,11 @@ std::string tracePattern(const Model &model, const Event &event) {
   case Member::concatenation:
     text += " + " + numberSlot(event.other, "other") + " {otherChars}";
     break;
+  case Member::move_constructor:
+  case Member::move_assignment:
+    // What the move left of the source is a note of its own.
+    text += " ← moved " + movedFromPattern(event);
+    break;
   case Member::constructor:
   case Member::default_constructor:
   case Member::length_constructor:
@@ -195,6 +217,14 @@ std::string chartPattern(const Model &model, const Event &event) {
   case Member::subscript:
   case Member::const_subscript:
     text = self + " " + gloss;
+    break;
+  case Member::move_constructor:
+    text =
+        self + " {chars} moved " + movedFromPattern(event) + leftPattern(event);
+    break;
+  case Member::move_assignment:
+    text = self + " assigned by a move " + movedFromPattern(event) +
+           ": {chars}" + leftPattern(event);
     break;
   }
   return text + processPattern(model, event) + printedText(event);
@@ -290,10 +320,17 @@ std::string libraryText(const Statement &statement) {
     return {};
   case LibraryWork::growthCopies:
     return "the vector grows: its elements are copied to a new buffer";
+  case LibraryWork::growthCopiesNotMoved:
+    return "the vector grows: its elements are copied, not moved: " +
+           call.element + "'s move constructor is not noexcept";
+  case LibraryWork::growthMoves:
+    return "the vector grows: its elements are moved to a new buffer";
   case LibraryWork::growthDestroys:
     return "the vector grows: the old buffer's elements are destroyed";
   case LibraryWork::ownCopy:
     return f + " makes its own copy";
+  case LibraryWork::ownMove:
+    return f + " moves its argument into the element";
   case LibraryWork::builtInPlace:
     return f + " builds the element in place";
   case LibraryWork::shifting:
@@ -344,6 +381,16 @@ std::string notMovedText(Member member) {
   return member == Member::assignment
              ? "(assigned by copy, not moved: String has no move assignment)"
              : "(copied, not moved: String has no move constructor)";
+}
+
+std::string constMovedText(Member member) {
+  return std::string(member == Member::assignment ? "(assigned by copy"
+                                                  : "(copied") +
+         ", not moved: std::move of a const object is a copy)";
+}
+
+std::string leftEmptyPattern() {
+  return "(#{other} is left empty: the move took its buffer)";
 }
 
 std::string unwindingText() {
@@ -510,6 +557,10 @@ std::string_view meaningOf(Mark mark) {
     return "operand of +";
   case Mark::destroyed:
     return "destroyed";
+  case Mark::moved:
+    return "built by a move";
+  case Mark::movedFrom:
+    return "moved from, left empty";
   }
   return {};
 }
@@ -522,6 +573,8 @@ std::string_view arrowKindText(ArrowKind kind) {
     return "assignment";
   case ArrowKind::concatenation:
     return "concatenation";
+  case ArrowKind::move:
+    return "move";
   }
   return {};
 }
@@ -629,12 +682,17 @@ std::string listText(const std::vector<std::string> &items, std::size_t total) {
   return text;
 }
 
-std::string_view chartKeyText() {
-  return "Lifetimes: a column for each String, from its number, where it is "
-         "built,\n"
-         "down to x, where it is destroyed. = assigned to, + an operand of\n"
-         "operator+, o copied from, ? never destroyed. A column is used again\n"
-         "once its String is gone.\n";
+std::string chartKeyText(bool moves) {
+  return std::string(
+             "Lifetimes: a column for each String, from its number, where it "
+             "is built,\n"
+             "down to x, where it is destroyed. = assigned to, + an operand "
+             "of\n"
+             "operator+, o copied from, ? never destroyed. A column is used "
+             "again\n"
+             "once its String is gone.\n") +
+         (moves ? "m moved from: a move took its buffer and left it empty.\n"
+                : "");
 }
 
 std::string_view chartUntoldKeyText() {

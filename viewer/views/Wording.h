@@ -152,6 +152,13 @@ std::string unwindingText();
 /// has no move operations, so it copies.
 std::string notMovedText(Member member);
 
+/// The note of a MovableString copied (\p member: the copy constructor) or
+/// assigned by a copy, where the statement moves a const object.
+std::string constMovedText(Member member);
+
+/// The note of a move, with the slot {other}: its source is left empty.
+std::string leftEmptyPattern();
+
 /// "demo/Demonstration.cpp:16", and " (member of Person)" where the call
 /// came through a member the compiler wrote.
 std::string placeText(const Statement &statement);
@@ -261,8 +268,9 @@ std::string lineItemText(std::size_t line, const std::string &text);
 /// \p total, and " and N more" for the rest.
 std::string listText(const std::vector<std::string> &items, std::size_t total);
 
-/// The text chart's key, over its list of Strings.
-std::string_view chartKeyText();
+/// The text chart's key, over its list of Strings; with \p moves, the mark
+/// of a String moved from too.
+std::string chartKeyText(bool moves);
 
 /// Added to the text chart's key where a String was destroyed at a line
 /// not told apart (StringLife::untold), whose column ends in `*`.

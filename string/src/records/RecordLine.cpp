@@ -9,9 +9,9 @@ namespace traced_string::records {
 namespace {
 
 /// The most bytes a record takes but for its strings: its keys and
-/// punctuation (under 200 bytes), nine numbers and an address, the
-/// process's and the thread's fields, and the longest stack, a comma after
-/// each frame.
+/// punctuation, its type included (under 230 bytes), nine numbers and an
+/// address, the process's and the thread's fields, and the longest stack, a
+/// comma after each frame.
 constexpr std::size_t kRecordRoom =
     512 + 16 + 2 * sizeof(FieldsText::bytes) + kStackDepth * (kFrameRoom + 1);
 
@@ -116,6 +116,11 @@ void appendRecord(LineBuffer &out, const Call &call,
     }
     at = putText(putText(putText(at, ",\"member\":\""), nameOf(call.member)),
                  "\"");
+    // A String's records name no type, as before there were others.
+    if (call.type != Type::string) {
+      at = putText(putText(putText(at, ",\"type\":\""), typeName(call.type)),
+                   "\"");
+    }
     at = putNumber(at, "object", numbers.object);
     if (call.other != nullptr) {
       at = putNumber(at, "other", numbers.other);
