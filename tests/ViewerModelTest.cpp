@@ -496,9 +496,17 @@ TEST(ViewerText, BreaksALastLineWhereItMay) {
     const char *before;
     std::size_t width;
     const char *lines;
+    std::size_t hanging = 0;
   } cases[] = {
       {"5 Strings, 34 trace lines; exit status 0", ";", "(", 80,
        "-- 5 Strings, 34 trace lines; exit status 0\n"},
+      // A note's further lines hang two columns in.
+      {"the vector grows: its elements are copied, not moved: Note's move "
+       "constructor is not noexcept",
+       ":,", "", 60,
+       "-- the vector grows: its elements are copied, not moved:\n"
+       "     Note's move constructor is not noexcept\n",
+       2},
       {"12 Strings, 40 trace lines (3 not printed) (2 of unknown process); "
        "killed by signal 6 (Aborted)",
        ";", "(", 60,
@@ -514,7 +522,8 @@ TEST(ViewerText, BreaksALastLineWhereItMay) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(brokenLines("--", c.text, c.after, c.before, c.width), c.lines);
+    EXPECT_EQ(brokenLines("--", c.text, c.after, c.before, c.width, c.hanging),
+              c.lines);
   }
 }
 

@@ -584,6 +584,12 @@ std::set<Spoken> expectNotesBorneOut(const std::string &view) {
     if (line.rfind("      ← ", 0) == 0) {
       continue; // the path to the statement
     }
+    if (line.rfind("        ", 0) == 0 && !note.empty()) {
+      note += " " + line.substr(8); // a long note's further line
+      spoken = spokenOf(note);
+      seen.insert(spoken);
+      continue;
+    }
     if (line.rfind("      ", 0) == 0) {
       close();
       note = line.substr(6);

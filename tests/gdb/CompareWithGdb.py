@@ -75,8 +75,11 @@ def notes_not_borne_out(view, where):
         if (line.startswith("      \u2190 ")
                 or line.startswith(LINES_OWN_NOTES)):
             continue
-        if line.startswith("      "):
+        if line.startswith("        ") and note is not None:
+            note += " " + line.strip()  # a long note's further line
+        elif line.startswith("      "):
             note = line.strip()
+        if line.startswith("      "):
             allowed = None
             if not note.startswith("inside "):
                 allowed = next((glosses for verb, glosses in NOTE_VERBS

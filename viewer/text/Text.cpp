@@ -221,10 +221,10 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 std::string brokenLines(std::string_view lead, std::string_view text,
                         std::string_view after, std::string_view before,
-                        std::size_t width) {
+                        std::size_t width, std::size_t hanging) {
   std::string lines;
   std::string line(lead);
-  const std::string indent(displayWidth(lead), ' ');
+  const std::string indent(displayWidth(lead) + hanging, ' ');
   bool begun = false; // whether the line holds a piece of the text
   for (std::size_t start = 0; start < text.size();) {
     // The piece runs to the next space it may be broken at.

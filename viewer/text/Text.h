@@ -58,10 +58,11 @@ bool startsWith(std::string_view text, std::string_view prefix);
 /// \p lead, a space and \p text, broken into lines of at most \p width
 /// columns where it can be: at a space after one of the characters \p
 /// after, or before one of \p before; each line after the first indented
-/// to where the text began. Each line ends with a line feed.
+/// to where the text began, and \p hanging columns further. Each line ends
+/// with a line feed.
 std::string brokenLines(std::string_view lead, std::string_view text,
                         std::string_view after, std::string_view before,
-                        std::size_t width);
+                        std::size_t width, std::size_t hanging = 0);
 
 } // namespace viewer
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace viewer {
@@ -102,9 +104,16 @@ void AnnotatedView::write(const Model &model, const Event &event) {
       statement != nullptr && event.statement != lastStatement
           ? statementSaid(model, event.statement).said
           : kNothingSaid;
+  // A note is the viewer's own sentence, told whole: broken after a colon
+  // or a comma where it would pass the view's width, each further line
+  // indented two columns more (and cut only where a piece has no room).
   const auto writeNotes = [&](const std::vector<Note> &notes) {
     for (const Note &note : notes) {
-      out << cutToWidth(indent + "  " + note.text, kViewWidth) << '\n';
+      std::istringstream lines(
+          brokenLines(indent + " ", note.text, ":,", "", kViewWidth, 2));
+      for (std::string line; std::getline(lines, line);) {
+        out << cutToWidth(line, kViewWidth) << '\n';
+      }
     }
   };
   if (options.statements && statement != nullptr &&
