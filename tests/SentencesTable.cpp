@@ -229,12 +229,12 @@ void runs() {
   row("other processes", {otherProcessesText(2)});
   row("listings", {lineItemText(16, "#5 copied"), listText({"#1"}, 1),
                    listText({"#1", "#2", "#3"}, 3), listText({"#1", "#2"}, 8)});
-  row("chart", {chartKeyText(false), chartKeyText(true),
-                std::string(chartUntoldKeyText()),
-                neverDestroyedText("#1, #2", ""),
-                neverDestroyedText("#1", endingText({true, SIGABRT})),
-                programEndedText(endingText({true, SIGABRT})),
-                std::string(chartWords().line), std::string(chartWords().end)});
+  row("chart",
+      {chartKeyText(false), chartKeyText(true),
+       std::string(chartUntoldKeyText()), neverDestroyedText("#1, #2", ""),
+       neverDestroyedText("#1", endingText({true, SIGABRT})),
+       programEndedText(endingText({true, SIGABRT})),
+       std::string(chartWords().line), std::string(chartWords().end)});
 }
 
 void page() {
