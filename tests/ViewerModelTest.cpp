@@ -496,10 +496,10 @@ TEST(ViewerText, BreaksALastLineWhereItMay) {
     const char *before;
     std::size_t width;
     const char *lines;
-    std::size_t hanging = 0;
+    std::size_t hanging;
   } cases[] = {
       {"5 Strings, 34 trace lines; exit status 0", ";", "(", 80,
-       "-- 5 Strings, 34 trace lines; exit status 0\n"},
+       "-- 5 Strings, 34 trace lines; exit status 0\n", 0},
       // A note's further lines hang two columns in.
       {"the vector grows: its elements are copied, not moved: Note's move "
        "constructor is not noexcept",
@@ -511,14 +511,16 @@ TEST(ViewerText, BreaksALastLineWhereItMay) {
        "killed by signal 6 (Aborted)",
        ";", "(", 60,
        "-- 12 Strings, 40 trace lines (3 not printed)\n"
-       "   (2 of unknown process); killed by signal 6 (Aborted)\n"},
+       "   (2 of unknown process); killed by signal 6 (Aborted)\n",
+       0},
       {"copy constructor: 1 → 0, destructor: 2 → 1; output the same", ",", "",
        30,
        "-- copy constructor: 1 → 0,\n"
-       "   destructor: 2 → 1; output the same\n"},
+       "   destructor: 2 → 1; output the same\n",
+       0},
       // A piece wider than the width alone is kept whole.
       {"a_very_long_piece_without_a_break, b", ",", "", 10,
-       "-- a_very_long_piece_without_a_break,\n   b\n"},
+       "-- a_very_long_piece_without_a_break,\n   b\n", 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
