@@ -91,6 +91,28 @@ linesOf(const std::map<std::string, std::vector<std::string>> &files) {
   };
 }
 
+/// A model's chart rows as the comparison takes them.
+struct Compared {
+  explicit Compared(const Model &run) : model(run), events(run) {
+    for (const Event &event : model.events) {
+      rows.add(event);
+    }
+  }
+  operator ComparedRun() { return {model, rows, events}; }
+
+  const Model &model;
+  RunRows rows;
+  ModelRows events;
+};
+
+/// The comparison of \p first and \p second.
+Comparison compared(const Model &first, const Model &second,
+                    const SourceLines &lines) {
+  Compared a(first);
+  Compared b(second);
+  return compareRuns(a, b, lines);
+}
+
 /// The comparison of \p first and \p second as the terminal shows it,
 /// without the two headings; \p files holds the lines of the source files.
 std::string
@@ -99,8 +121,9 @@ shown(const Model &first, const Model &second,
   const SourceLines lines = linesOf(files);
   std::ostringstream out;
   const RunTitle titles[2] = {{"a", ""}, {"b", ""}};
-  printComparison(out, first, second, compareRuns(first, second, lines), titles,
-                  true);
+  Compared a(first);
+  Compared b(second);
+  printComparison(out, a, b, compareRuns(a, b, lines), titles, true);
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("--- a\n+++ b\n", 0), 0U) << text;
   return text.substr(std::string("--- a\n+++ b\n").size());
@@ -118,7 +141,7 @@ std::string
 structureOf(const Model &first, const Model &second,
             const std::map<std::string, std::vector<std::string>> &files) {
   const SourceLines lines = linesOf(files);
-  const Comparison comparison = compareRuns(first, second, lines);
+  const Comparison comparison = compared(first, second, lines);
   const auto mark = [](Side side) {
     return side == Side::first ? "- " : side == Side::second ? "+ " : "  ";
   };
@@ -304,16 +327,16 @@ TEST(ViewerCompare, NamesStringsByBothNumbersAndAMovedStatementByItsLine) {
 Comparison comparisonOf(
     const Model &first, const Model &second,
     const std::map<std::string, std::vector<std::string>> &files = {}) {
-  return compareRuns(first, second,
-                     [&](const std::string &file,
-                         unsigned line) -> std::optional<std::string> {
-                       const auto found = files.find(file);
-                       if (found == files.end() || line == 0 ||
-                           line > found->second.size()) {
-                         return std::nullopt;
-                       }
-                       return found->second[line - 1];
-                     });
+  return compared(first, second,
+                  [&](const std::string &file,
+                      unsigned line) -> std::optional<std::string> {
+                    const auto found = files.find(file);
+                    if (found == files.end() || line == 0 ||
+                        line > found->second.size()) {
+                      return std::nullopt;
+                    }
+                    return found->second[line - 1];
+                  });
 }
 
 /// How many of \p comparison's rows are common to both runs.

@@ -76,14 +76,14 @@ std::string statementText(const Model &model, std::size_t index) {
 }
 
 /// What an event does, as a chart's row says it.
-std::string rowText(const Model &model, std::size_t index, bool elsewhere) {
+std::string rowText(const ComparedRun &run, std::size_t index, bool elsewhere) {
   if (index == kNone) {
     return {};
   }
-  const Event &event = model.events[index];
-  return fill(rowPattern(model, event),
+  const Event &event = run.events[index];
+  return fill(rowPattern(run.model, event),
               [&](std::string_view name) {
-                return slotValue(model, event, name);
+                return slotValue(run.model, event, name);
               }) +
          (elsewhere ? std::string(elsewhereText()) : "");
 }
@@ -96,9 +96,14 @@ void writeRow(std::ostream &out, const char *kind, Side side,
 
 } // namespace
 
-void writeComparePage(std::ostream &out, const Model &first,
-                      const Model &second, const Comparison &comparison,
+void writeComparePage(std::ostream &out, const ComparedRun &firstRun,
+                      const ComparedRun &secondRun,
+                      const Comparison &comparison,
                       const RunTitle (&titles)[2]) {
+  const Model &first = firstRun.model;
+  const Model &second = secondRun.model;
+  firstRun.events.rewind();
+  secondRun.events.rewind();
   const ComparePageWords &words = comparePageWords();
   const std::string headings[2] = {
       runHeading(Side::first, titles[0].name, titles[0].ending),
@@ -130,9 +135,11 @@ void writeComparePage(std::ostream &out, const Model &first,
                    : statementText(second, block.secondStatement));
     }
     for (const CompareRow &row : block.rows) {
-      writeRow(out, "event", row.side, rowText(first, row.first, row.elsewhere),
-               rowText(second, row.second, row.elsewhere));
+      writeRow(out, "event", row.side,
+               rowText(firstRun, row.first, row.elsewhere),
+               rowText(secondRun, row.second, row.elsewhere));
     }
+    releaseRows(block, firstRun.events, secondRun.events);
   }
   out << "</table>\n<p>" << escaped("-- " + differencesText(comparison))
       << "</p>\n<script>" << kScript << "</script>\n</body></html>\n";

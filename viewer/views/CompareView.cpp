@@ -133,9 +133,15 @@ std::string lastLines(const std::string &text) {
 
 } // namespace
 
-void printComparison(std::ostream &out, const Model &first, const Model &second,
-                     const Comparison &comparison, const RunTitle (&titles)[2],
-                     bool subscripts) {
+void printComparison(std::ostream &out, const ComparedRun &firstRun,
+                     const ComparedRun &secondRun, const Comparison &comparison,
+                     const RunTitle (&titles)[2], bool subscripts) {
+  const Model &first = firstRun.model;
+  const Model &second = secondRun.model;
+  RowEvents &firstEvents = firstRun.events;
+  RowEvents &secondEvents = secondRun.events;
+  firstEvents.rewind();
+  secondEvents.rewind();
   out << headingOf(Side::first, titles[0]) << '\n'
       << headingOf(Side::second, titles[1]) << '\n';
   if (comparison.shareNoStatement) {
@@ -146,17 +152,18 @@ void printComparison(std::ostream &out, const Model &first, const Model &second,
       out << headingOf(first, second, block) << '\n';
     }
     for (const CompareRow &row : block.rows) {
-      const Event &event = row.side == Side::second ? second.events[row.second]
-                                                    : first.events[row.first];
+      const Event &event = row.side == Side::second ? secondEvents[row.second]
+                                                    : firstEvents[row.first];
       if (!subscripts && event.isTrace() && isSubscript(event.member)) {
         continue;
       }
       const Event *secondEvent =
-          row.side == Side::both ? &second.events[row.second] : nullptr;
+          row.side == Side::both ? &secondEvents[row.second] : nullptr;
       out << rowLine(row.side == Side::second ? second : first, event, row,
                      second, secondEvent)
           << '\n';
     }
+    releaseRows(block, firstEvents, secondEvents);
   }
   out << lastLines(differencesText(comparison));
 }
