@@ -243,8 +243,8 @@ private:
     return secondToFirst.count(b) == 0;
   }
 
-  std::map<unsigned long long, unsigned long long> firstToSecond;
-  std::map<unsigned long long, unsigned long long> secondToFirst;
+  std::unordered_map<unsigned long long, unsigned long long> firstToSecond;
+  std::unordered_map<unsigned long long, unsigned long long> secondToFirst;
 };
 
 CompareBlock oneSide(const RunBlock &block, Side side) {
@@ -307,9 +307,9 @@ public:
 private:
   /// A row by its block and its place in it.
   using Place = std::pair<std::size_t, std::size_t>;
-  std::map<unsigned long long, unsigned long long> sameString;
+  std::unordered_map<unsigned long long, unsigned long long> sameString;
   std::map<unsigned long long, Place> firstOnly;
-  std::map<unsigned long long, Place> secondOnly;
+  std::unordered_map<unsigned long long, Place> secondOnly;
 };
 
 /// Each member's trace lines in \p rows, as the run's counts.

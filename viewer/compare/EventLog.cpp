@@ -15,21 +15,36 @@ namespace {
 /// How many bytes are written or read at once.
 constexpr std::size_t kChunk = 1 << 20;
 
-/// Appends fields to an event's bytes.
+/// Counts the bytes of an event's fields, as a Writer writes them.
+class Measurer {
+public:
+  template <typename T> void operator()(const T &field) {
+    size += sizeof field;
+  }
+  void operator()(const std::string &text) {
+    size += sizeof(std::uint64_t) + text.size();
+  }
+
+  std::size_t size = 0;
+};
+
+/// Writes an event's fields, each after the last, into room made for them.
 class Writer {
 public:
-  explicit Writer(std::string &to) : bytes(to) {}
+  explicit Writer(char *to) : at(to) {}
   template <typename T> void operator()(const T &field) {
     static_assert(std::is_trivially_copyable_v<T>, "kept as its bytes");
-    bytes.append(reinterpret_cast<const char *>(&field), sizeof field);
+    std::memcpy(at, &field, sizeof field);
+    at += sizeof field;
   }
   void operator()(const std::string &text) {
     (*this)(static_cast<std::uint64_t>(text.size()));
-    bytes += text;
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
   }
 
 private:
-  std::string &bytes;
+  char *at;
 };
 
 /// Takes fields from an event's bytes, in the order a Writer appended
@@ -96,12 +111,13 @@ EventLog::~EventLog() { closeFile(fd); }
 
 void EventLog::append(const Event &event) {
   // Each event is its size, then its fields.
+  Measurer measurer;
+  eachField(measurer, event);
   const std::size_t start = waiting.size();
-  waiting.append(sizeof(Size), '\0');
-  Writer writer(waiting);
+  waiting.resize(start + sizeof(Size) + measurer.size);
+  Writer writer(&waiting[start]);
+  writer(static_cast<Size>(measurer.size));
   eachField(writer, event);
-  const Size size = waiting.size() - start - sizeof(Size);
-  std::memcpy(&waiting[start], &size, sizeof size);
   if (waiting.size() >= kChunk) {
     writeAt(fd, waiting.data(), waiting.size(), written);
     written += waiting.size();

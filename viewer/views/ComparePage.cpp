@@ -5,6 +5,9 @@
 #include "text/Text.h"
 #include "views/Wording.h"
 
+#include <optional>
+#include <vector>
+
 namespace viewer {
 
 namespace {
@@ -66,14 +69,29 @@ const char *classOf(Side side) {
   return "";
 }
 
-/// A statement's place and text, or nothing.
-std::string statementText(const Model &model, std::size_t index) {
-  if (index == kNone) {
-    return {};
+/// Each statement's place and text, said once however many blocks it has.
+class StatementTexts {
+public:
+  explicit StatementTexts(const Model &run)
+      : model(run), texts(run.statements.size()) {}
+
+  /// Statement \p index's, or nothing for kNone.
+  std::string of(std::size_t index) {
+    if (index == kNone) {
+      return {};
+    }
+    std::optional<std::string> &text = texts[index];
+    if (!text) {
+      const StatementNarration said = narrateStatement(model.statements[index]);
+      text = said.where + (said.source.empty() ? "" : "  " + said.source);
+    }
+    return *text;
   }
-  const StatementNarration said = narrateStatement(model.statements[index]);
-  return said.where + (said.source.empty() ? "" : "  " + said.source);
-}
+
+private:
+  const Model &model;
+  std::vector<std::optional<std::string>> texts;
+};
 
 /// What an event does, as a chart's row says it.
 std::string rowText(const ComparedRun &run, std::size_t index, bool elsewhere) {
@@ -122,6 +140,8 @@ void writeComparePage(std::ostream &out, const ComparedRun &firstRun,
       << escaped(words.step) << "\"></span></div>\n<table><tr><th>"
       << escaped(words.firstColumn) << "</th><th>"
       << escaped(words.secondColumn) << "</th></tr>\n";
+  StatementTexts firstTexts(first);
+  StatementTexts secondTexts(second);
   for (const CompareBlock &block : comparison.blocks) {
     if (!block.output && comparison.statements) {
       const bool none =
@@ -129,10 +149,10 @@ void writeComparePage(std::ostream &out, const ComparedRun &firstRun,
       writeRow(out, "statement", block.side,
                none && block.side != Side::second
                    ? std::string(noStatementText())
-                   : statementText(first, block.firstStatement),
+                   : firstTexts.of(block.firstStatement),
                none && block.side != Side::first
                    ? std::string(noStatementText())
-                   : statementText(second, block.secondStatement));
+                   : secondTexts.of(block.secondStatement));
     }
     for (const CompareRow &row : block.rows) {
       writeRow(out, "event", row.side,

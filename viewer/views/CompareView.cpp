@@ -6,6 +6,8 @@
 #include "views/Wording.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace viewer {
 
@@ -147,9 +149,17 @@ void printComparison(std::ostream &out, const ComparedRun &firstRun,
   if (comparison.shareNoStatement) {
     out << "-- " << noCommonStatementText() << '\n';
   }
+  // Each block's heading, said once for all the blocks of its statements.
+  std::map<std::tuple<Side, std::size_t, std::size_t>, std::string> headings;
   for (const CompareBlock &block : comparison.blocks) {
     if (!block.output && comparison.statements) {
-      out << headingOf(first, second, block) << '\n';
+      const auto key = std::make_tuple(block.side, block.firstStatement,
+                                       block.secondStatement);
+      auto heading = headings.find(key);
+      if (heading == headings.end()) {
+        heading = headings.emplace(key, headingOf(first, second, block)).first;
+      }
+      out << heading->second << '\n';
     }
     for (const CompareRow &row : block.rows) {
       const Event &event = row.side == Side::second ? secondEvents[row.second]
