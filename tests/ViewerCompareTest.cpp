@@ -3,6 +3,7 @@
 // in the terminal.
 #include "HandBuiltRuns.h"
 #include "compare/Comparison.h"
+#include "compare/EventLog.h"
 #include "views/CompareView.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -467,6 +469,77 @@ TEST(ViewerCompare, BreaksTheLastLineAtACommaToKeepItWithin80Columns) {
                   "constructor: 1 → 0,\n"
                   "   copy constructor: 1 → 0, destructor: 1 → 0, operator=: "
                   "1 → 0; output the same\n");
+}
+
+/// Row \p i of a run of rows that sets every field, each to what only that
+/// row has, and texts of every length, one of them longer than what the
+/// log reads at once (a mebibyte).
+Event loggedRow(std::size_t i) {
+  Event row;
+  row.kind = i % 2 == 0 ? Event::Kind::trace : Event::Kind::output;
+  row.member = static_cast<Member>(i % 8);
+  row.cutBefore = i % 3 == 0;
+  row.cutAfter = i % 5 == 0;
+  row.printed = i % 7 != 0;
+  row.processUnknown = i % 11 == 0;
+  row.threadUnknown = i % 13 == 0;
+  row.printedUnknown = i % 17 == 0;
+  row.avoidable = i % 19 == 0;
+  if (i % 4 == 1) {
+    row.offset = static_cast<std::uint16_t>(i);
+  }
+  row.unwinding = i % 23 == 0;
+  row.fromTemporary = i % 29 == 0;
+  row.subscripts = static_cast<std::uint32_t>(i * 2);
+  row.constSubscripts = static_cast<std::uint32_t>(i * 3);
+  row.byOwnCode = i % 31 == 0;
+  row.line = i + 1;
+  row.text = std::string(i == 7 ? (3U << 20U) : i % 1500,
+                         static_cast<char>('a' + i % 26));
+  row.pid = 1000 + i;
+  row.thread = i % 4;
+  row.record = i % 9 == 0 ? kNone : i * 5;
+  row.seq = i * 6;
+  row.self = i * 7;
+  row.other = i * 8;
+  row.before = {std::string(i % 40, 'b'), i};
+  row.after = {std::string(i % 33, 'c'), i + 1};
+  row.otherChars = {std::string(i % 20, 'd'), i + 2};
+  row.statement = i % 10 == 0 ? kNone : i * 9;
+  return row;
+}
+
+/// Every field of \p event, to compare two events whole.
+auto fieldsOf(const Event &event) {
+  return std::make_tuple(
+      event.kind, event.member, event.cutBefore, event.cutAfter, event.printed,
+      event.processUnknown, event.threadUnknown, event.printedUnknown,
+      event.avoidable, event.offset, event.unwinding, event.fromTemporary,
+      event.subscripts, event.constSubscripts, event.byOwnCode, event.line,
+      event.text, event.pid, event.thread, event.record, event.seq, event.self,
+      event.other, event.before, event.after, event.otherChars,
+      event.statement);
+}
+
+TEST(ViewerCompare, KeepsEachRunsRowsWholeInItsTemporaryFile) {
+  constexpr std::size_t kRows = 5000; // several mebibytes
+  EventLog log;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    log.append(loggedRow(i));
+  }
+  // Read twice, as the comparison and a view do: each row asked for again
+  // until released, a block at a time.
+  for (int pass = 0; pass < 2; ++pass) {
+    log.rewind();
+    for (std::size_t start = 0; start < kRows; start += 3) {
+      const std::size_t end = std::min(kRows, start + 3);
+      for (std::size_t i = end; i-- > start;) {
+        ASSERT_TRUE(fieldsOf(log[i]) == fieldsOf(loggedRow(i))) << "row " << i;
+      }
+      ASSERT_TRUE(fieldsOf(log[start]) == fieldsOf(loggedRow(start)));
+      log.release(end);
+    }
+  }
 }
 
 } // namespace
