@@ -93,6 +93,18 @@ linesOf(const std::map<std::string, std::vector<std::string>> &files) {
   };
 }
 
+/// The rows of a model that kept them (Keep::chartRows).
+class ModelRows : public RowEvents {
+public:
+  explicit ModelRows(const Model &kept) : model(kept) {}
+  const Event &operator[](std::size_t i) override { return model.events[i]; }
+  void release(std::size_t) override {}
+  void rewind() override {}
+
+private:
+  const Model &model;
+};
+
 /// A model's chart rows as the comparison takes them.
 struct Compared {
   explicit Compared(const Model &run) : model(run), events(run) {

@@ -37,18 +37,6 @@ public:
   virtual void rewind() = 0;
 };
 
-/// The rows of a model that kept them (Keep::chartRows).
-class ModelRows : public RowEvents {
-public:
-  explicit ModelRows(const Model &kept) : model(kept) {}
-  const Event &operator[](std::size_t i) override { return model.events[i]; }
-  void release(std::size_t) override {}
-  void rewind() override {}
-
-private:
-  const Model &model;
-};
-
 /// A stretch of consecutive rows under one statement, or one line of the
 /// program's own output.
 struct RowStretch {
