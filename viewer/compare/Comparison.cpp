@@ -180,6 +180,7 @@ public:
   /// The Strings that a common row \p row builds, the first run's and the
   /// second's; nothing for another row.
   static std::optional<std::pair<unsigned long long, unsigned long long>>
+  // cppcheck-suppress constParameter ; a row is read from the file as asked
   builtBy(const CompareRow &row, RowEvents &first, RowEvents &second) {
     if (row.side != Side::both) {
       return std::nullopt;

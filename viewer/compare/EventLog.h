@@ -19,6 +19,8 @@ public:
   /// made.
   EventLog();
   ~EventLog() override;
+  EventLog(const EventLog &) = delete;
+  EventLog &operator=(const EventLog &) = delete;
 
   /// Appends the next row's event; every row is appended before the first
   /// is read.
