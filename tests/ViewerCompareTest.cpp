@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -98,8 +99,6 @@ class ModelRows : public RowEvents {
 public:
   explicit ModelRows(const Model &kept) : model(kept) {}
   const Event &operator[](std::size_t i) override { return model.events[i]; }
-  void release(std::size_t) override {}
-  void rewind() override {}
 
 private:
   const Model &model;
@@ -539,19 +538,22 @@ TEST(ViewerCompare, KeepsEachRunsRowsWholeInItsTemporaryFile) {
   for (std::size_t i = 0; i < kRows; ++i) {
     log.append(loggedRow(i));
   }
-  // Read twice, as the comparison and a view do: each row asked for again
-  // until released, a block at a time.
-  for (int pass = 0; pass < 2; ++pass) {
-    log.rewind();
-    for (std::size_t start = 0; start < kRows; start += 3) {
-      const std::size_t end = std::min(kRows, start + 3);
-      for (std::size_t i = end; i-- > start;) {
-        ASSERT_TRUE(fieldsOf(log[i]) == fieldsOf(loggedRow(i))) << "row " << i;
-      }
-      ASSERT_TRUE(fieldsOf(log[start]) == fieldsOf(loggedRow(start)));
-      log.release(end);
-    }
+  // In order, back from the last, as the common end of two blocks is
+  // found, and far apart, each row asked for twice over.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    order.insert(order.end(), {i, i});
   }
+  for (std::size_t i = kRows; i-- > 0;) {
+    order.push_back(i);
+  }
+  for (std::size_t i = 0; i < kRows; i += 499) {
+    order.insert(order.end(), {kRows - 1 - i, i});
+  }
+  for (const std::size_t i : order) {
+    ASSERT_TRUE(fieldsOf(log[i]) == fieldsOf(loggedRow(i))) << "row " << i;
+  }
+  EXPECT_THROW(log[kRows], std::out_of_range);
 }
 
 } // namespace

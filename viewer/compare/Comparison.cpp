@@ -103,8 +103,6 @@ struct RunBlock {
   bool output = false;
   std::size_t first = 0; ///< its first row
   std::size_t count = 0;
-
-  std::size_t end() const { return first + count; }
 };
 
 /// The key of a statement: its file and line as the second run names them,
@@ -254,7 +252,8 @@ CompareBlock oneSide(const RunBlock &block, Side side) {
   shown.output = block.output;
   (side == Side::first ? shown.firstStatement : shown.secondStatement) =
       block.statement;
-  for (std::size_t event = block.first; event < block.end(); ++event) {
+  for (std::size_t event = block.first; event < block.first + block.count;
+       ++event) {
     CompareRow row;
     row.side = side;
     (side == Side::first ? row.first : row.second) = event;
@@ -268,7 +267,7 @@ CompareBlock oneSide(const RunBlock &block, Side side) {
 /// of the two runs are the same where their constructions are common rows.
 class Elsewhere {
 public:
-  /// Takes in the rows of block \p block, their events not yet released.
+  /// Takes in the rows of block \p block.
   void take(std::size_t block, const std::vector<CompareRow> &rows,
             RowEvents &first, RowEvents &second) {
     for (std::size_t j = 0; j < rows.size(); ++j) {
@@ -432,10 +431,8 @@ CompareBlock commonBlock(const Runs &runs, const RunBlock &blockA,
   return block;
 }
 
-/// Takes a block of the comparison once its rows are aligned, with the
-/// blocks of the two runs it shows (null for a run it does not).
-using TakeBlock =
-    std::function<void(CompareBlock, const RunBlock *, const RunBlock *)>;
+/// Takes each block of the comparison once its rows are aligned.
+using TakeBlock = std::function<void(CompareBlock)>;
 
 /// The blocks of two runs that share statements, in the order of \p steps,
 /// the alignment of their blocks, each given to \p take; the Strings each
@@ -444,17 +441,17 @@ void alignBlocks(const Runs &runs, const RunsBlocks &blocks,
                  const std::vector<AlignedPair> &steps, const TakeBlock &take) {
   SameStrings strings;
   for (const AlignedPair &step : steps) {
-    const RunBlock *a =
-        step.side == Side::second ? nullptr : &blocks.first[step.first];
-    const RunBlock *b =
-        step.side == Side::first ? nullptr : &blocks.second[step.second];
-    CompareBlock block = step.side == Side::both
-                             ? commonBlock(runs, *a, *b, strings)
-                             : oneSide(a != nullptr ? *a : *b, step.side);
+    CompareBlock block =
+        step.side == Side::both
+            ? commonBlock(runs, blocks.first[step.first],
+                          blocks.second[step.second], strings)
+            : oneSide(step.side == Side::first ? blocks.first[step.first]
+                                               : blocks.second[step.second],
+                      step.side);
     for (const CompareRow &row : block.rows) {
       strings.follow(row, runs.first, runs.second);
     }
-    take(std::move(block), a, b);
+    take(std::move(block));
   }
 }
 
@@ -469,21 +466,6 @@ bool Comparison::same() const {
                                             return row.side == Side::both;
                                           });
                      });
-}
-
-void releaseRows(const CompareBlock &block, RowEvents &first,
-                 RowEvents &second) {
-  std::size_t ends[2] = {0, 0};
-  for (const CompareRow &row : block.rows) {
-    if (row.first != kNone) {
-      ends[0] = row.first + 1;
-    }
-    if (row.second != kNone) {
-      ends[1] = row.second + 1;
-    }
-  }
-  first.release(ends[0]);
-  second.release(ends[1]);
 }
 
 std::vector<unsigned> matchLines(const std::vector<std::string> &first,
@@ -542,29 +524,19 @@ Comparison compareRuns(const ComparedRun &first, const ComparedRun &second,
       std::none_of(steps.begin(), steps.end(), [&](const AlignedPair &step) {
         return step.side == Side::both && placed(a[step.first]);
       });
-  // Each run's rows are read once, in order, and let go block by block.
   const Runs runs{first.events, second.events};
-  runs.first.rewind();
-  runs.second.rewind();
   Elsewhere elsewhere;
-  const TakeBlock take = [&](CompareBlock block, const RunBlock *blockA,
-                             const RunBlock *blockB) {
+  const TakeBlock take = [&](CompareBlock block) {
     elsewhere.take(comparison.blocks.size(), block.rows, runs.first,
                    runs.second);
-    if (blockA != nullptr) {
-      runs.first.release(blockA->end());
-    }
-    if (blockB != nullptr) {
-      runs.second.release(blockB->end());
-    }
     comparison.blocks.push_back(std::move(block));
   };
   if (comparison.shareNoStatement) {
     for (const RunBlock &block : a) {
-      take(oneSide(block, Side::first), &block, nullptr);
+      take(oneSide(block, Side::first));
     }
     for (const RunBlock &block : b) {
-      take(oneSide(block, Side::second), nullptr, &block);
+      take(oneSide(block, Side::second));
     }
   } else {
     alignBlocks(runs, blocks, steps, take);

@@ -55,16 +55,10 @@ struct Comparison {
   bool same() const;
 };
 
-/// Aligns the chart rows of \p first and \p second, reading each run's
-/// rows once, in order; \p lines reads the source files that differ
-/// between the two.
+/// Aligns the chart rows of \p first and \p second; \p lines reads the source
+/// files that differ between the two.
 Comparison compareRuns(const ComparedRun &first, const ComparedRun &second,
                        const SourceLines &lines);
-
-/// Lets go, in \p first's and \p second's events, of the rows up to the
-/// last of \p block: a view reads the blocks in order.
-void releaseRows(const CompareBlock &block, RowEvents &first,
-                 RowEvents &second);
 
 /// Line \p n of \p first's file is line result[n - 1] of the second's, or
 /// 0 where it has none: a line the diff of the two files keeps, or one of

@@ -3,7 +3,6 @@
 #include "views/SpillFile.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -22,7 +21,7 @@ public:
     size += sizeof field;
   }
   void operator()(const std::string &text) {
-    size += sizeof(std::uint64_t) + text.size();
+    size += sizeof(std::size_t) + text.size();
   }
 
   std::size_t size = 0;
@@ -38,7 +37,7 @@ public:
     at += sizeof field;
   }
   void operator()(const std::string &text) {
-    (*this)(static_cast<std::uint64_t>(text.size()));
+    (*this)(text.size());
     std::memcpy(at, text.data(), text.size());
     at += text.size();
   }
@@ -58,9 +57,9 @@ public:
     at += sizeof field;
   }
   void operator()(std::string &text) {
-    std::uint64_t size = 0;
+    std::size_t size = 0;
     (*this)(size);
-    text.assign(at, static_cast<std::size_t>(size));
+    text.assign(at, size);
     at += size;
   }
 
@@ -101,8 +100,6 @@ template <typename Fields, typename E> void eachField(Fields &io, E &event) {
   io(event.statement);
 }
 
-using Size = std::uint64_t;
-
 } // namespace
 
 EventLog::EventLog() : fd(openUnnamedFile()) {}
@@ -110,13 +107,12 @@ EventLog::EventLog() : fd(openUnnamedFile()) {}
 EventLog::~EventLog() { closeFile(fd); }
 
 void EventLog::append(const Event &event) {
-  // Each event is its size, then its fields.
   Measurer measurer;
   eachField(measurer, event);
+  offsets.push_back(written + waiting.size());
   const std::size_t start = waiting.size();
-  waiting.resize(start + sizeof(Size) + measurer.size);
+  waiting.resize(start + measurer.size);
   Writer writer(&waiting[start]);
-  writer(static_cast<Size>(measurer.size));
   eachField(writer, event);
   if (waiting.size() >= kChunk) {
     writeAt(fd, waiting.data(), waiting.size(), written);
@@ -125,61 +121,40 @@ void EventLog::append(const Event &event) {
   }
 }
 
-void EventLog::fill(std::size_t size) {
-  if (buffer.size() - decodeAt >= size) {
+void EventLog::readAround(std::size_t start, std::size_t end) {
+  if (start >= bufferAt && end <= bufferAt + buffer.size()) {
     return;
   }
-  buffer.erase(0, decodeAt);
-  decodeAt = 0;
-  const std::size_t wanted = std::max(size - buffer.size(), kChunk);
-  const std::size_t count = std::min(wanted, written - fileAt);
-  const std::size_t kept = buffer.size();
-  buffer.resize(kept + count);
-  readAt(fd, &buffer[kept], count, fileAt);
-  fileAt += count;
+  // A chunk of the file after the row when reading on, before it when
+  // reading back (the common end of two blocks is found from their last
+  // rows back).
+  const std::size_t size = std::max(kChunk, end - start);
+  const std::size_t from = start >= bufferAt ? start
+                           : end > size      ? end - size
+                                             : 0;
+  const std::size_t to = std::min(written, from + size);
+  buffer.resize(to - from);
+  readAt(fd, buffer.data(), buffer.size(), from);
+  bufferAt = from;
 }
 
-bool EventLog::readNext() {
+const Event &EventLog::operator[](std::size_t i) {
+  Kept &slot = kept[i % kKept];
+  if (slot.row == i) {
+    return slot.event;
+  }
+  const std::size_t start = offsets.at(i);
   if (!waiting.empty()) {
     writeAt(fd, waiting.data(), waiting.size(), written);
     written += waiting.size();
     waiting.clear();
   }
-  fill(sizeof(Size));
-  if (buffer.size() - decodeAt < sizeof(Size)) {
-    return false;
-  }
-  Size size = 0;
-  std::memcpy(&size, &buffer[decodeAt], sizeof size);
-  fill(sizeof(Size) + size);
-  Reader reader(&buffer[decodeAt + sizeof(Size)]);
-  held.emplace_back();
-  eachField(reader, held.back());
-  decodeAt += sizeof(Size) + size;
-  return true;
-}
-
-const Event &EventLog::operator[](std::size_t i) {
-  while (heldFrom + held.size() <= i) {
-    if (!readNext()) {
-      throw std::out_of_range("no such row");
-    }
-  }
-  return held[i - heldFrom];
-}
-
-void EventLog::release(std::size_t end) {
-  for (; heldFrom < end && !held.empty(); ++heldFrom) {
-    held.pop_front();
-  }
-}
-
-void EventLog::rewind() {
-  held.clear();
-  heldFrom = 0;
-  buffer.clear();
-  decodeAt = 0;
-  fileAt = 0;
+  const std::size_t end = i + 1 < offsets.size() ? offsets[i + 1] : written;
+  readAround(start, end);
+  Reader reader(&buffer[start - bufferAt]);
+  eachField(reader, slot.event);
+  slot.row = i;
+  return slot.event;
 }
 
 } // namespace viewer

@@ -2,8 +2,8 @@
 // order. What it needs of all of them at once is small and kept here (the
 // stretches of rows of one statement, each member's count, the program's
 // own output); the rows' events themselves are read back as the
-// comparison reaches them (RowEvents), so that two long runs need not be
-// held whole.
+// comparison and its views ask for them (RowEvents), so that two long runs
+// need not be held whole.
 #ifndef TRACED_STRING_VIEWER_RUNROWS_H
 #define TRACED_STRING_VIEWER_RUNROWS_H
 
@@ -18,9 +18,7 @@
 
 namespace viewer {
 
-/// The events of a run's chart rows, by their index from 0, read in
-/// order: a stretch of rows at a time, each asked for as often as needed
-/// until it is released.
+/// The events of a run's chart rows, by their index from 0.
 class RowEvents {
 public:
   RowEvents() = default;
@@ -28,13 +26,9 @@ public:
   RowEvents(const RowEvents &) = delete;
   RowEvents &operator=(const RowEvents &) = delete;
 
-  /// The event of row \p i, not yet released; the reference stays valid
-  /// until the row is released or the rows are read again.
+  /// The event of row \p i; the reference stays valid while no other row
+  /// of these events is asked for.
   virtual const Event &operator[](std::size_t i) = 0;
-  /// The rows before \p end will not be asked for again.
-  virtual void release(std::size_t end) = 0;
-  /// Reads the rows again from the first.
-  virtual void rewind() = 0;
 };
 
 /// A stretch of consecutive rows under one statement, or one line of the

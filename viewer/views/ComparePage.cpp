@@ -120,8 +120,6 @@ void writeComparePage(std::ostream &out, const ComparedRun &firstRun,
                       const RunTitle (&titles)[2]) {
   const Model &first = firstRun.model;
   const Model &second = secondRun.model;
-  firstRun.events.rewind();
-  secondRun.events.rewind();
   const ComparePageWords &words = comparePageWords();
   const std::string headings[2] = {
       runHeading(Side::first, titles[0].name, titles[0].ending),
@@ -159,7 +157,6 @@ void writeComparePage(std::ostream &out, const ComparedRun &firstRun,
                rowText(firstRun, row.first, row.elsewhere),
                rowText(secondRun, row.second, row.elsewhere));
     }
-    releaseRows(block, firstRun.events, secondRun.events);
   }
   out << "</table>\n<p>" << escaped("-- " + differencesText(comparison))
       << "</p>\n<script>" << kScript << "</script>\n</body></html>\n";

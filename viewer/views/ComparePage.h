@@ -15,7 +15,6 @@
 namespace viewer {
 
 /// Writes the page of \p comparison of \p first and \p second.
-/// Each run's rows are read once, in order.
 void writeComparePage(std::ostream &out, const ComparedRun &first,
                       const ComparedRun &second, const Comparison &comparison,
                       const RunTitle (&titles)[2]);

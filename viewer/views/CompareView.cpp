@@ -142,8 +142,6 @@ void printComparison(std::ostream &out, const ComparedRun &firstRun,
   const Model &second = secondRun.model;
   RowEvents &firstEvents = firstRun.events;
   RowEvents &secondEvents = secondRun.events;
-  firstEvents.rewind();
-  secondEvents.rewind();
   out << headingOf(Side::first, titles[0]) << '\n'
       << headingOf(Side::second, titles[1]) << '\n';
   if (comparison.shareNoStatement) {
@@ -173,7 +171,6 @@ void printComparison(std::ostream &out, const ComparedRun &firstRun,
                      second, secondEvent)
           << '\n';
     }
-    releaseRows(block, firstEvents, secondEvents);
   }
   out << lastLines(differencesText(comparison));
 }

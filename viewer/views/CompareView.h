@@ -22,7 +22,6 @@ struct RunTitle {
 /// statement with its rows, and a last line with the differences.
 /// \p subscripts false leaves out the subscript lines not folded into
 /// another.
-/// Each run's rows are read once, in order.
 void printComparison(std::ostream &out, const ComparedRun &first,
                      const ComparedRun &second, const Comparison &comparison,
                      const RunTitle (&titles)[2], bool subscripts);
