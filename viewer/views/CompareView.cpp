@@ -140,8 +140,6 @@ void printComparison(std::ostream &out, const ComparedRun &firstRun,
                      const RunTitle (&titles)[2], bool subscripts) {
   const Model &first = firstRun.model;
   const Model &second = secondRun.model;
-  RowEvents &firstEvents = firstRun.events;
-  RowEvents &secondEvents = secondRun.events;
   out << headingOf(Side::first, titles[0]) << '\n'
       << headingOf(Side::second, titles[1]) << '\n';
   if (comparison.shareNoStatement) {
@@ -160,13 +158,14 @@ void printComparison(std::ostream &out, const ComparedRun &firstRun,
       out << heading->second << '\n';
     }
     for (const CompareRow &row : block.rows) {
-      const Event &event = row.side == Side::second ? secondEvents[row.second]
-                                                    : firstEvents[row.first];
+      const Event &event = row.side == Side::second
+                               ? secondRun.events[row.second]
+                               : firstRun.events[row.first];
       if (!subscripts && event.isTrace() && isSubscript(event.member)) {
         continue;
       }
       const Event *secondEvent =
-          row.side == Side::both ? &secondEvents[row.second] : nullptr;
+          row.side == Side::both ? &secondRun.events[row.second] : nullptr;
       out << rowLine(row.side == Side::second ? second : first, event, row,
                      second, secondEvent)
           << '\n';
