@@ -46,7 +46,7 @@ private:
   char *at;
 };
 
-/// Takes fields from an event's bytes, in the order a Writer appended
+/// Takes fields from an event's bytes, in the order a Writer wrote
 /// them.
 class Reader {
 public:
