@@ -3,6 +3,7 @@
 // in the terminal.
 #include "HandBuiltRuns.h"
 #include "compare/Comparison.h"
+#include "compare/EventLog.h"
 #include "views/CompareView.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -91,6 +94,38 @@ linesOf(const std::map<std::string, std::vector<std::string>> &files) {
   };
 }
 
+/// The rows of a model that kept them (Keep::chartRows).
+class ModelRows : public RowEvents {
+public:
+  explicit ModelRows(const Model &kept) : model(kept) {}
+  const Event &operator[](std::size_t i) override { return model.events[i]; }
+
+private:
+  const Model &model;
+};
+
+/// A model's chart rows as the comparison takes them.
+struct Compared {
+  explicit Compared(const Model &run) : model(run), events(run) {
+    for (const Event &event : model.events) {
+      rows.add(event);
+    }
+  }
+  operator ComparedRun() { return {model, rows, events}; }
+
+  const Model &model;
+  RunRows rows;
+  ModelRows events;
+};
+
+/// The comparison of \p first and \p second.
+Comparison compared(const Model &first, const Model &second,
+                    const SourceLines &lines) {
+  Compared a(first);
+  Compared b(second);
+  return compareRuns(a, b, lines);
+}
+
 /// The comparison of \p first and \p second as the terminal shows it,
 /// without the two headings; \p files holds the lines of the source files.
 std::string
@@ -99,8 +134,9 @@ shown(const Model &first, const Model &second,
   const SourceLines lines = linesOf(files);
   std::ostringstream out;
   const RunTitle titles[2] = {{"a", ""}, {"b", ""}};
-  printComparison(out, first, second, compareRuns(first, second, lines), titles,
-                  true);
+  Compared a(first);
+  Compared b(second);
+  printComparison(out, a, b, compareRuns(a, b, lines), titles, true);
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("--- a\n+++ b\n", 0), 0U) << text;
   return text.substr(std::string("--- a\n+++ b\n").size());
@@ -118,7 +154,7 @@ std::string
 structureOf(const Model &first, const Model &second,
             const std::map<std::string, std::vector<std::string>> &files) {
   const SourceLines lines = linesOf(files);
-  const Comparison comparison = compareRuns(first, second, lines);
+  const Comparison comparison = compared(first, second, lines);
   const auto mark = [](Side side) {
     return side == Side::first ? "- " : side == Side::second ? "+ " : "  ";
   };
@@ -304,16 +340,16 @@ TEST(ViewerCompare, NamesStringsByBothNumbersAndAMovedStatementByItsLine) {
 Comparison comparisonOf(
     const Model &first, const Model &second,
     const std::map<std::string, std::vector<std::string>> &files = {}) {
-  return compareRuns(first, second,
-                     [&](const std::string &file,
-                         unsigned line) -> std::optional<std::string> {
-                       const auto found = files.find(file);
-                       if (found == files.end() || line == 0 ||
-                           line > found->second.size()) {
-                         return std::nullopt;
-                       }
-                       return found->second[line - 1];
-                     });
+  return compared(first, second,
+                  [&](const std::string &file,
+                      unsigned line) -> std::optional<std::string> {
+                    const auto found = files.find(file);
+                    if (found == files.end() || line == 0 ||
+                        line > found->second.size()) {
+                      return std::nullopt;
+                    }
+                    return found->second[line - 1];
+                  });
 }
 
 /// How many of \p comparison's rows are common to both runs.
@@ -444,6 +480,80 @@ TEST(ViewerCompare, BreaksTheLastLineAtACommaToKeepItWithin80Columns) {
                   "constructor: 1 → 0,\n"
                   "   copy constructor: 1 → 0, destructor: 1 → 0, operator=: "
                   "1 → 0; output the same\n");
+}
+
+/// Row \p i of a run of rows that sets every field, each to what only that
+/// row has, and texts of every length, one of them longer than what the
+/// log reads at once (a mebibyte).
+Event loggedRow(std::size_t i) {
+  Event row;
+  row.kind = i % 2 == 0 ? Event::Kind::trace : Event::Kind::output;
+  row.member = static_cast<Member>(i % 8);
+  row.cutBefore = i % 3 == 0;
+  row.cutAfter = i % 5 == 0;
+  row.printed = i % 7 != 0;
+  row.processUnknown = i % 11 == 0;
+  row.threadUnknown = i % 13 == 0;
+  row.printedUnknown = i % 17 == 0;
+  row.avoidable = i % 19 == 0;
+  if (i % 4 == 1) {
+    row.offset = static_cast<std::uint16_t>(i);
+  }
+  row.unwinding = i % 23 == 0;
+  row.fromTemporary = i % 29 == 0;
+  row.subscripts = static_cast<std::uint32_t>(i * 2);
+  row.constSubscripts = static_cast<std::uint32_t>(i * 3);
+  row.byOwnCode = i % 31 == 0;
+  row.line = i + 1;
+  row.text = std::string(i == 7 ? (3U << 20U) : i % 1500,
+                         static_cast<char>('a' + i % 26));
+  row.pid = 1000 + i;
+  row.thread = i % 4;
+  row.record = i % 9 == 0 ? kNone : i * 5;
+  row.seq = i * 6;
+  row.self = i * 7;
+  row.other = i * 8;
+  row.before = {std::string(i % 40, 'b'), i};
+  row.after = {std::string(i % 33, 'c'), i + 1};
+  row.otherChars = {std::string(i % 20, 'd'), i + 2};
+  row.statement = i % 10 == 0 ? kNone : i * 9;
+  return row;
+}
+
+/// Every field of \p event, to compare two events whole.
+auto fieldsOf(const Event &event) {
+  return std::make_tuple(
+      event.kind, event.member, event.cutBefore, event.cutAfter, event.printed,
+      event.processUnknown, event.threadUnknown, event.printedUnknown,
+      event.avoidable, event.offset, event.unwinding, event.fromTemporary,
+      event.subscripts, event.constSubscripts, event.byOwnCode, event.line,
+      event.text, event.pid, event.thread, event.record, event.seq, event.self,
+      event.other, event.before, event.after, event.otherChars,
+      event.statement);
+}
+
+TEST(ViewerCompare, KeepsEachRunsRowsWholeInItsTemporaryFile) {
+  constexpr std::size_t kRows = 5000; // several mebibytes
+  EventLog log;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    log.append(loggedRow(i));
+  }
+  // In order, back from the last, as the common end of two blocks is
+  // found, and far apart, each row asked for twice over.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    order.insert(order.end(), {i, i});
+  }
+  for (std::size_t i = kRows; i-- > 0;) {
+    order.push_back(i);
+  }
+  for (std::size_t i = 0; i < kRows; i += 499) {
+    order.insert(order.end(), {kRows - 1 - i, i});
+  }
+  for (const std::size_t i : order) {
+    ASSERT_TRUE(fieldsOf(log[i]) == fieldsOf(loggedRow(i))) << "row " << i;
+  }
+  EXPECT_THROW(log[kRows], std::out_of_range);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "RunReading.h"
 #include "compare/Comparison.h"
+#include "compare/EventLog.h"
 #include "statements/Statements.h"
 #include "views/ComparePage.h"
 #include "views/CompareView.h"
@@ -10,41 +11,36 @@
 
 #include <cerrno>
 #include <fstream>
-
 #include <iostream>
 #include <memory>
-#include <sys/stat.h>
 
 namespace viewer {
 
 namespace {
 
-/// One of the two runs: its model, kept whole for the comparison.
-struct ComparedRun {
-  explicit ComparedRun(bool locations)
-      : statements(currentDirectory()),
-        builder(model, {}, locations ? &statements : nullptr, Keep::chartRows) {
-  }
+/// One of the two runs: its model, which keeps counts only, and its chart
+/// rows, kept in a temporary file as they come.
+struct ReadRun {
+  explicit ReadRun(bool locations)
+      : statements(currentDirectory()), folder([this](const Event &row) {
+          rows.add(row);
+          log.append(row);
+        }),
+        builder(
+            model,
+            [this](const Model &, const Event &event) { folder.add(event); },
+            locations ? &statements : nullptr, Keep::counts) {}
+
+  ComparedRun compared() { return {model, rows, log}; }
 
   Model model;
   DebugInfoStatements statements;
+  RunRows rows;
+  EventLog log;
+  RowFolder folder;
   RunBuilder builder;
   RunRead read;
 };
-
-/// The fewest bytes of output a line of the view stands for, about: a
-/// trace line takes 12 to 40.
-constexpr off_t kBytesPerEvent = 16;
-
-/// Makes room in \p model for the events of the saved output \p file at
-/// once, rather than moving them each time the room runs out.
-void reserveFor(const std::string &file, Model &model) {
-  struct stat status {};
-  if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    model.events.reserve(
-        static_cast<std::size_t>(status.st_size / kBytesPerEvent));
-  }
-}
 
 } // namespace
 
@@ -53,16 +49,14 @@ int compareCommand(const Options &options) {
   const std::string files[2][2] = {
       {options.savedStdout, options.savedRecords},
       {options.secondStdout, options.secondRecords}};
-  std::unique_ptr<ComparedRun> runs[2];
+  std::unique_ptr<ReadRun> runs[2];
   RunTitle titles[2];
   for (std::size_t i = 0; i < 2; ++i) {
-    runs[i] = std::make_unique<ComparedRun>(options.locations);
-    ComparedRun &run = *runs[i];
-    if (saved) {
-      reserveFor(files[i][0], run.model);
-    }
+    runs[i] = std::make_unique<ReadRun>(options.locations);
+    ReadRun &run = *runs[i];
     run.read = saved ? readSavedInto(files[i][0], files[i][1], run.builder)
                      : runInto({options.program[i]}, run.builder);
+    run.folder.finish();
     if (run.read.stop) {
       return *run.read.stop;
     }
@@ -70,8 +64,8 @@ int compareCommand(const Options &options) {
     titles[i].ending =
         run.read.ending ? endingText(*run.read.ending) : std::string();
   }
-  const Model &first = runs[0]->model;
-  const Model &second = runs[1]->model;
+  const ComparedRun first = runs[0]->compared();
+  const ComparedRun second = runs[1]->compared();
   const Comparison comparison = compareRuns(first, second, sourceFilesOnDisk());
   printComparison(std::cout, first, second, comparison, titles,
                   options.subscripts);

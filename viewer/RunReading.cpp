@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace viewer {
@@ -181,6 +182,18 @@ std::optional<std::string> missingRecords(const Model &model) {
            "with its String (its own output may say why)";
   }
   return std::nullopt;
+}
+
+/// The fewest bytes of output a line of the view stands for, about: a
+/// trace line takes 12 to 40.
+constexpr off_t kBytesPerEvent = 16;
+
+void reserveEventsFor(const std::string &file, Model &model) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    model.events.reserve(
+        static_cast<std::size_t>(status.st_size / kBytesPerEvent));
+  }
 }
 
 } // namespace viewer

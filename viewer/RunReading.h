@@ -47,6 +47,11 @@ RunRead readSavedInto(const std::string &output, const std::string &records,
 /// record explains them, or empty.
 std::optional<std::string> missingRecords(const Model &model);
 
+/// Makes room in \p model for the events of the saved output \p file at
+/// once, rather than moving them each time the room runs out: a model that
+/// keeps its events then holds them once, never twice while they move.
+void reserveEventsFor(const std::string &file, Model &model);
+
 } // namespace viewer
 
 #endif // TRACED_STRING_VIEWER_RUNREADING_H

@@ -79,6 +79,9 @@ public:
     if (!options.htmlFile.empty()) {
       page.emplace(options.predict);
     }
+    if (keepOf(options) != Keep::counts && !options.savedStdout.empty()) {
+      reserveEventsFor(options.savedStdout, model);
+    }
   }
 
   RunBuilder &run() { return builder; }

@@ -96,36 +96,47 @@ matchFiles(const Model &first, const Model &second, const SourceLines &lines) {
   return matches;
 }
 
-/// A stretch of one run's events under one statement, or of its output.
+/// A stretch of one run's rows under one statement, or of its output.
 struct RunBlock {
   std::uint64_t key = 0;
   std::size_t statement = kNone;
   bool output = false;
-  std::vector<std::size_t> events;
+  std::size_t first = 0; ///< its first row
+  std::size_t count = 0;
 };
 
 /// The key of a statement: its file and line as the second run names them,
 /// where the first run's line is in the second's file.
 using StatementKey = std::function<std::string(const Statement &)>;
 
-std::vector<RunBlock> blocksOf(const Model &model, const StatementKey &key,
+std::vector<RunBlock> blocksOf(const ComparedRun &run, const StatementKey &key,
                                Keys &keys) {
+  // The key of each statement, found once.
+  std::vector<std::optional<std::uint64_t>> statementKeys(
+      run.model.statements.size());
+  const auto keyOf = [&](const RowStretch &stretch) {
+    if (stretch.output) {
+      return keys.of("\1");
+    }
+    if (stretch.statement == kNone) {
+      return keys.of("\2");
+    }
+    std::optional<std::uint64_t> &known = statementKeys[stretch.statement];
+    if (!known) {
+      known = keys.of(key(run.model.statements[stretch.statement]));
+    }
+    return *known;
+  };
   std::vector<RunBlock> blocks;
-  for (std::size_t i = 0; i < model.events.size(); ++i) {
-    const Event &event = model.events[i];
-    const Statement *statement = model.statementOf(event);
-    const std::uint64_t id = keys.of(!event.isTrace()       ? std::string("\1")
-                                     : statement == nullptr ? std::string("\2")
-                                                            : key(*statement));
+  for (const RowStretch &stretch : run.rows.stretches()) {
+    const std::uint64_t id = keyOf(stretch);
     // Each line of the program's own output is a block of its own, so that
     // the same line is matched wherever the trace lines around it differ.
-    if (blocks.empty() || blocks.back().key != id || !event.isTrace()) {
-      blocks.push_back({id,
-                        event.isTrace() ? event.statement : kNone,
-                        !event.isTrace(),
-                        {}});
+    if (blocks.empty() || blocks.back().key != id || stretch.output) {
+      blocks.push_back(
+          {id, stretch.statement, stretch.output, stretch.first, 0});
     }
-    blocks.back().events.push_back(i);
+    blocks.back().count += stretch.count;
   }
   return blocks;
 }
@@ -167,12 +178,13 @@ public:
   /// The Strings that a common row \p row builds, the first run's and the
   /// second's; nothing for another row.
   static std::optional<std::pair<unsigned long long, unsigned long long>>
-  builtBy(const CompareRow &row, const Model &first, const Model &second) {
+  // cppcheck-suppress constParameter ; a row is read from the file as asked
+  builtBy(const CompareRow &row, RowEvents &first, RowEvents &second) {
     if (row.side != Side::both) {
       return std::nullopt;
     }
-    const Event &a = first.events[row.first];
-    const Event &b = second.events[row.second];
+    const Event &a = first[row.first];
+    const Event &b = second[row.second];
     if (!a.isTrace() || !a.hasRecord() || !builds(a.member)) {
       return std::nullopt;
     }
@@ -196,11 +208,9 @@ public:
 
   /// Takes in an aligned row: a String built by a common row is the same
   /// in both runs until one of them destroys it.
-  void follow(const CompareRow &row, const Model &first, const Model &second) {
-    const Event *a =
-        row.side == Side::second ? nullptr : &first.events[row.first];
-    const Event *b =
-        row.side == Side::first ? nullptr : &second.events[row.second];
+  void follow(const CompareRow &row, RowEvents &first, RowEvents &second) {
+    const Event *a = row.side == Side::second ? nullptr : &first[row.first];
+    const Event *b = row.side == Side::first ? nullptr : &second[row.second];
     if (const auto built = builtBy(row, first, second)) {
       pair(built->first, built->second);
       return;
@@ -232,8 +242,8 @@ private:
     return secondToFirst.count(b) == 0;
   }
 
-  std::map<unsigned long long, unsigned long long> firstToSecond;
-  std::map<unsigned long long, unsigned long long> secondToFirst;
+  std::unordered_map<unsigned long long, unsigned long long> firstToSecond;
+  std::unordered_map<unsigned long long, unsigned long long> secondToFirst;
 };
 
 CompareBlock oneSide(const RunBlock &block, Side side) {
@@ -242,7 +252,8 @@ CompareBlock oneSide(const RunBlock &block, Side side) {
   shown.output = block.output;
   (side == Side::first ? shown.firstStatement : shown.secondStatement) =
       block.statement;
-  for (const std::size_t event : block.events) {
+  for (std::size_t event = block.first; event < block.first + block.count;
+       ++event) {
     CompareRow row;
     row.side = side;
     (side == Side::first ? row.first : row.second) = event;
@@ -251,69 +262,61 @@ CompareBlock oneSide(const RunBlock &block, Side side) {
   return shown;
 }
 
-/// Marks the destructions of a String that the other run destroys at
-/// another statement: the Strings of the two runs are the same where their
-/// constructions are common rows.
-void markElsewhere(Comparison &comparison, const Model &first,
-                   const Model &second) {
-  // Rows by their block and their place in it.
-  using Place = std::pair<std::size_t, std::size_t>;
-  std::map<unsigned long long, unsigned long long> sameString;
-  std::map<unsigned long long, Place> firstOnly;
-  std::map<unsigned long long, Place> secondOnly;
-  for (std::size_t i = 0; i < comparison.blocks.size(); ++i) {
-    const std::vector<CompareRow> &rows = comparison.blocks[i].rows;
+/// Finds the destructions of a String that the other run destroys at
+/// another statement, block by block as the rows are aligned: the Strings
+/// of the two runs are the same where their constructions are common rows.
+class Elsewhere {
+public:
+  /// Takes in the rows of block \p block.
+  void take(std::size_t block, const std::vector<CompareRow> &rows,
+            RowEvents &first, RowEvents &second) {
     for (std::size_t j = 0; j < rows.size(); ++j) {
       const CompareRow &row = rows[j];
-      const Event *a =
-          row.side == Side::second ? nullptr : &first.events[row.first];
-      const Event *b =
-          row.side == Side::first ? nullptr : &second.events[row.second];
+      const Event *a = row.side == Side::second ? nullptr : &first[row.first];
+      const Event *b = row.side == Side::first ? nullptr : &second[row.second];
       if (a != nullptr && b != nullptr && a->isTrace() && builds(a->member)) {
         sameString[a->self] = b->self;
       } else if (a != nullptr && a->isTrace() &&
                  a->member == Member::destructor) {
-        firstOnly[a->self] = {i, j};
+        firstOnly[a->self] = {block, j};
       } else if (b != nullptr && b->isTrace() &&
                  b->member == Member::destructor) {
-        secondOnly[b->self] = {i, j};
+        secondOnly[b->self] = {block, j};
       }
     }
   }
-  const auto mark = [&comparison](const Place &place) {
-    comparison.blocks[place.first].rows[place.second].elsewhere = true;
-  };
-  for (const auto &entry : firstOnly) {
-    const auto same = sameString.find(entry.first);
-    if (same == sameString.end() || same->second == 0) {
-      continue;
-    }
-    if (const auto other = secondOnly.find(same->second);
-        other != secondOnly.end()) {
-      mark(entry.second);
-      mark(other->second);
+
+  /// Marks them in \p comparison, every block taken.
+  void mark(Comparison &comparison) const {
+    const auto mark = [&comparison](const Place &place) {
+      comparison.blocks[place.first].rows[place.second].elsewhere = true;
+    };
+    for (const auto &entry : firstOnly) {
+      const auto same = sameString.find(entry.first);
+      if (same == sameString.end() || same->second == 0) {
+        continue;
+      }
+      if (const auto other = secondOnly.find(same->second);
+          other != secondOnly.end()) {
+        mark(entry.second);
+        mark(other->second);
+      }
     }
   }
-}
 
-/// The run's own output, whole.
-std::string outputOf(const Model &model) {
-  std::string output;
-  for (const Event &event : model.events) {
-    if (!event.isTrace()) {
-      output += event.text + (event.cutAfter ? "" : "\n");
-    }
-  }
-  return output;
-}
+private:
+  /// A row by its block and its place in it.
+  using Place = std::pair<std::size_t, std::size_t>;
+  std::unordered_map<unsigned long long, unsigned long long> sameString;
+  std::map<unsigned long long, Place> firstOnly;
+  std::unordered_map<unsigned long long, Place> secondOnly;
+};
 
-void countMembers(const Model &model, std::size_t run, Comparison &comparison) {
-  for (const Event &event : model.events) {
-    if (event.isTrace()) {
-      ++comparison.counts[event.member][run];
-      comparison.counts[Member::subscript][run] += event.subscripts;
-      comparison.counts[Member::const_subscript][run] += event.constSubscripts;
-    }
+/// Each member's trace lines in \p rows, as the run's counts.
+void countMembers(const RunRows &rows, std::size_t run,
+                  Comparison &comparison) {
+  for (const auto &[member, count] : rows.counts()) {
+    comparison.counts[member][run] = count;
   }
 }
 
@@ -330,10 +333,10 @@ struct RunsBlocks {
   std::vector<RunBlock> second;
 };
 
-RunsBlocks blocksOfBoth(const Model &first, const Model &second,
+RunsBlocks blocksOfBoth(const ComparedRun &first, const ComparedRun &second,
                         const SourceLines &lines) {
   const std::map<std::string, FileMatch> files =
-      matchFiles(first, second, lines);
+      matchFiles(first.model, second.model, lines);
   const StatementKey firstKey = [&](const Statement &statement) {
     const auto match = files.find(statement.path);
     if (match != files.end()) {
@@ -369,10 +372,10 @@ std::vector<std::uint64_t> keysOf(const std::vector<RunBlock> &blocks) {
   return ids;
 }
 
-/// The two runs compared.
+/// The events of the two runs compared.
 struct Runs {
-  const Model &first;
-  const Model &second;
+  RowEvents &first;
+  RowEvents &second;
 };
 
 /// The rows of two common blocks, their events aligned by what \p known
@@ -381,19 +384,18 @@ std::vector<CompareRow> alignedRows(const Runs &runs, const RunBlock &blockA,
                                     const RunBlock &blockB,
                                     const SameStrings &known) {
   const std::vector<AlignedPair> aligned =
-      align(blockA.events.size(), blockB.events.size(),
-            [&](std::size_t i, std::size_t j) {
-              return known.alike(runs.first.events[blockA.events[i]],
-                                 runs.second.events[blockB.events[j]]);
-            });
+      align(blockA.count, blockB.count, [&](std::size_t i, std::size_t j) {
+        return known.alike(runs.first[blockA.first + i],
+                           runs.second[blockB.first + j]);
+      });
   std::vector<CompareRow> rows(aligned.size());
   std::transform(
       aligned.begin(), aligned.end(), rows.begin(),
       [&](const AlignedPair &row) {
         return CompareRow{
             row.side,
-            row.side == Side::second ? kNone : blockA.events[row.first],
-            row.side == Side::first ? kNone : blockB.events[row.second], false};
+            row.side == Side::second ? kNone : blockA.first + row.first,
+            row.side == Side::first ? kNone : blockB.first + row.second, false};
       });
   return rows;
 }
@@ -429,13 +431,14 @@ CompareBlock commonBlock(const Runs &runs, const RunBlock &blockA,
   return block;
 }
 
+/// Takes each block of the comparison once its rows are aligned.
+using TakeBlock = std::function<void(CompareBlock)>;
+
 /// The blocks of two runs that share statements, in the order of \p steps,
-/// the alignment of their blocks; the Strings each pair of common rows
-/// shows are followed from block to block.
-std::vector<CompareBlock> alignedBlocks(const Runs &runs,
-                                        const RunsBlocks &blocks,
-                                        const std::vector<AlignedPair> &steps) {
-  std::vector<CompareBlock> aligned;
+/// the alignment of their blocks, each given to \p take; the Strings each
+/// pair of common rows shows are followed from block to block.
+void alignBlocks(const Runs &runs, const RunsBlocks &blocks,
+                 const std::vector<AlignedPair> &steps, const TakeBlock &take) {
   SameStrings strings;
   for (const AlignedPair &step : steps) {
     CompareBlock block =
@@ -448,9 +451,8 @@ std::vector<CompareBlock> alignedBlocks(const Runs &runs,
     for (const CompareRow &row : block.rows) {
       strings.follow(row, runs.first, runs.second);
     }
-    aligned.push_back(std::move(block));
+    take(std::move(block));
   }
-  return aligned;
 }
 
 } // namespace
@@ -504,7 +506,7 @@ std::vector<unsigned> matchLines(const std::vector<std::string> &first,
   return line;
 }
 
-Comparison compareRuns(const Model &first, const Model &second,
+Comparison compareRuns(const ComparedRun &first, const ComparedRun &second,
                        const SourceLines &lines) {
   const RunsBlocks blocks = blocksOfBoth(first, second, lines);
   const std::vector<RunBlock> &a = blocks.first;
@@ -522,20 +524,27 @@ Comparison compareRuns(const Model &first, const Model &second,
       std::none_of(steps.begin(), steps.end(), [&](const AlignedPair &step) {
         return step.side == Side::both && placed(a[step.first]);
       });
+  const Runs runs{first.events, second.events};
+  Elsewhere elsewhere;
+  const TakeBlock take = [&](CompareBlock block) {
+    elsewhere.take(comparison.blocks.size(), block.rows, runs.first,
+                   runs.second);
+    comparison.blocks.push_back(std::move(block));
+  };
   if (comparison.shareNoStatement) {
     for (const RunBlock &block : a) {
-      comparison.blocks.push_back(oneSide(block, Side::first));
+      take(oneSide(block, Side::first));
     }
     for (const RunBlock &block : b) {
-      comparison.blocks.push_back(oneSide(block, Side::second));
+      take(oneSide(block, Side::second));
     }
   } else {
-    comparison.blocks = alignedBlocks({first, second}, blocks, steps);
+    alignBlocks(runs, blocks, steps, take);
   }
-  markElsewhere(comparison, first, second);
-  countMembers(first, 0, comparison);
-  countMembers(second, 1, comparison);
-  comparison.outputSame = outputOf(first) == outputOf(second);
+  elsewhere.mark(comparison);
+  countMembers(first.rows, 0, comparison);
+  countMembers(second.rows, 1, comparison);
+  comparison.outputSame = first.rows.output() == second.rows.output();
   return comparison;
 }
 

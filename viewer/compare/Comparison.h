@@ -1,4 +1,4 @@
-// Two runs side by side: the events of two models aligned statement by
+// Two runs side by side: the chart rows of two runs aligned statement by
 // statement, so that a view can show what a change of code or of build did
 // to the Strings. The statements of the two runs are matched through a
 // diff of their source files when the files differ; within a statement,
@@ -7,6 +7,7 @@
 #define TRACED_STRING_VIEWER_COMPARISON_H
 
 #include "compare/Alignment.h"
+#include "compare/RunRows.h"
 #include "model/Model.h"
 #include "statements/SourceFiles.h"
 
@@ -54,10 +55,9 @@ struct Comparison {
   bool same() const;
 };
 
-/// Aligns the events of \p first and \p second, which must have kept their
-/// chart's rows (Keep::chartRows); \p lines reads the source
+/// Aligns the chart rows of \p first and \p second; \p lines reads the source
 /// files that differ between the two.
-Comparison compareRuns(const Model &first, const Model &second,
+Comparison compareRuns(const ComparedRun &first, const ComparedRun &second,
                        const SourceLines &lines);
 
 /// Line \p n of \p first's file is line result[n - 1] of the second's, or

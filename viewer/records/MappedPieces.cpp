@@ -63,8 +63,12 @@ void MappedPieces::open() {
   }
   // Another process may cut the file short while it is read: the mapping's
   // pages past its new end then raise SIGBUS when read.
+  // The handler leaves the signal mask as it found it (SA_NODEFER, an
+  // empty sa_mask), so that next() need not save and restore the mask, a
+  // system call for every slot.
   struct sigaction busError {};
   busError.sa_handler = onBusError;
+  busError.sa_flags = SA_NODEFER;
   sigemptyset(&busError.sa_mask);
   guarded = sigaction(SIGBUS, &busError, &previous) == 0;
 }
@@ -80,7 +84,7 @@ std::string_view MappedPieces::next() {
     return {};
   }
   sigjmp_buf back;
-  if (sigsetjmp(back, 1) != 0) {
+  if (sigsetjmp(back, 0) != 0) {
     faultReturn = nullptr;
     failure = EIO;
     cut = true;

@@ -5,6 +5,9 @@
 #include "text/Text.h"
 #include "views/Wording.h"
 
+#include <optional>
+#include <vector>
+
 namespace viewer {
 
 namespace {
@@ -66,24 +69,39 @@ const char *classOf(Side side) {
   return "";
 }
 
-/// A statement's place and text, or nothing.
-std::string statementText(const Model &model, std::size_t index) {
-  if (index == kNone) {
-    return {};
+/// Each statement's place and text, said once however many blocks it has.
+class StatementTexts {
+public:
+  explicit StatementTexts(const Model &run)
+      : model(run), texts(run.statements.size()) {}
+
+  /// Statement \p index's, or nothing for kNone.
+  std::string of(std::size_t index) {
+    if (index == kNone) {
+      return {};
+    }
+    std::optional<std::string> &text = texts[index];
+    if (!text) {
+      const StatementNarration said = narrateStatement(model.statements[index]);
+      text = said.where + (said.source.empty() ? "" : "  " + said.source);
+    }
+    return *text;
   }
-  const StatementNarration said = narrateStatement(model.statements[index]);
-  return said.where + (said.source.empty() ? "" : "  " + said.source);
-}
+
+private:
+  const Model &model;
+  std::vector<std::optional<std::string>> texts;
+};
 
 /// What an event does, as a chart's row says it.
-std::string rowText(const Model &model, std::size_t index, bool elsewhere) {
+std::string rowText(const ComparedRun &run, std::size_t index, bool elsewhere) {
   if (index == kNone) {
     return {};
   }
-  const Event &event = model.events[index];
-  return fill(rowPattern(model, event),
+  const Event &event = run.events[index];
+  return fill(rowPattern(run.model, event),
               [&](std::string_view name) {
-                return slotValue(model, event, name);
+                return slotValue(run.model, event, name);
               }) +
          (elsewhere ? std::string(elsewhereText()) : "");
 }
@@ -96,9 +114,12 @@ void writeRow(std::ostream &out, const char *kind, Side side,
 
 } // namespace
 
-void writeComparePage(std::ostream &out, const Model &first,
-                      const Model &second, const Comparison &comparison,
+void writeComparePage(std::ostream &out, const ComparedRun &firstRun,
+                      const ComparedRun &secondRun,
+                      const Comparison &comparison,
                       const RunTitle (&titles)[2]) {
+  const Model &first = firstRun.model;
+  const Model &second = secondRun.model;
   const ComparePageWords &words = comparePageWords();
   const std::string headings[2] = {
       runHeading(Side::first, titles[0].name, titles[0].ending),
@@ -117,6 +138,8 @@ void writeComparePage(std::ostream &out, const Model &first,
       << escaped(words.step) << "\"></span></div>\n<table><tr><th>"
       << escaped(words.firstColumn) << "</th><th>"
       << escaped(words.secondColumn) << "</th></tr>\n";
+  StatementTexts firstTexts(first);
+  StatementTexts secondTexts(second);
   for (const CompareBlock &block : comparison.blocks) {
     if (!block.output && comparison.statements) {
       const bool none =
@@ -124,14 +147,15 @@ void writeComparePage(std::ostream &out, const Model &first,
       writeRow(out, "statement", block.side,
                none && block.side != Side::second
                    ? std::string(noStatementText())
-                   : statementText(first, block.firstStatement),
+                   : firstTexts.of(block.firstStatement),
                none && block.side != Side::first
                    ? std::string(noStatementText())
-                   : statementText(second, block.secondStatement));
+                   : secondTexts.of(block.secondStatement));
     }
     for (const CompareRow &row : block.rows) {
-      writeRow(out, "event", row.side, rowText(first, row.first, row.elsewhere),
-               rowText(second, row.second, row.elsewhere));
+      writeRow(out, "event", row.side,
+               rowText(firstRun, row.first, row.elsewhere),
+               rowText(secondRun, row.second, row.elsewhere));
     }
   }
   out << "</table>\n<p>" << escaped("-- " + differencesText(comparison))

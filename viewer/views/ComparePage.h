@@ -15,8 +15,8 @@
 namespace viewer {
 
 /// Writes the page of \p comparison of \p first and \p second.
-void writeComparePage(std::ostream &out, const Model &first,
-                      const Model &second, const Comparison &comparison,
+void writeComparePage(std::ostream &out, const ComparedRun &first,
+                      const ComparedRun &second, const Comparison &comparison,
                       const RunTitle (&titles)[2]);
 
 } // namespace viewer

@@ -6,6 +6,8 @@
 #include "views/Wording.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace viewer {
 
@@ -111,26 +113,37 @@ std::string headingOf(const Model &first, const Model &second,
 
 } // namespace
 
-void printComparison(std::ostream &out, const Model &first, const Model &second,
-                     const Comparison &comparison, const RunTitle (&titles)[2],
-                     bool subscripts) {
+void printComparison(std::ostream &out, const ComparedRun &firstRun,
+                     const ComparedRun &secondRun, const Comparison &comparison,
+                     const RunTitle (&titles)[2], bool subscripts) {
+  const Model &first = firstRun.model;
+  const Model &second = secondRun.model;
   out << headingOf(Side::first, titles[0]) << '\n'
       << headingOf(Side::second, titles[1]) << '\n';
   if (comparison.shareNoStatement) {
     out << "-- " << noCommonStatementText() << '\n';
   }
+  // Each block's heading, said once for all the blocks of its statements.
+  std::map<std::tuple<Side, std::size_t, std::size_t>, std::string> headings;
   for (const CompareBlock &block : comparison.blocks) {
     if (!block.output && comparison.statements) {
-      out << headingOf(first, second, block) << '\n';
+      const auto key = std::make_tuple(block.side, block.firstStatement,
+                                       block.secondStatement);
+      auto heading = headings.find(key);
+      if (heading == headings.end()) {
+        heading = headings.emplace(key, headingOf(first, second, block)).first;
+      }
+      out << heading->second << '\n';
     }
     for (const CompareRow &row : block.rows) {
-      const Event &event = row.side == Side::second ? second.events[row.second]
-                                                    : first.events[row.first];
+      const Event &event = row.side == Side::second
+                               ? secondRun.events[row.second]
+                               : firstRun.events[row.first];
       if (!subscripts && event.isTrace() && isSubscript(event.member)) {
         continue;
       }
       const Event *secondEvent =
-          row.side == Side::both ? &second.events[row.second] : nullptr;
+          row.side == Side::both ? &secondRun.events[row.second] : nullptr;
       out << rowLine(row.side == Side::second ? second : first, event, row,
                      second, secondEvent)
           << '\n';

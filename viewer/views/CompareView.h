@@ -22,9 +22,9 @@ struct RunTitle {
 /// statement with its rows, and a last line with the differences.
 /// \p subscripts false leaves out the subscript lines not folded into
 /// another.
-void printComparison(std::ostream &out, const Model &first, const Model &second,
-                     const Comparison &comparison, const RunTitle (&titles)[2],
-                     bool subscripts);
+void printComparison(std::ostream &out, const ComparedRun &first,
+                     const ComparedRun &second, const Comparison &comparison,
+                     const RunTitle (&titles)[2], bool subscripts);
 
 } // namespace viewer
 

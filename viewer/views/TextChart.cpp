@@ -70,13 +70,17 @@ std::string markOf(const StringLife &life, const Event &event,
 class Grid {
 public:
   Grid(std::ostream &output, const Model &shown)
-      : out(output), model(shown), holders(shown.columns, nullptr),
-        builtAt(shown.chartEvents.size()) {
+      : out(output), model(shown), holders(shown.columns, nullptr) {
     std::size_t widest = 1;
+    byBuilt.reserve(model.strings.size());
     for (const auto &[number, life] : model.strings) {
-      builtAt[life.chartBuilt].push_back(&life);
+      byBuilt.push_back(&life);
       widest = std::max(widest, std::to_string(number).size());
     }
+    std::stable_sort(byBuilt.begin(), byBuilt.end(),
+                     [](const StringLife *a, const StringLife *b) {
+                       return a->chartBuilt < b->chartBuilt;
+                     });
     cell = std::max<std::size_t>(3, widest + 1);
     const std::size_t lastLine =
         model.events.empty() ? 0 : model.events.back().line;
@@ -85,9 +89,10 @@ public:
 
   void draw(const std::string &ending) {
     out << '\n' << rightAligned(chartWords().line, lineWidth) << '\n';
+    auto built = byBuilt.begin();
     for (std::size_t row = 0; row < model.chartEvents.size(); ++row) {
-      for (const StringLife *life : builtAt[row]) {
-        holders[life->column] = life;
+      for (; built != byBuilt.end() && (*built)->chartBuilt == row; ++built) {
+        holders[(*built)->column] = *built;
       }
       drawRow(row);
       std::replace_if(
@@ -192,7 +197,8 @@ private:
   std::ostream &out;
   const Model &model;
   std::vector<const StringLife *> holders;
-  std::vector<std::vector<const StringLife *>> builtAt;
+  /// The Strings in the order of the rows that build them.
+  std::vector<const StringLife *> byBuilt;
   std::size_t cell = 3;
   std::size_t lineWidth = 4;
 };
