@@ -489,6 +489,7 @@ Event loggedRow(std::size_t i) {
   Event row;
   row.kind = i % 2 == 0 ? Event::Kind::trace : Event::Kind::output;
   row.member = static_cast<Member>(i % 8);
+  row.type = i % 37 == 0 ? Type::movableString : Type::string;
   row.cutBefore = i % 3 == 0;
   row.cutAfter = i % 5 == 0;
   row.printed = i % 7 != 0;
@@ -501,6 +502,7 @@ Event loggedRow(std::size_t i) {
   }
   row.unwinding = i % 23 == 0;
   row.fromTemporary = i % 29 == 0;
+  row.movedConst = i % 41 == 0;
   row.subscripts = static_cast<std::uint32_t>(i * 2);
   row.constSubscripts = static_cast<std::uint32_t>(i * 3);
   row.byOwnCode = i % 31 == 0;
@@ -523,13 +525,13 @@ Event loggedRow(std::size_t i) {
 /// Every field of \p event, to compare two events whole.
 auto fieldsOf(const Event &event) {
   return std::make_tuple(
-      event.kind, event.member, event.cutBefore, event.cutAfter, event.printed,
-      event.processUnknown, event.threadUnknown, event.printedUnknown,
-      event.avoidable, event.offset, event.unwinding, event.fromTemporary,
-      event.subscripts, event.constSubscripts, event.byOwnCode, event.line,
-      event.text, event.pid, event.thread, event.record, event.seq, event.self,
-      event.other, event.before, event.after, event.otherChars,
-      event.statement);
+      event.kind, event.member, event.type, event.cutBefore, event.cutAfter,
+      event.printed, event.processUnknown, event.threadUnknown,
+      event.printedUnknown, event.avoidable, event.offset, event.unwinding,
+      event.fromTemporary, event.movedConst, event.subscripts,
+      event.constSubscripts, event.byOwnCode, event.line, event.text, event.pid,
+      event.thread, event.record, event.seq, event.self, event.other,
+      event.before, event.after, event.otherChars, event.statement);
 }
 
 TEST(ViewerCompare, KeepsEachRunsRowsWholeInItsTemporaryFile) {

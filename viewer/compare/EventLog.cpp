@@ -72,6 +72,7 @@ private:
 template <typename Fields, typename E> void eachField(Fields &io, E &event) {
   io(event.kind);
   io(event.member);
+  io(event.type);
   io(event.cutBefore);
   io(event.cutAfter);
   io(event.printed);
@@ -82,6 +83,7 @@ template <typename Fields, typename E> void eachField(Fields &io, E &event) {
   io(event.offset);
   io(event.unwinding);
   io(event.fromTemporary);
+  io(event.movedConst);
   io(event.subscripts);
   io(event.constSubscripts);
   io(event.byOwnCode);
