@@ -16,12 +16,14 @@ namespace {
 constexpr std::size_t kPageWidth = 80;
 
 /// The glyph of \p life in its column at \p event, its row \p row, where
-/// the event puts \p marks (marksOf()): its number where it is built, x
-/// where it is destroyed, = assigned to, + an operand, o copied from.
+/// the event puts \p marks (marksOf()): its number where it is built
+/// (with * by the row where one built at a line not told apart is known
+/// built), x where it is destroyed, = assigned to, + an operand, o copied
+/// from.
 std::string markOf(const StringLife &life, const Event &event,
                    const std::vector<MarkOn> &marks, std::size_t row) {
   if (row == life.chartBuilt) {
-    return std::to_string(life.number);
+    return std::to_string(life.number) + (life.builtUntold ? "*" : "");
   }
   if (row == life.chartEnded && life.destroyed) {
     return life.untold ? "*" : "x";
@@ -56,7 +58,8 @@ public:
     std::size_t widest = 1;
     for (const auto &[number, life] : model.strings) {
       builtAt[life.chartBuilt].push_back(&life);
-      widest = std::max(widest, std::to_string(number).size());
+      widest = std::max(widest, std::to_string(number).size() +
+                                    (life.builtUntold ? 1 : 0));
     }
     cell = std::max<std::size_t>(3, widest + 1);
     const std::size_t lastLine =
@@ -186,10 +189,17 @@ void printTextChart(std::ostream &out, const Model &model,
                   [](const auto &entry) { return entry.second.untold; })) {
     out << chartUntoldKeyText();
   }
+  if (std::any_of(model.strings.begin(), model.strings.end(),
+                  [](const auto &entry) { return entry.second.builtUntold; })) {
+    out << chartBuiltUntoldKeyText();
+  }
   out << '\n';
   for (const auto &[number, life] : model.strings) {
     std::string line = "  " + numberName(number) + " " + lifeText(life, "->");
-    if (const Statement *built = model.statementOf(model.events[life.built])) {
+    if (life.builtUntold) {
+      line += "  " + std::string(chartBuiltUntoldText());
+    } else if (const Statement *built =
+                   model.statementOf(model.events[life.built])) {
       line += "  " + built->place();
     }
     out << line << '\n';
