@@ -424,10 +424,10 @@ TEST(ViewerCompare, CountsStringsBuiltAtLinesNotToldApartAsBuilt) {
                           call(Member::constructor, 2, "b")};
   const Record destroyed[] = {call(Member::destructor, 2, "b"),
                               call(Member::destructor, 1, "a")};
-  const Model oneThread =
-      runOf({{built[0], std::nullopt, {}}, {built[1], std::nullopt, {}},
-             {destroyed[0], std::nullopt, {}},
-             {destroyed[1], std::nullopt, {}}});
+  const Model oneThread = runOf({{built[0], std::nullopt, {}},
+                                 {built[1], std::nullopt, {}},
+                                 {destroyed[0], std::nullopt, {}},
+                                 {destroyed[1], std::nullopt, {}}});
   const Model twoThreads =
       runOf({{onThread(7, built[0]), std::nullopt, {}},
              {onThread(9, built[1]), std::nullopt, {}},
@@ -438,8 +438,7 @@ TEST(ViewerCompare, CountsStringsBuiltAtLinesNotToldApartAsBuilt) {
   const Comparison comparison = comparisonOf(oneThread, twoThreads);
   EXPECT_EQ(comparison.counts.at(Member::constructor),
             (std::array<std::size_t, 2>{2, 2}));
-  EXPECT_EQ(differencesText(comparison).find("constructor"),
-            std::string::npos);
+  EXPECT_EQ(differencesText(comparison).find("constructor"), std::string::npos);
 }
 
 TEST(ViewerCompare, AlignsRunsWithoutStatementsByTheirEventsAlone) {

@@ -162,8 +162,8 @@ function chartDrawing(chart) {
     }
     if (life.kind.builtUntold && life.built <= drawnTo) {
       // Built at a line not told apart: the built marker, hollow.
-      var born = markerGroup('built untold', x, rowY(life.built) - origin, String(life.number),
-        { 'data-string': life.number });
+      var born = svg('g', { 'class': 'marker built untold', 'data-string': life.number });
+      shapes('built', x, rowY(life.built) - origin, String(life.number)).forEach(function (shape) { born.appendChild(shape); });
       into.appendChild(titled(born, fill(life.kind.builtUntold, stringValues(life))));
     }
     if (life.kind.untold && life.last <= drawnTo) {
