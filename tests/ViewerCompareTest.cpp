@@ -4,6 +4,7 @@
 #include "HandBuiltRuns.h"
 #include "compare/Comparison.h"
 #include "views/CompareView.h"
+#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
