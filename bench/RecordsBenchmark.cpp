@@ -129,7 +129,8 @@ void subscripts(benchmark::State &state, bool on, bool learnt = true) {
 }
 
 /// Reads a character of \p text from \p depth calls further down, so that
-/// a record's stack is full: kStackDepth frames and more.
+/// a record's stack is deeper: 16 calls make it 27 frames, past the 16 a
+/// record once kept.
 __attribute__((noinline)) char readAtDepth(const String &text, int depth) {
   if (depth == 0) {
     return text[3];

@@ -7,7 +7,8 @@
 #   the named-return program's two builds compared, and the transcript of
 #   MovableString's moves;
 # - docs/viewer.md: the viewer's usage, its output for the mixed-output
-#   program, and its comparison of the elision pair;
+#   program and for MovableString's moves, and its comparison of the
+#   elision pair;
 # - docs/using-the-library.md: each consumer project's CMakeLists.txt;
 # unless every block of output (one without a language) in README.md,
 # docs/ and examples/README.md is one of those checked, or named below as
@@ -141,6 +142,8 @@ file(READ "${SOURCE_DIR}/examples/expected/elision.compare.txt" elision)
 expect_shown(docs/viewer.md "the comparison of the elision pair" "```\n${elision}```")
 file(READ "${SOURCE_DIR}/tests/expected/viewer_mixed_output.txt" mixed)
 expect_shown(docs/viewer.md "the mixed-output program's view" "```\n${mixed}```")
+file(READ "${SOURCE_DIR}/tests/expected/viewer_movable_moves.txt" moves_view)
+expect_shown(docs/viewer.md "MovableString's moves in the view" "```\n${moves_view}```")
 
 # The named-return program compared under two builds, as tools/demo.sh
 # names them, and as the elision pair's comparison shows its runs.

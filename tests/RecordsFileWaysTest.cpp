@@ -216,12 +216,14 @@ TEST_P(RecordsFileWaysTest, RecordsNeverGoIntoTheProgramsOwnFile) {
   EXPECT_EQ(lines.records[0].chars, "first");
 }
 
-// A fork() in a signal handler that interrupts a record, and a fork()
-// while another thread makes the process's first record: neither the
+// A fork() in a signal handler that interrupts a record, a fork() while
+// another thread makes the process's first record, and one while that
+// thread registers an exit function for its first trace line: neither the
 // forking process nor its child waits for ever, with records or, where the
 // variable is unset, without.
 TEST_P(RecordsFileWaysTest, ForksAtAwkwardMomentsNeverHang) {
-  for (const char *how : {"fork_in_handler", "fork_at_first"}) {
+  for (const char *how :
+       {"fork_in_handler", "fork_at_first", "fork_in_registration"}) {
     SCOPED_TRACE(how);
     const std::string command =
         RECORDS_FAULTS_PROGRAM " " + std::string(how) + " >/dev/null";

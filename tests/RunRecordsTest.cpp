@@ -108,6 +108,7 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
     EXPECT_EQ(lines[i].seq, i + 1);
     EXPECT_EQ(lines[i].member, expected.member);
     EXPECT_EQ(lines[i].object, expected.object);
+    EXPECT_EQ(lines[i].text.find("\"type\""), std::string::npos);
     if (expected.other != 0) {
       EXPECT_EQ(lines[i].other, expected.other);
     } else {
@@ -128,6 +129,37 @@ TEST_F(RunRecordsTest, DemoNumbersItsFiveStrings) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(status.st_mode & 0777U, 0644U & ~mask);
+}
+
+// A MovableString's records name its type, and its moves; a String's name
+// none (the demo's, above).
+TEST_F(RunRecordsTest, MovableStringsNameTheirTypeAndTheirMoves) {
+  const CommandResult run = runRecording(MOVABLE_MOVES_PROGRAM);
+  EXPECT_EQ(run.err, "");
+  struct MovableExpected {
+    const char *member;
+    unsigned long long object;
+    unsigned long long other; ///< 0: no "other"
+    const char *chars;
+  };
+  // first is 1, second 2, third 3; each move leaves its source empty.
+  const MovableExpected expected[] = {
+      {"constructor", 1, 0, "abc"},      {"move_constructor", 2, 1, "abc"},
+      {"default_constructor", 3, 0, ""}, {"move_assignment", 3, 2, "abc"},
+      {"destructor", 3, 0, "abc"},       {"destructor", 2, 0, ""},
+      {"destructor", 1, 0, ""},
+  };
+  const std::vector<Record> lines = readRecords();
+  ASSERT_EQ(lines.size(), std::size(expected));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].text);
+    EXPECT_EQ(lines[i].member, expected[i].member);
+    EXPECT_EQ(lines[i].object, expected[i].object);
+    EXPECT_EQ(lines[i].other.value_or(0), expected[i].other);
+    EXPECT_EQ(lines[i].chars, expected[i].chars);
+    EXPECT_NE(lines[i].text.find(",\"type\":\"MovableString\","),
+              std::string::npos);
+  }
 }
 
 TEST_F(RunRecordsTest, TellsTheDestructorsRunAsAnExceptionUnwinds) {
@@ -244,7 +276,7 @@ TEST_F(RunRecordsTest, EveryRecordCarriesItsCallStack) {
     SCOPED_TRACE(record.text);
     // The caller, and main's caller at least.
     ASSERT_GE(record.stack.size(), 2U);
-    EXPECT_LE(record.stack.size(), 16U);
+    EXPECT_LE(record.stack.size(), 32U);
     if (record.member.find("constructor") != std::string::npos) {
       // module and address name the stack's first frame, whole.
       EXPECT_EQ(record.module, record.stack[0].module);
@@ -313,8 +345,9 @@ std::vector<std::string> callsIn(const std::string &file) {
 // The steps the library learns walk the very stacks the unwinder walks:
 // deep recursion, below a frame whose size changes between calls, in
 // std::vector's growth, in signal handlers on the thread's stack and on one
-// of their own, and on threads; each twice, once to learn and once to walk
-// with what was learnt; in a program built at -O0 and at -O2. At -O2 most
+// of their own, and on threads; each three times, to learn, to walk with
+// what was learnt, and to check the walk kept for each call site; in a
+// program built at -O0 and at -O2. At -O2 most
 // walks take the learnt steps; the unwinder alone takes none.
 TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
   for (const std::string program :
@@ -346,10 +379,10 @@ TEST_F(RunRecordsTest, LearntStepsWalkTheStacksTheUnwinderWalks) {
     // The deepest recursion fills a whole stack.
     const auto deep = std::find_if(
         calls[0].begin(), calls[0].end(), [](const std::string &call) {
-          return call.rfind("constructor \"depth 20\"", 0) == 0;
+          return call.rfind("constructor \"depth 36\"", 0) == 0;
         });
     ASSERT_NE(deep, calls[0].end());
-    EXPECT_EQ(std::count(deep->begin(), deep->end(), ' '), 3 + 16) << *deep;
+    EXPECT_EQ(std::count(deep->begin(), deep->end(), ' '), 3 + 32) << *deep;
   }
 }
 

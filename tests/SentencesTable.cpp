@@ -82,11 +82,16 @@ void event(const std::string &name, const std::vector<Record> &records,
       "row: " + (said.row ? filled(model, last, *said.row) : "(folded)"),
       "step: " + filled(model, last, said.step),
       "title: " + filled(model, last, said.title)};
-  row(name, joined(joined(lines, linesOf(said.notes, noteLine)),
-                   linesOf(said.arrows, [&](const Arrow &arrow) {
-                     return "arrow: " +
-                            filled(model, last, arrowPattern(arrow));
-                   })));
+  row(name,
+      joined(joined(lines, linesOf(said.notes,
+                                   [&](const Note &note) {
+                                     return std::string(classOf(note.kind)) +
+                                            ": " +
+                                            filled(model, last, note.text);
+                                   })),
+             linesOf(said.arrows, [&](const Arrow &arrow) {
+               return "arrow: " + filled(model, last, arrowPattern(arrow));
+             })));
 }
 
 void events() {
@@ -149,29 +154,36 @@ void statements() {
   row("after main", {"where: " + narrateStatement(afterMain).where});
   // Each kind of work, with a function it is told of.
   const LibraryCall calls[] = {
-      {LibraryWork::growthCopies, "std::vector::push_back", false},
-      {LibraryWork::growthDestroys, "std::vector::push_back", false},
-      {LibraryWork::ownCopy, "std::vector::push_back", false},
-      {LibraryWork::builtInPlace, "std::vector::emplace_back", false},
-      {LibraryWork::shifting, "std::vector::erase", false},
-      {LibraryWork::removing, "std::list::pop_back", false},
-      {LibraryWork::releasing, "std::optional::reset", true},
-      {LibraryWork::replacing, "std::variant::emplace", true},
-      {LibraryWork::copying, "std::pair", false},
-      {LibraryWork::copying, "std::any", true},
-      {LibraryWork::destroyed, "std::map", false},
-      {LibraryWork::destroyed, "std::function", true},
-      {LibraryWork::assigning, "std::vector::operator=", false},
-      {LibraryWork::assigning, "std::optional::operator=", true},
-      {LibraryWork::sortCopies, "std::sort", false},
-      {LibraryWork::sortAssigns, "std::sort", false},
-      {LibraryWork::sortDestroys, "std::sort", false},
-      {LibraryWork::swapCopies, "std::reverse", false},
-      {LibraryWork::swapAssigns, "std::reverse", false},
-      {LibraryWork::swapDestroys, "std::reverse", false},
-      {LibraryWork::algorithmAssigns, "std::fill", false},
-      {LibraryWork::threadCopies, "std::thread", false},
-      {LibraryWork::other, "std::map::at", false},
+      {LibraryWork::growthCopies, "std::vector::push_back", false, ""},
+      {LibraryWork::growthCopiesNotMoved, "std::vector::push_back", false,
+       "Note"},
+      {LibraryWork::growthMoves, "std::vector::push_back", false, ""},
+      {LibraryWork::growthDestroys, "std::vector::push_back", false, ""},
+      {LibraryWork::ownCopy, "std::vector::push_back", false, ""},
+      {LibraryWork::ownMove, "std::vector::push_back", false, ""},
+      {LibraryWork::builtInPlace, "std::vector::emplace_back", false, ""},
+      {LibraryWork::shifting, "std::vector::erase", false, ""},
+      {LibraryWork::removing, "std::list::pop_back", false, ""},
+      {LibraryWork::releasing, "std::optional::reset", true, ""},
+      {LibraryWork::replacing, "std::variant::emplace", true, ""},
+      {LibraryWork::copying, "std::pair", false, ""},
+      {LibraryWork::copying, "std::any", true, ""},
+      {LibraryWork::destroyed, "std::map", false, ""},
+      {LibraryWork::destroyed, "std::function", true, ""},
+      {LibraryWork::assigning, "std::vector::operator=", false, ""},
+      {LibraryWork::assigning, "std::optional::operator=", true, ""},
+      {LibraryWork::sortCopies, "std::sort", false, ""},
+      {LibraryWork::sortAssigns, "std::sort", false, ""},
+      {LibraryWork::sortDestroys, "std::sort", false, ""},
+      {LibraryWork::swapCopies, "std::reverse", false, ""},
+      {LibraryWork::swapAssigns, "std::reverse", false, ""},
+      {LibraryWork::swapDestroys, "std::reverse", false, ""},
+      {LibraryWork::algorithmAssigns, "std::fill", false, ""},
+      {LibraryWork::threadCopies, "std::thread", false, ""},
+      {LibraryWork::loopConverts, "std::pair", false, ""},
+      {LibraryWork::loopCopies, "std::pair", false, ""},
+      {LibraryWork::loopDestroys, "std::pair", false, ""},
+      {LibraryWork::other, "std::map::at", false, ""},
   };
   std::vector<std::string> notes;
   for (const LibraryCall &call : calls) {
@@ -223,7 +235,8 @@ void runs() {
   row("listings", {lineItemText(16, "#5 copied"), listText({"#1"}, 1),
                    listText({"#1", "#2", "#3"}, 3), listText({"#1", "#2"}, 8)});
   row("chart",
-      {std::string(chartKeyText()), std::string(chartUntoldKeyText()),
+      {chartKeyText(false), chartKeyText(true),
+       std::string(chartUntoldKeyText()),
        std::string(chartBuiltUntoldKeyText()), neverDestroyedText("#1, #2", ""),
        neverDestroyedText("#1", endingText({true, SIGABRT})),
        programEndedText(endingText({true, SIGABRT})),
@@ -239,6 +252,7 @@ void page() {
       {Who::other, Who::self, ArrowKind::copy, false},
       {Who::other, Who::self, ArrowKind::assignment, false},
       {Who::other, Who::self, ArrowKind::concatenation, false},
+      {Who::other, Who::self, ArrowKind::move, false},
       {Who::other, Who::self, ArrowKind::copy, true}};
   row("arrows", linesOf(arrows, arrowPattern));
   row("words", linesOf(pageWords(), [](const PageWord &word) {
@@ -299,6 +313,15 @@ void messages() {
   row("the page's temporary file", {spillFailureText(SpillStep::make, EACCES),
                                     spillFailureText(SpillStep::write, ENOSPC),
                                     spillFailureText(SpillStep::read, EIO)});
+  const RunStep steps[] = {
+      RunStep::blockSignals,      RunStep::makePipe,
+      RunStep::startProcess,      RunStep::waitForOutput,
+      RunStep::setSignalAction,   RunStep::makeSignalPipe,
+      RunStep::catchSignals,      RunStep::readSignalAction,
+      RunStep::setDescriptorFlags};
+  row("running a program fails",
+      linesOf(steps, [](RunStep step) { return runFailureText(step); }));
+  row("no pseudo-terminal", {noTerminalText(ENOENT)});
 }
 
 int main() {

@@ -178,6 +178,91 @@ TEST(ViewerModel,
           .empty());
 }
 
+TEST(ViewerModel, CallsNoCopyOfAMovableStringsOwnOperatorPlusAvoidable) {
+  // operator+ copies its working String into its result, which a String
+  // could have moved; a MovableString copies it on purpose, a temporary
+  // it copies elsewhere still counts.
+  const auto records = [](bool movableStrings, Member working) {
+    std::vector<Record> run = {
+        call(working, 1, "ab"),
+        call(Member::copy_constructor, 2, "ab", 1),
+        call(Member::destructor, 1, "ab"),
+    };
+    for (Record &record : run) {
+      record = movableStrings ? movable(record) : record;
+    }
+    return run;
+  };
+  const struct {
+    bool movableStrings;
+    Member working;
+    std::vector<std::size_t> avoidable;
+  } cases[] = {
+      {false, Member::length_constructor, {2}},
+      {true, Member::length_constructor, {}},
+      {true, Member::constructor, {2}},
+  };
+  for (const auto &c : cases) {
+    const std::vector<Record> run = records(c.movableStrings, c.working);
+    EXPECT_EQ(avoidableLines(modelOf(run, printed(run), {at(4), at(4), at(4)})),
+              c.avoidable);
+  }
+}
+
+TEST(ViewerModel, ReadsARecordWithoutATypeAsAStrings) {
+  const struct {
+    const char *type; ///< the field, or empty
+    Type read;
+  } cases[] = {
+      {"", Type::string},
+      {R"("type":"String",)", Type::string},
+      {R"("type":"MovableString",)", Type::movableString},
+  };
+  for (const auto &c : cases) {
+    const std::string line =
+        std::string(R"({"seq":1,"member":"move_constructor",)") + c.type +
+        R"("object":2,"other":1,"count":0,"chars":""})";
+    SCOPED_TRACE(line);
+    const auto parsed = parseRecordLine(line);
+    ASSERT_NE(std::get_if<Record>(&parsed), nullptr);
+    EXPECT_EQ(std::get<Record>(parsed).type, c.read);
+    EXPECT_EQ(std::get<Record>(parsed).member, Member::move_constructor);
+  }
+}
+
+TEST(ViewerModel, AMoveLeavesItsSourceEmptyAndMarksItsOwnWay) {
+  // #1 "abc" moved into #2, which is then moved into #3 by an assignment.
+  const std::vector<Record> records = {
+      movable(call(Member::constructor, 1, "abc")),
+      movable(call(Member::move_constructor, 2, "abc", 1)),
+      movable(call(Member::default_constructor, 3, "")),
+      movable(call(Member::move_assignment, 3, "abc", 2)),
+      movable(call(Member::destructor, 1, "")),
+  };
+  const Model model = modelOf(records, printed(records));
+  EXPECT_EQ(model.counts.moves, 2U);
+  EXPECT_EQ(model.life(1)->last, (Chars{"", 0}));
+  EXPECT_EQ(model.life(2)->first, (Chars{"abc", 3}));
+  EXPECT_EQ(model.life(2)->last, (Chars{"", 0}));
+  EXPECT_EQ(model.life(3)->last, (Chars{"abc", 3}));
+  const Event &moved = model.events[1];
+  EXPECT_EQ(moved.type, Type::movableString);
+  const std::vector<MarkOn> marks = marksOf(model, moved);
+  ASSERT_EQ(marks.size(), 2U);
+  EXPECT_EQ(marks[0].who, Who::other);
+  EXPECT_EQ(marks[0].mark, Mark::movedFrom);
+  EXPECT_EQ(marks[1].mark, Mark::moved);
+  for (const std::size_t row : {std::size_t{1}, std::size_t{3}}) {
+    const std::vector<Arrow> arrows = arrowsOf(model, row);
+    ASSERT_EQ(arrows.size(), 1U);
+    EXPECT_EQ(arrows[0].kind, ArrowKind::move);
+    EXPECT_EQ(arrows[0].from, Who::other);
+  }
+  // The assignment's #3 held "" before; #2, moved from, is empty after.
+  EXPECT_EQ(model.events[3].before, (Chars{"", 0}));
+  EXPECT_EQ(marksOf(model, model.events[3])[1].mark, Mark::assigned);
+}
+
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
   const struct {
     const char *line;
@@ -200,6 +285,8 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
        "\"count\" is out of range"},
       {R"({"seq":1,"member":"grow","object":1})",
        "\"member\" names no traced member"},
+      {R"({"seq":1,"member":"constructor","type":"Strin","object":1})",
+       "\"type\" names no traced type"},
       {R"({"seq":1,"member":"constructor\u00e9","object":1})",
        "\"member\" names no traced member"},
       {R"({"seq":1,"member":"\u0100","object":1})",
@@ -400,6 +487,44 @@ TEST(ViewerText, MeasuresAndCutsByTerminalColumns) {
   EXPECT_EQ(padded("中", 4), "中  ");
   EXPECT_EQ(rightAligned("7", 3), "  7");
   EXPECT_EQ(trimmedRight("a  "), "a");
+}
+
+TEST(ViewerText, BreaksALastLineWhereItMay) {
+  const struct {
+    const char *text;
+    const char *after;
+    const char *before;
+    std::size_t width;
+    const char *lines;
+    std::size_t hanging = 0;
+  } cases[] = {
+      {"5 Strings, 34 trace lines; exit status 0", ";", "(", 80,
+       "-- 5 Strings, 34 trace lines; exit status 0\n"},
+      // A note's further lines hang two columns in.
+      {"the vector grows: its elements are copied, not moved: Note's move "
+       "constructor is not noexcept",
+       ":,", "", 60,
+       "-- the vector grows: its elements are copied, not moved:\n"
+       "     Note's move constructor is not noexcept\n",
+       2},
+      {"12 Strings, 40 trace lines (3 not printed) (2 of unknown process); "
+       "killed by signal 6 (Aborted)",
+       ";", "(", 60,
+       "-- 12 Strings, 40 trace lines (3 not printed)\n"
+       "   (2 of unknown process); killed by signal 6 (Aborted)\n"},
+      {"copy constructor: 1 → 0, destructor: 2 → 1; output the same", ",", "",
+       30,
+       "-- copy constructor: 1 → 0,\n"
+       "   destructor: 2 → 1; output the same\n"},
+      // A piece wider than the width alone is kept whole.
+      {"a_very_long_piece_without_a_break, b", ",", "", 10,
+       "-- a_very_long_piece_without_a_break,\n   b\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(brokenLines("--", c.text, c.after, c.before, c.width, c.hanging),
+              c.lines);
+  }
 }
 
 TEST(ViewerView, KeepsEveryComposedLineWithin80Columns) {

@@ -289,6 +289,7 @@ TEST(ViewerStatements, TellsTheLibrarysWorkFromTheFunctionCalled) {
     ElementCall element;
     LibraryWork work;
     const char *function;
+    const char *copiedElement = ""; ///< LibraryCall::element
   } cases[] = {
       {"GNU's push_back",
        {in("std::vector<String, std::allocator<String> >::push_back(String "
@@ -326,6 +327,53 @@ TEST(ViewerStatements, TellsTheLibrarysWorkFromTheFunctionCalled) {
            "vector<String, std::allocator<String> >")},
        ElementCall::copy,
        LibraryWork::growthCopies,
+       "std::vector::push_back"},
+      {"a growing vector's moves, relocated",
+       {in("void std::_Construct<MovableString, MovableString>(MovableString*, "
+           "MovableString&&)"),
+        in("std::__relocate_object_a<MovableString, MovableString, "
+           "std::allocator<MovableString> >"),
+        in("_M_realloc_insert<char const*&>",
+           "vector<MovableString, std::allocator<MovableString> >"),
+        in("emplace_back<char const*&>",
+           "vector<MovableString, std::allocator<MovableString> >")},
+       ElementCall::move,
+       LibraryWork::growthMoves,
+       "std::vector::emplace_back"},
+      {"a growing vector copying what it asked to move, as g++ -O0 names it",
+       {in("__do_uninit_copy<const (anonymous namespace)::Note*, (anonymous "
+           "namespace)::Note*>"),
+        in("__uninitialized_move_if_noexcept_a<(anonymous namespace)::Note*, "
+           "(anonymous namespace)::Note*, std::allocator<(anonymous "
+           "namespace)::Note> >"),
+        in("_M_realloc_insert<char const*&>",
+           "vector<(anonymous namespace)::Note, std::allocator<(anonymous "
+           "namespace)::Note> >"),
+        in("emplace_back<char const*&>",
+           "vector<(anonymous namespace)::Note, std::allocator<(anonymous "
+           "namespace)::Note> >")},
+       ElementCall::copy,
+       LibraryWork::growthCopies,
+       "std::vector::emplace_back",
+       "Note"},
+      {"LLVM's growth copying what it asked to move",
+       {in("void std::__1::__construct_backward_with_exception_guarantees<"
+           "std::__1::allocator<Note>, Note*>(std::__1::allocator<Note>&, "
+           "Note*, Note*, Note*&)"),
+        in("std::__1::vector<Note, std::__1::allocator<Note> "
+           ">::__swap_out_circular_buffer(std::__1::__split_buffer<Note, "
+           "std::__1::allocator<Note>&>&)"),
+        in("std::__1::vector<Note, std::__1::allocator<Note> "
+           ">::__emplace_back_slow_path<char const*&>(char const*&)")},
+       ElementCall::copy,
+       LibraryWork::growthCopies,
+       "std::vector::__emplace_back_slow_path",
+       "Note"},
+      {"push_back of an rvalue moves",
+       {in("std::vector<MovableString, std::allocator<MovableString> "
+           ">::push_back(MovableString&&)")},
+       ElementCall::move,
+       LibraryWork::ownMove,
        "std::vector::push_back"},
       {"a map destroyed: its nodes, no assignment",
        {in("std::_Rb_tree<int, std::pair<int const, String>, "
@@ -393,6 +441,55 @@ TEST(ViewerStatements, TellsTheLibrarysWorkFromTheFunctionCalled) {
     const LibraryCall call = libraryCallOf(c.frames, c.element);
     EXPECT_EQ(call.work, c.work);
     EXPECT_EQ(call.function, c.function);
+    EXPECT_EQ(call.element, c.copiedElement);
+  }
+}
+
+// A range-for whose variable is of the class the library built or
+// destroyed: the copy is the loop's where the variable is declared, and its
+// destruction the loop's; a pair of another class, or built at another
+// line of the loop, is not.
+TEST(ViewerStatements, TellsARangeForsCopyFromItsVariable) {
+  const char *header = "/usr/include/c++/12/bits/stl_pair.h";
+  const SourceFrame converting =
+      at("std::pair<int, String>::pair<int const, String, true>(std::pair<"
+         "int const, String> const&)",
+         header, 1, "pair<int, String>");
+  const SourceFrame destructor =
+      at("std::pair<int, String>::~pair()", header, 1, "pair<int, String>");
+  const SourceFrame tuple =
+      at("std::tuple<int, String>::~tuple()", header, 1, "tuple<int, String>");
+  const auto inLoop = [](unsigned line, bool reference, bool copies,
+                         const char *variableClass = "pair<int, String>") {
+    SourceFrame frame = at("main", "/w/loop.cpp", line);
+    frame.loop = {7, reference, variableClass, copies};
+    return frame;
+  };
+  const struct {
+    const char *what = "";
+    SourceFrame called;
+    ElementCall element = ElementCall::other;
+    SourceFrame caller;
+    LibraryWork work = LibraryWork::none;
+  } cases[] = {
+      {"bound to a copy", converting, ElementCall::copy, inLoop(7, true, true),
+       LibraryWork::loopConverts},
+      {"copied by value", converting, ElementCall::copy, inLoop(7, false, true),
+       LibraryWork::loopCopies},
+      {"the copy destroyed", destructor, ElementCall::destroy,
+       inLoop(9, true, true), LibraryWork::loopDestroys},
+      {"a pair built in the body", converting, ElementCall::copy,
+       inLoop(8, true, true), LibraryWork::copying},
+      {"a pair of the body, the loop copying nothing", destructor,
+       ElementCall::destroy, inLoop(9, true, false), LibraryWork::destroyed},
+      {"a variable of another class", tuple, ElementCall::destroy,
+       inLoop(9, true, true), LibraryWork::destroyed},
+      {"in no loop", destructor, ElementCall::destroy,
+       at("main", "/w/loop.cpp", 9), LibraryWork::destroyed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(libraryCallOf({c.called}, c.element, c.caller).work, c.work);
   }
 }
 
@@ -407,6 +504,14 @@ TEST(ViewerStatements, TellsWhatStringsMemberDoes) {
   EXPECT_EQ(elementCallOf("String::operator=(String const&)"),
             ElementCall::assign);
   EXPECT_EQ(elementCallOf("String::~String()"), ElementCall::destroy);
+  EXPECT_EQ(elementCallOf(Member::move_constructor), ElementCall::move);
+  EXPECT_EQ(elementCallOf(Member::move_assignment), ElementCall::assign);
+  EXPECT_EQ(elementCallOf("MovableString::MovableString(MovableString&&)"),
+            ElementCall::move);
+  EXPECT_EQ(elementCallOf("MovableString::MovableString(MovableString const&)"),
+            ElementCall::copy);
+  EXPECT_EQ(elementCallOf("MovableString::~MovableString()"),
+            ElementCall::destroy);
 }
 
 // A lambda's closure type, as either compiler names it in the debug

@@ -44,8 +44,10 @@ std::string memoryBound() {
 /// Whether \p line of a view is a note of the line below's own: that it
 /// is destroyed as an exception unwinds, or copied rather than moved.
 bool isLinesOwnNote(const std::string &line) {
-  for (const char *note : {"    (destroyed as an exception unwinds",
-                           "    (copied, not moved", "    (assigned by copy"}) {
+  // "(#1 is left empty: ...)" is what a move left of its source.
+  for (const char *note :
+       {"    (destroyed as an exception unwinds", "    (copied, not moved",
+        "    (assigned by copy", "    (#"}) {
     if (line.rfind(note, 0) == 0) {
       return true;
     }
@@ -506,7 +508,7 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
 /// The call that a note of the library's work speaks of, told by its verb:
 /// every call the note heads must be one. "inside std::..." names the
 /// function and speaks of no call.
-enum class Spoken { built, copied, assigned, destroyed, anything };
+enum class Spoken { built, copied, assigned, destroyed, moved, anything };
 
 Spoken spokenOf(const std::string &note) {
   if (note.rfind("inside ", 0) == 0) {
@@ -517,6 +519,13 @@ Spoken spokenOf(const std::string &note) {
   }
   if (note.find("assign") != std::string::npos) {
     return Spoken::assigned;
+  }
+  // "copied, not moved" is a copy; "moved to", "moves its argument" and
+  // what a move left of its source, a move.
+  if (note.find("moved to") != std::string::npos ||
+      note.find("moves its") != std::string::npos ||
+      note.find("left empty") != std::string::npos) {
+    return Spoken::moved;
   }
   if (note.find("cop") != std::string::npos) {
     return Spoken::copied;
@@ -544,6 +553,8 @@ bool bearsOut(Spoken spoken, const std::string &line) {
     return glossed("operator=");
   case Spoken::destroyed:
     return glossed("destructor");
+  case Spoken::moved:
+    return glossed("move constructor") || glossed("move assignment");
   case Spoken::anything:
     return true;
   }
@@ -572,6 +583,12 @@ std::set<Spoken> expectNotesBorneOut(const std::string &view) {
     }
     if (line.rfind("      ← ", 0) == 0) {
       continue; // the path to the statement
+    }
+    if (line.rfind("        ", 0) == 0 && !note.empty()) {
+      note += " " + line.substr(8); // a long note's further line
+      spoken = spokenOf(note);
+      seen.insert(spoken);
+      continue;
     }
     if (line.rfind("      ", 0) == 0) {
       close();
@@ -626,6 +643,10 @@ TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
   std::vector<Program> programs = {
       {VECTOR_PUSH_PROGRAM, {Spoken::copied, Spoken::destroyed}},
       {DEMO_PROGRAM, {}},
+      {GROW_MOVABLE_PROGRAM, {Spoken::built, Spoken::moved, Spoken::destroyed}},
+      {PUSH_MOVE_PROGRAM, {Spoken::moved}},
+      {NOTE_THROWING_PROGRAM, {Spoken::copied, Spoken::destroyed}},
+      {MOVE_CONST_PROGRAM, {}},
   };
   const struct {
     const char *name;
@@ -639,6 +660,7 @@ TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
       {"constructors", {}},
       {"containers",
        {Spoken::built, Spoken::copied, Spoken::assigned, Spoken::destroyed}},
+      {"range_for", {Spoken::built, Spoken::copied, Spoken::destroyed}},
   };
   for (const auto &learner : learners) {
     // At the preset's optimisation level, and at -O2.
@@ -663,6 +685,189 @@ TEST(ViewerStatements, NotesOnlyWhatTheCallsTheyHeadDo) {
       EXPECT_EQ(seen.count(kind), 1U)
           << "no note of kind " << static_cast<int>(kind) << "\n"
           << run.out;
+    }
+  }
+}
+
+TEST(ViewerStatements, SaysThatARangeForCopiesToAVariableOfAnotherType) {
+  // range_for's first loop binds `const std::pair<int, String> &` to a
+  // copy of each element, a std::pair<const int, String>: the copy is the
+  // loop's, at its line, and is destroyed at the closing brace of its body,
+  // where gdb places it too. The second loop copies nothing; the pair its
+  // body copies is the body's. In every build, by either compiler.
+  const std::string directory = freshDirectory("range_for_");
+  std::vector<std::string> programs = {LEARNER_PROGRAMS_DIR "/range_for",
+                                       LEARNER_PROGRAMS_DIR "/range_for" AT_O2};
+  for (const char *level : {"-O0", "-O2"}) {
+    const std::string byClang =
+        builtWith("clang++", level, "range_for", directory);
+    if (!byClang.empty()) {
+      programs.push_back(byClang);
+    }
+  }
+  const std::string loopCopy =
+      "the loop copies each element: its variable's type is not the elements'";
+  const std::string loopDestroys =
+      "the loop's copy of the element is destroyed as the pass ends";
+  // The statement above each copy and destruction, and its note.
+  const std::map<std::pair<std::string, std::string>, int> expected = {
+      {{"17  for (const std::pair<int, String> &entry…", loopCopy}, 2},
+      {{"19  }", loopDestroys}, 2},
+      {{"21  const std::pair<int, String> kept = entr…",
+        "the new std::pair copies its elements"},
+       2},
+      {{"23  }", "the std::pair is destroyed, and its elements with it"}, 2},
+      {{"25  }", "the std::unordered_map is destroyed, and its elements "
+                 "with it"},
+       2},
+  };
+  for (const std::string &program : programs) {
+    SCOPED_TRACE(program);
+    const CommandResult run = runCommand(
+        "cd '" SOURCE_DIR "' && " VIEWER_PROGRAM " --no-subscripts '" +
+            program + "'",
+        directory);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string statement;
+    std::string note;
+    std::map<std::pair<std::string, std::string>, int> seen;
+    for (std::string line; std::getline(lines, line);) {
+      const std::string prefix = "    tests/statements/range_for.cpp:";
+      if (line.rfind("      ", 0) == 0) {
+        note = line.substr(6);
+      } else if (line.rfind("    ", 0) == 0) {
+        statement =
+            line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line;
+        note.clear();
+      } else if (line.find("copy constructor") != std::string::npos ||
+                 line.find("destructor") != std::string::npos) {
+        ++seen[{statement, note}];
+      }
+    }
+    EXPECT_EQ(seen, expected) << run.out;
+  }
+}
+
+/// The columns \p line takes on a terminal: two for each East Asian wide
+/// character (the trace lines' Chinese), one for any other.
+std::size_t columnsOf(const std::string &line) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                                             : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < line.size(); ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3FU);
+    }
+    const bool wide = (point >= 0x1100 && point <= 0x115F) ||
+                      (point >= 0x2E80 && point <= 0xA4CF) ||
+                      (point >= 0xAC00 && point <= 0xD7A3) ||
+                      (point >= 0xF900 && point <= 0xFAFF) ||
+                      (point >= 0xFF00 && point <= 0xFF60) ||
+                      (point >= 0x20000 && point <= 0x3FFFD);
+    columns += wide ? 2 : 1;
+    i += length;
+  }
+  return columns;
+}
+
+TEST(ViewerStatements, KeepsEveryLineItComposesWithin80Columns) {
+  // The view with its statements and notes, and the chart, of the lessons
+  // and the learners' programs, long names and long characters among them,
+  // and the lessons' comparisons: only the programs' own output may be
+  // wider. The chart of containers
+  // is left out: 22 Strings alive at once take more columns than 80.
+  const std::string directory = freshDirectory("widths_");
+  std::vector<std::pair<std::string, bool>> programs; // and whether charted
+  const std::vector<std::string> lessons = pathsOf(LESSON_PROGRAMS);
+  std::transform(
+      lessons.begin(), lessons.end(), std::back_inserter(programs),
+      [](const std::string &lesson) { return std::make_pair(lesson, true); });
+  for (const char *learner :
+       {"closure", "animals", "book", "after_main", "sorting", "constructors",
+        "containers", "range_for", "long_names"}) {
+    const std::string path = std::string(LEARNER_PROGRAMS_DIR "/") + learner;
+    const bool charted = std::string(learner) != "containers";
+    programs.emplace_back(path, charted);
+    programs.emplace_back(path + AT_O2, charted);
+  }
+  const auto expectWithin80Columns = [](const std::string &view) {
+    std::istringstream lines(view);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("  | ") == std::string::npos) {
+        EXPECT_LE(columnsOf(line), 80U) << line;
+      }
+    }
+  };
+  for (const auto &[program, charted] : programs) {
+    SCOPED_TRACE(program);
+    const CommandResult run = runCommand(
+        "cd '" SOURCE_DIR "' && " VIEWER_PROGRAM +
+            std::string(charted ? " --chart '" : " '") + program + "'",
+        directory);
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectWithin80Columns(run.out);
+  }
+  // The lessons' pairs side by side, as their tests expect them.
+  for (const auto &entry :
+       std::filesystem::directory_iterator(SOURCE_DIR "/examples/expected")) {
+    if (entry.path().string().find(".compare.txt") != std::string::npos) {
+      SCOPED_TRACE(entry.path().string());
+      expectWithin80Columns(fileContent(entry.path().string()));
+    }
+  }
+}
+
+// Whether a vector moves or copies its elements as it grows, and why, and
+// whether std::move moved: each note where it is true, and only there (on
+// the page, which gives the notes whole).
+TEST(ViewerStatements, TellsMovesFromCopiesAndWhyACopyWasMade) {
+  const std::string directory = freshDirectory("moves_");
+  const std::string notNoexcept =
+      "the vector grows: its elements are copied, not moved: Note's move "
+      "constructor is not noexcept";
+  const std::string copied =
+      "the vector grows: its elements are copied to a new buffer";
+  const std::string moved =
+      "the vector grows: its elements are moved to a new buffer";
+  const std::string constCopy =
+      "(copied, not moved: std::move of a const object is a copy)";
+  // A pattern on the page, which fills in the source's number.
+  const std::string leftEmpty = "is left empty: the move took its buffer)";
+  const struct {
+    const char *program;
+    std::vector<std::string> said;
+    std::vector<std::string> unsaid;
+  } cases[] = {
+      {NOTE_THROWING_PROGRAM, {notNoexcept}, {moved, copied}},
+      // A Note's moves are its own code's, which the note does not head.
+      {NOTE_NOEXCEPT_PROGRAM, {leftEmpty}, {notNoexcept, copied}},
+      {VECTOR_PUSH_PROGRAM, {copied}, {notNoexcept, moved}},
+      {GROW_MOVABLE_PROGRAM, {moved, leftEmpty}, {copied, notNoexcept}},
+      {MOVE_CONST_PROGRAM, {constCopy}, {leftEmpty}},
+      {MOVE_LOCAL_PROGRAM, {leftEmpty}, {constCopy}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string page = directory + "/page.html";
+    const CommandResult run =
+        runCommand(std::string(VIEWER_PROGRAM " --html '") + page + "' '" +
+                       c.program + "'",
+                   directory);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = fileContent(page);
+    const auto inPage = [&html](const std::string &text) {
+      return html.find(text) != std::string::npos;
+    };
+    for (const std::string &text : c.said) {
+      EXPECT_TRUE(inPage(text)) << text;
+    }
+    for (const std::string &text : c.unsaid) {
+      EXPECT_FALSE(inPage(text)) << text;
     }
   }
 }

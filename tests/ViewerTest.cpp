@@ -317,6 +317,41 @@ TEST_F(ViewerTest, TellsCopiesOfTheLibraryApart) {
   }
 }
 
+// Saved, an exec'd program's records are all there when the lines are
+// matched: lines that either copy of the library could have printed are
+// left unlabelled, and the records left over are shown at the end, the
+// other copy's marked with its pid as its printed lines are, however
+// little room its characters leave.
+TEST_F(ViewerTest, MarksTheLinesLeftOverOfAnotherCopyWithItsPid) {
+  const SavedRun saved = saveRun(
+      RECORDS_CASES_PROGRAM " exec " RECORDS_CASES_PROGRAM " bytes", directory);
+  const CommandResult run =
+      view("--stdout '" + saved.out + "' --records '" + saved.records + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  int first = 0;
+  int other = 0;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("[printed? unknown]") == std::string::npos) {
+      continue;
+    }
+    if (line.find("#1 \"before") != std::string::npos) {
+      ++first;
+      EXPECT_EQ(line.find(" (pid "), std::string::npos) << line;
+    } else {
+      ++other;
+      const std::size_t pid = line.find(" (pid ");
+      ASSERT_NE(pid, std::string::npos) << line;
+      // Its number is kept too, where the pid leaves room for it.
+      if (line.find(')', pid) - pid - 6 <= 5) {
+        EXPECT_NE(line.find("#1 (pid "), std::string::npos) << line;
+      }
+    }
+  }
+  EXPECT_EQ(first, 1) << run.out;
+  EXPECT_EQ(other, 1) << run.out;
+}
+
 TEST_F(ViewerTest, NeverMisleadsAboutLinesOfSeveralThreads) {
   // Four threads build, copy, read and destroy 200 Strings each: 9600
   // trace lines, every one printed. Which of them are labelled depends on

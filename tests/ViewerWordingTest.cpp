@@ -58,8 +58,8 @@ std::string traceConstantOf(std::string_view line) {
       if (c == '"') {
         inside = !inside;
       } else if (inside && c == '\\' && header[i + 1] == 'x') {
-        bytes += static_cast<char>(
-            std::stoi(header.substr(i + 2, 2), nullptr, 16));
+        bytes +=
+            static_cast<char>(std::stoi(header.substr(i + 2, 2), nullptr, 16));
         i += 3;
       } else if (inside && c == '\\') {
         bytes += header[++i] == 'n' ? '\n' : header[i];
@@ -86,9 +86,11 @@ TEST(ViewerMembers, EveryMemberHasItsTableRowSentencesDocsAndTest) {
       membersRow, recordsDoc.find('\n', membersRow) - membersRow);
   const std::string recordsTest = sourceFile("tests/RunRecordsTest.cpp");
   ASSERT_FALSE(recordsTest.empty());
-  // The fuzzer expects trace lines itself and through the tests' helpers.
+  // The fuzzer expects String's trace lines itself and through the tests'
+  // helpers; MovableString's own, its tests.
   const std::string fuzzer = sourceFile("fuzz/StringFuzzer.cpp") +
                              sourceFile("tests/support/ExpectedTrace.h");
+  const std::string movableTest = sourceFile("tests/MovableStringTest.cpp");
   std::set<std::string_view> names;
   std::set<std::string_view> glosses;
   std::set<std::string_view> lines;
@@ -128,8 +130,11 @@ TEST(ViewerMembers, EveryMemberHasItsTableRowSentencesDocsAndTest) {
         << "no test of its record in tests/RunRecordsTest.cpp";
     const std::string constant = traceConstantOf(format.traceLine);
     EXPECT_FALSE(constant.empty()) << "its trace line is not in TraceLines.h";
-    EXPECT_NE(fuzzer.find("trace::" + constant), std::string::npos)
-        << "fuzz/StringFuzzer.cpp never expects its trace line, " << constant;
+    const bool movesOnly = format.other == Role::movedFrom;
+    EXPECT_NE((movesOnly ? movableTest : fuzzer).find("trace::" + constant),
+              std::string::npos)
+        << (movesOnly ? "tests/MovableStringTest.cpp" : "fuzz/StringFuzzer.cpp")
+        << " never expects its trace line, " << constant;
   }
 }
 

@@ -53,6 +53,7 @@ def cases(build):
     yield "tests/expected/viewer_demo_condensed.txt", ["--no-subscripts", "--no-locations", demo]
     yield "tests/expected/viewer_mixed_output.txt", ["--no-locations", os.path.join(tests, "mixed_output")]
     yield "tests/expected/viewer_demo_chart.txt", ["--chart", "--no-locations", demo]
+    yield "tests/expected/viewer_movable_moves.txt", ["--chart", "--no-locations", os.path.join(tests, "movable_moves")]
     yield "tests/expected/viewer_demo_statements.txt", ["--no-subscripts", "build/default/demo/string_demo"]
     for source in sorted(os.listdir(os.path.join(ROOT, "examples"))):
         if source.endswith(".cpp"):

@@ -10,6 +10,7 @@
 #include "run/Wsl.h"
 #include "statements/OwnDebugInfo.h"
 #include "statements/Statements.h"
+#include "text/Text.h"
 #include "views/AnnotatedView.h"
 #include "views/Page.h"
 #include "views/TextChart.h"
@@ -119,8 +120,12 @@ public:
         pageWritten = false;
       }
     }
-    std::cout << "-- " << countsText(model)
-              << (ending ? "; " + endingText : std::string()) << '\n'
+    // Broken where it would pass the view's width: before a count in
+    // brackets, or after the semicolon before the ending.
+    std::cout << brokenLines("--",
+                             countsText(model) +
+                                 (ending ? "; " + endingText : std::string()),
+                             ";", "(", kViewWidth)
               << std::flush;
     if (!options.htmlFile.empty() && pageWritten) {
       say(pageWrittenText(options.htmlFile, underWsl()));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace traced_string {
 
@@ -11,6 +12,14 @@ namespace traced_string {
 /// in a String or a MovableString, or passed as a 16-bit argument.
 inline std::uint16_t low16(std::size_t n) {
   return static_cast<std::uint16_t>(n);
+}
+
+/// The characters that a constructor from the C string \p s keeps: the
+/// low 16 bits of its length; none for a null \p s.
+inline std::string_view keptChars(const char *s) {
+  const std::string_view text =
+      s == nullptr ? std::string_view() : std::string_view(s);
+  return text.substr(0, low16(text.size()));
 }
 
 } // namespace traced_string

@@ -2,46 +2,60 @@
 
 #include "traced_string/TraceLines.h"
 
+#include "Announce.h"
 #include "Counts.h"
 #include "DetachedSlot.h"
-#include "TraceOutput.h"
+#include "RunRecords.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <string_view>
 
 namespace trace = traced_string::trace;
+namespace records = traced_string::records;
+using records::Member;
+using traced_string::announce;
+using traced_string::charsOf;
 using traced_string::detachedSlot;
 using traced_string::low16;
-using traced_string::writeTrace;
 
 namespace {
 
-/// Writes the trace line of a member that must not throw: if the stream
-/// throws on failure, the failure stays recorded in its state.
-template <std::size_t N>
-void writeTraceWithoutThrowing(const char (&line)[N]) noexcept {
-  try {
-    writeTrace(line);
-  } catch (...) { // NOLINT(bugprone-empty-catch)
-  }
-}
+/// The type every record of these members names.
+constexpr records::Type kType = records::Type::movableString;
 
 } // namespace
 
 char MovableString::sharedEmpty[1] = {'\0'};
 
+// Each member takes its return address in its own body: that is where the
+// caller called it, where the record's call stack starts. The members that
+// must not throw catch what the trace line's stream throws: the failure
+// stays recorded in its state. (Making a record never throws.)
+
 MovableString::MovableString() {
-  writeTrace(trace::kDefault);
+  announce(
+      trace::kDefault,
+      [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::built(Member::default_constructor, this, {}, caller);
+      },
+      kType);
   chars = new char[1];
   chars[0] = '\0';
 }
 
 MovableString::MovableString(const char *s) {
-  writeTrace(trace::kFromCString);
+  announce(
+      trace::kFromCString,
+      [this, s, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::built(Member::constructor, this,
+                              traced_string::keptChars(s), caller);
+      },
+      kType);
   const std::uint16_t count = s == nullptr ? 0 : low16(std::strlen(s));
   chars = new char[std::size_t{count} + 1];
   std::copy_n(s, count, chars);
@@ -50,28 +64,70 @@ MovableString::MovableString(const char *s) {
 }
 
 MovableString::MovableString(std::uint16_t n) {
-  writeTrace(trace::kLength);
+  static const char nuls[65536] = {}; // what the new object holds
+  announce(
+      trace::kLength,
+      [this, n, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::built(Member::length_constructor, this,
+                              std::string_view(nuls, n), caller);
+      },
+      kType);
   chars = new char[std::size_t{n} + 1](); // () fills every position with NUL
   charCount = n;
 }
 
 MovableString::MovableString(const MovableString &other) {
-  writeTrace(trace::kCopy);
+  announce(
+      trace::kCopy,
+      [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::built(Member::copy_constructor, this,
+                              charsOf(other.chars, other.charCount), caller,
+                              &other);
+      },
+      kType);
   copyCharsFrom(other);
 }
 
 MovableString::MovableString(MovableString &&other) noexcept {
-  writeTraceWithoutThrowing(trace::kMove);
+  try {
+    announce(
+        trace::kMove,
+        [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+          return records::built(Member::move_constructor, this,
+                                charsOf(other.chars, other.charCount), caller,
+                                &other);
+        },
+        kType);
+  } catch (...) { // NOLINT(bugprone-empty-catch)
+  }
   takeCharsFrom(other);
 }
 
 MovableString::~MovableString() {
-  writeTraceWithoutThrowing(trace::kDestructor);
+  try {
+    announce(
+        trace::kDestructor,
+        [this, caller = TRACED_STRING_RETURN_ADDRESS()] {
+          records::Call call = records::called(
+              Member::destructor, this, charsOf(chars, charCount), caller);
+          call.unwinding = std::uncaught_exceptions() > 0;
+          return call;
+        },
+        kType);
+  } catch (...) { // NOLINT(bugprone-empty-catch)
+  }
   releaseChars();
 }
 
 MovableString &MovableString::operator=(const MovableString &other) {
-  writeTrace(trace::kAssignment);
+  announce(
+      trace::kAssignment,
+      [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::assigned(Member::assignment, this,
+                                 charsOf(other.chars, other.charCount), caller,
+                                 &other);
+      },
+      kType);
   if (&other == this) {
     return *this;
   }
@@ -84,7 +140,19 @@ MovableString &MovableString::operator=(const MovableString &other) {
 }
 
 MovableString &MovableString::operator=(MovableString &&other) noexcept {
-  writeTraceWithoutThrowing(trace::kMoveAssignment);
+  // The record gives what this object holds once the call is done: other's
+  // characters, or, moved into itself, its own.
+  try {
+    announce(
+        trace::kMoveAssignment,
+        [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+          return records::assigned(Member::move_assignment, this,
+                                   charsOf(other.chars, other.charCount),
+                                   caller, &other);
+        },
+        kType);
+  } catch (...) { // NOLINT(bugprone-empty-catch)
+  }
   if (&other == this) {
     return *this;
   }
@@ -123,7 +191,14 @@ void MovableString::releaseChars() noexcept {
 }
 
 MovableString MovableString::operator+(const MovableString &other) const {
-  writeTrace(trace::kConcatenation);
+  announce(
+      trace::kConcatenation,
+      [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::concatenated(this, charsOf(chars, charCount), &other,
+                                     charsOf(other.chars, other.charCount),
+                                     caller);
+      },
+      kType);
   const std::size_t total = std::size_t{charCount} + other.getCharCount();
   MovableString working(low16(total));
   // Both loops also stop once the working object is full, which only happens
@@ -153,7 +228,13 @@ std::uint16_t MovableString::positionOf(std::uint16_t k) const {
 }
 
 char &MovableString::operator[](std::uint16_t k) {
-  writeTrace(trace::kSubscript);
+  announce(
+      trace::kSubscript,
+      [this, k, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::subscripted(Member::subscript, this,
+                                    charsOf(chars, charCount), k, caller);
+      },
+      kType);
   if (chars == sharedEmpty) { // a write must not reach the shared buffer
     return detachedSlot();
   }
@@ -161,7 +242,13 @@ char &MovableString::operator[](std::uint16_t k) {
 }
 
 char MovableString::operator[](std::uint16_t k) const {
-  writeTrace(trace::kConstSubscript);
+  announce(
+      trace::kConstSubscript,
+      [this, k, caller = TRACED_STRING_RETURN_ADDRESS()] {
+        return records::subscripted(Member::const_subscript, this,
+                                    charsOf(chars, charCount), k, caller);
+      },
+      kType);
   return chars[positionOf(k)];
 }
 

@@ -41,6 +41,8 @@ struct Call {
   /// For the destructor: whether it runs while an exception unwinds the
   /// stack.
   bool unwinding = false;
+  /// The type whose member runs.
+  Type type = Type::string;
 };
 
 /// The call of \p member on \p object, holding \p chars, from \p caller.
@@ -57,6 +59,26 @@ inline Call built(Member member, const void *object, std::string_view chars,
                   const void *caller, const void *source = nullptr) {
   Call call = called(member, object, chars, caller);
   call.other = source;
+  return call;
+}
+
+/// The call of an assignment (a copy or a move) on \p object from
+/// \p source, whose characters \p chars it will hold.
+inline Call assigned(Member member, const void *object, std::string_view chars,
+                     const void *caller, const void *source) {
+  Call call = called(member, object, chars, caller);
+  call.other = source;
+  return call;
+}
+
+/// The call of operator+ on \p object, holding \p chars, with the right
+/// operand \p right, holding \p rightChars.
+inline Call concatenated(const void *object, std::string_view chars,
+                         const void *right, std::string_view rightChars,
+                         const void *caller) {
+  Call call = called(Member::concatenation, object, chars, caller);
+  call.other = right;
+  call.otherChars = rightChars;
   return call;
 }
 

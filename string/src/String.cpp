@@ -2,10 +2,10 @@
 
 #include "traced_string/TraceLines.h"
 
+#include "Announce.h"
 #include "Counts.h"
 #include "DetachedSlot.h"
 #include "RunRecords.h"
-#include "TraceOutput.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,28 +18,10 @@
 namespace trace = traced_string::trace;
 namespace records = traced_string::records;
 using records::Member;
+using traced_string::announce;
+using traced_string::charsOf;
 using traced_string::detachedSlot;
 using traced_string::low16;
-using traced_string::writeTrace;
-
-namespace {
-
-/// Writes a member's trace line, after its run record when the run keeps
-/// records. \p describe builds the record's Call; it runs only then.
-template <std::size_t N, typename Describe>
-void announce(const char (&line)[N], Describe describe) {
-  if (records::mayRecord()) {
-    records::record(describe());
-  }
-  writeTrace(line);
-}
-
-/// The characters of a String's buffer, for its record; none without one.
-std::string_view charsOf(const char *chars, std::uint16_t count) {
-  return chars == nullptr ? std::string_view() : std::string_view(chars, count);
-}
-
-} // namespace
 
 // Each member takes its return address in its own body: that is where the
 // caller called it, where the record's call stack starts.
@@ -54,10 +36,8 @@ String::String() {
 String::String(const char *s) {
   announce(trace::kFromCString,
            [this, s, caller = TRACED_STRING_RETURN_ADDRESS()] {
-             const std::string_view text =
-                 s == nullptr ? std::string_view() : std::string_view(s);
              return records::built(Member::constructor, this,
-                                   text.substr(0, low16(text.size())), caller);
+                                   traced_string::keptChars(s), caller);
            });
   const std::uint16_t count = s == nullptr ? 0 : low16(std::strlen(s));
   chars = new char[std::size_t{count} + 1];
@@ -106,11 +86,9 @@ String::~String() {
 String &String::operator=(const String &other) {
   announce(trace::kAssignment,
            [this, &other, caller = TRACED_STRING_RETURN_ADDRESS()] {
-             records::Call call =
-                 records::called(Member::assignment, this,
-                                 charsOf(other.chars, other.charCount), caller);
-             call.other = &other;
-             return call;
+             return records::assigned(Member::assignment, this,
+                                      charsOf(other.chars, other.charCount),
+                                      caller, &other);
            });
   if (&other == this) {
     return *this;
@@ -142,11 +120,8 @@ void String::copyCharsFrom(const String &other) {
 String String::operator+(const String &other) const {
   announce(trace::kConcatenation, [this, &other,
                                    caller = TRACED_STRING_RETURN_ADDRESS()] {
-    records::Call call = records::called(Member::concatenation, this,
-                                         charsOf(chars, charCount), caller);
-    call.other = &other;
-    call.otherChars = charsOf(other.chars, other.charCount);
-    return call;
+    return records::concatenated(this, charsOf(chars, charCount), &other,
+                                 charsOf(other.chars, other.charCount), caller);
   });
   const std::size_t total = std::size_t{charCount} + other.getCharCount();
   String working(low16(total));

@@ -1,11 +1,13 @@
 #include "TraceOutput.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <new>
 
 #if !defined(_WIN32)
 #include <pthread.h>
+#include <sched.h>
 #endif
 
 namespace traced_string {
@@ -49,20 +51,31 @@ struct TraceStreams {
 /// static's guard: a fork() while another thread makes it would leave the
 /// child waiting for ever on a guard that no thread of its own holds.
 alignas(TraceStreams) unsigned char keeperRoom[sizeof(TraceStreams)];
-enum KeeperState : int { kNotMade, kBeingMade, kMade };
-std::atomic<int> keeper{kNotMade};
+
+/// The keeper's state: not made, made, or else held by the thread whose
+/// word (see thisThread) it holds, which is making it or forking.
+constexpr std::uintptr_t kNotMade = 0;
+constexpr std::uintptr_t kMade = 1;
+std::atomic<std::uintptr_t> keeper{kNotMade};
+
+/// The calling thread, as the keeper's holder: an address that is its
+/// alone while it runs, never kNotMade or kMade.
+std::uintptr_t thisThread() {
+  thread_local const char self = 0;
+  return reinterpret_cast<std::uintptr_t>(&self); // NOLINT
+}
 
 void destroyKeeper() {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
   reinterpret_cast<TraceStreams *>(keeperRoom)->~TraceStreams();
 }
 
-/// Makes the keeper, where no thread has begun to. A thread that finds
-/// another making it goes on: the standard streams were made when the
-/// program started, before any thread but the first could run.
+/// Makes the keeper, where no thread holds it. A thread that finds another
+/// holding it goes on: the standard streams were made when the program
+/// started, before any thread but the first could run.
 void makeKeeper() {
-  int expected = kNotMade;
-  if (keeper.compare_exchange_strong(expected, kBeingMade,
+  std::uintptr_t expected = kNotMade;
+  if (keeper.compare_exchange_strong(expected, thisThread(),
                                      std::memory_order_acq_rel)) {
     new (keeperRoom) TraceStreams;
     // Registered as a static's destructor would be, as it is made.
@@ -72,14 +85,40 @@ void makeKeeper() {
 }
 
 #if !defined(_WIN32)
-/// A child forked while another thread made the keeper makes its own.
-void afterForkInChild() {
-  int expected = kBeingMade;
-  keeper.compare_exchange_strong(expected, kNotMade, std::memory_order_relaxed);
+/// Whether the calling thread took the keeper to hold it across a fork().
+thread_local bool heldAcrossFork = false;
+
+/// fork() copies the lock of the exit functions as it is, and std::atexit
+/// takes it: a child forked while another thread made the keeper would
+/// wait for ever to make its own, or to exit. So the forking thread waits
+/// for the keeper to be made or takes it, and holds it across the fork; a
+/// signal's handler forking inside its own thread's making takes nothing,
+/// and the making goes on in both processes once the handler returns.
+void beforeFork() {
+  const std::uintptr_t self = thisThread();
+  for (;;) {
+    std::uintptr_t seen = kNotMade;
+    if (keeper.compare_exchange_weak(seen, self, std::memory_order_acquire,
+                                     std::memory_order_acquire)) {
+      heldAcrossFork = true;
+      return;
+    }
+    if (seen == kMade || seen == self) {
+      return;
+    }
+    sched_yield();
+  }
+}
+
+void afterFork() {
+  if (heldAcrossFork) {
+    heldAcrossFork = false;
+    keeper.store(kNotMade, std::memory_order_release);
+  }
 }
 
 [[maybe_unused]] const int keeperForks =
-    pthread_atfork(nullptr, nullptr, afterForkInChild);
+    pthread_atfork(beforeFork, afterFork, afterFork);
 #endif
 
 } // namespace

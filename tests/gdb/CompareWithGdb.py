@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Compares the statement the viewer places each trace line at, and the
 thread it names, with the ones that gdb's backtrace and thread give at the
-same call (placements.py), for the lessons
-and learners' programs, each built with g++ and clang++ at -O0 and -O2; and
+same call (placements.py), for the lessons (those of MovableString's moves
+among them) and learners' programs, each built with g++ and clang++ at -O0
+and -O2; and
 checks that each note on the standard library's work is borne out by the
 calls it heads.
 
@@ -28,7 +29,12 @@ PROGRAMS = [
     "tests/statements/sorting.cpp", "tests/statements/person_copy.cpp",
     "tests/statements/vector_push.cpp", "tests/statements/constructors.cpp",
     "tests/statements/containers.cpp", "tests/statements/threads.cpp",
+    "tests/statements/deep_library.cpp", "tests/statements/range_for.cpp",
     "demo/Demonstration.cpp",
+    "tests/movable/moves.cpp", "examples/compare/grow_movable.cpp",
+    "examples/compare/move_const.cpp", "examples/compare/push_move.cpp",
+    "examples/compare/movable_return.cpp",
+    "examples/compare/note_noexcept.cpp", "examples/compare/note_throwing.cpp",
 ]
 BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),
           ("clang++", "-O2")]
@@ -36,7 +42,8 @@ BUILDS = [("g++", "-O0"), ("g++", "-O2"), ("clang++", "-O0"),
 
 # The notes a view gives of a line of its own, above it: not headings.
 LINES_OWN_NOTES = ("    (destroyed as an exception unwinds",
-                   "    (copied, not moved", "    (assigned by copy")
+                   "    (copied, not moved", "    (assigned by copy",
+                   "    (#")  # "(#1 is left empty: ...)", of a move
 
 
 def view_of(viewer, program, source_dir):
@@ -51,6 +58,8 @@ def view_of(viewer, program, source_dir):
 NOTE_VERBS = [
     ("destroy", ["destructor"]),
     ("assign", ["operator=", "operator[] const"]),
+    ("moved to", ["move constructor"]),
+    ("moves its", ["move constructor"]),
     ("cop", ["copy constructor", "operator[] const"]),
     ("build", ["constructor", "default constructor", "length constructor"]),
 ]
@@ -66,8 +75,11 @@ def notes_not_borne_out(view, where):
         if (line.startswith("      \u2190 ")
                 or line.startswith(LINES_OWN_NOTES)):
             continue
-        if line.startswith("      "):
+        if line.startswith("        ") and note is not None:
+            note += " " + line.strip()  # a long note's further line
+        elif line.startswith("      "):
             note = line.strip()
+        if line.startswith("      "):
             allowed = None
             if not note.startswith("inside "):
                 allowed = next((glosses for verb, glosses in NOTE_VERBS

@@ -1,7 +1,8 @@
 # Run inside gdb (gdb -batch -x placements.py PROGRAM): stops at each member
-# of String that writes a trace line and writes, for each, the statement of
-# the program's own code that gdb's backtrace gives: the innermost frame,
-# inlined ones included, that is neither a member of String, nor in a file
+# of String and MovableString that writes a trace line and writes, for each,
+# the statement of the program's own code that gdb's backtrace gives: the
+# innermost frame, inlined ones included, that is neither a member of one of
+# them, nor in a file
 # under /usr, nor a member the compiler wrote. What the compiler wrote is
 # told here from the source text and the names gdb gives, not from the
 # debug information's attributes that the viewer reads, so that the two
@@ -17,7 +18,12 @@ import gdb
 
 OUTPUT = os.environ["PLACEMENTS_OUTPUT"]
 MEMBERS = ["String::String", "String::~String", "String::operator=",
-           "String::operator+", "String::operator[]"]
+           "String::operator+", "String::operator[]",
+           "MovableString::MovableString", "MovableString::~MovableString",
+           "MovableString::operator=", "MovableString::operator+",
+           "MovableString::operator[]"]
+# The traced classes' own members, which the program's code calls.
+TRACED = ("String::", "MovableString::")
 
 
 def source_line(path, number):
@@ -52,7 +58,7 @@ def is_own_function(frame, name):
     """Whether FRAME, not inlined, is a function of the program's own: in
     its own code's symbol table, outside the standard library."""
     return (frame.type() == gdb.NORMAL_FRAME and name != ""
-            and not name.startswith(("std::", "__gnu_cxx::", "__", "String::"))
+            and not name.startswith(("std::", "__gnu_cxx::", "__") + TRACED)
             and frame.function() is not None
             and not frame.function().symtab.fullname().startswith("/usr/"))
 
@@ -67,7 +73,7 @@ def placement(main_seen):
         saw_main = saw_main or name == "main"
         sal = frame.find_sal()
         path = sal.symtab.fullname() if sal.symtab is not None else ""
-        if (found is None and not name.startswith("String::")
+        if (found is None and not name.startswith(TRACED)
                 and os.path.isfile(path) and not path.startswith("/usr/")
                 and sal.line > 0
                 and not compiler_wrote(name, source_line(path, sal.line))):

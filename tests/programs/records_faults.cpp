@@ -15,6 +15,13 @@
 //                builds the process's first String while the main thread
 //                forks; the child builds a String and exits, and must have
 //                exited 0 within 20 seconds
+//   fork_in_registration  a thread builds the process's first String, each
+//                exit function it registers taking 100 milliseconds, while
+//                the main thread forks once the first registration has
+//                begun; the child fails where a registration was still
+//                under way as it was forked (a lock of the C library's
+//                copied held, that its own would wait for), else builds a
+//                String and exits, within 20 seconds
 //   exit_in_handler  builds a static String "static", then reads another's
 //                characters until SIGALRM, 20 milliseconds on, runs a
 //                handler that calls exit(0); the trace goes nowhere, so
@@ -49,6 +56,36 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+/// Whether the calling thread's registrations of exit functions are slow.
+thread_local bool slowRegistrations = false;
+std::atomic<int> registrationsBegun{0};
+std::atomic<int> registrationsEnded{0};
+
+} // namespace
+
+/// Registers exit functions as the C library does, std::atexit's among
+/// them; on a thread whose registrations are slow, counting each one and
+/// taking 100 milliseconds before it, so that a fork() can land inside.
+/// Defined under the C library's name, in place of its own.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" int __cxa_atexit(void (*function)(void *), void *argument,
+                            void *module) {
+  using Register = int (*)(void (*)(void *), void *, void *);
+  void *const library = dlsym(RTLD_NEXT, "__cxa_atexit");
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  const auto next = reinterpret_cast<Register>(library);
+  if (!slowRegistrations) {
+    return next(function, argument, module);
+  }
+  registrationsBegun.fetch_add(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int registered = next(function, argument, module);
+  registrationsEnded.fetch_add(1);
+  return registered;
+}
 
 namespace {
 
@@ -157,6 +194,26 @@ int forkAtFirstRecords() {
   return 0;
 }
 
+int forkInRegistration() {
+  const DiscardedTrace discarded;
+  std::thread builder([] {
+    slowRegistrations = true;
+    const String first("first");
+  });
+  while (registrationsBegun.load() == 0) {
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (registrationsBegun.load() != registrationsEnded.load()) {
+      _exit(1);
+    }
+    { const String inChild("child"); }
+    _exit(0);
+  }
+  builder.join();
+  return child > 0 && exitsInTime(child) ? 0 : 1;
+}
+
 void exitOnAlarm(int) { std::exit(0); }
 
 int exitInHandler() {
@@ -227,6 +284,9 @@ int main(int argc, char **argv) {
   if (how == "fork_at_first") {
     return forkAtFirstRecords();
   }
+  if (how == "fork_in_registration") {
+    return forkInRegistration();
+  }
   if (how == "exit_in_handler") {
     return exitInHandler();
   }
@@ -240,7 +300,7 @@ int main(int argc, char **argv) {
     return loadPlugin(argv[2]);
   }
   std::cerr << "usage: records_faults own_file PATH COUNT|fork_in_handler|"
-               "fork_at_first|exit_in_handler|jump_then_thread|cut_short|"
-               "plugin PATH\n";
+               "fork_at_first|fork_in_registration|exit_in_handler|"
+               "jump_then_thread|cut_short|plugin PATH\n";
   return 2;
 }

@@ -1,7 +1,8 @@
-// Records the same calls twice over, from stacks of many shapes, with their
-// call stacks walked as the argument says:
+// Records the same calls three times over, from stacks of many shapes,
+// with their call stacks walked as the argument says:
 //   learnt    with the steps the library learns (the first round learns
-//             them, the second walks with them)
+//             them, the second walks with them and keeps each walk, the
+//             third checks each against the walk kept for its call site)
 //   unwinder  by the unwinder alone
 // The two runs' records must hold the same stacks. Built once at -O0 and
 // once at -O2. Says at the end, on standard error, how many stacks were
@@ -74,7 +75,7 @@ void handleSignal(bool ownStack) {
 
 /// Every shape once.
 void allShapes() {
-  for (int depth = 0; depth <= 20; ++depth) {
+  for (int depth = 0; depth <= 36; ++depth) {
     recurse(depth, ("depth " + std::to_string(depth)).c_str());
   }
   for (std::size_t bytes : {16U, 200U, 4000U, 16U}) {
@@ -102,7 +103,9 @@ int main(int argc, char **argv) {
     return 2;
   }
   traced_string::records::learntSteps.store(how == "learnt");
-  for (int round = 0; round < 2; ++round) {
+  // Three rounds: to learn the steps, to walk by them, and to check each
+  // walk against the one kept for its call site.
+  for (int round = 0; round < 3; ++round) {
     allShapes();
   }
   const traced_string::records::WalkCounts counts =

@@ -33,6 +33,12 @@ inline Record call(Member member, unsigned long long object, std::string chars,
   return record;
 }
 
+/// \p record as a MovableString's.
+inline Record movable(Record record) {
+  record.type = Type::movableString;
+  return record;
+}
+
 /// \p record as process \p pid wrote it.
 inline Record from(unsigned long long pid, Record record) {
   record.pid = pid;

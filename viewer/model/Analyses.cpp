@@ -72,11 +72,11 @@ void RunAnalysis::beginUntold(const Model &model, std::size_t row) {
     life.builtUntold = true;
     life.first = life.last = Chars{record.chars, record.count};
     // No line of its own built it: no event, and no statement.
-    begin(std::move(life), kNone, Event());
+    begin(std::move(life), kNone, record.member, Event());
   }
 }
 
-void RunAnalysis::begin(StringLife life, std::size_t statement,
+void RunAnalysis::begin(StringLife life, std::size_t statement, Member builtBy,
                         const Event &event) {
   // Each String takes the lowest column free when it is built.
   Alive built;
@@ -88,6 +88,7 @@ void RunAnalysis::begin(StringLife life, std::size_t statement,
     freeColumns.erase(freeColumns.begin());
   }
   built.builtStatement = statement;
+  built.builtBy = builtBy;
   if (told.built) {
     told.built(built.life, event);
   }
@@ -99,13 +100,19 @@ void RunAnalysis::traceLife(const Model &model, const Event &event,
   if (!model.charted(event) || event.self == 0) {
     return;
   }
+  if (event.otherRole() == Role::movedFrom && event.other != event.self) {
+    const auto source = living.find(event.other);
+    if (source != living.end()) {
+      source->second.life.last = Chars{}; // a move leaves it empty
+    }
+  }
   if (event.selfRole() == Role::built) {
     StringLife life;
     life.number = event.self;
     life.built = index;
     life.chartBuilt = rowCount;
     life.first = life.last = event.after;
-    begin(std::move(life), event.statement, event);
+    begin(std::move(life), event.statement, event.member, event);
     return;
   }
   const auto found = living.find(event.self);
@@ -138,7 +145,13 @@ void RunAnalysis::watchCopy(const Model &model, const Event &event,
       event.other != 0 && event.other != event.self &&
       event.statement != kNone) {
     const auto source = living.find(event.other);
-    if (source != living.end() &&
+    // A MovableString is copied from a temporary only by its operator+,
+    // which copies its working object on purpose: no move of the
+    // program's would avoid that.
+    const bool ownCopy = event.type == Type::movableString &&
+                         source != living.end() &&
+                         source->second.builtBy == Member::length_constructor;
+    if (source != living.end() && !ownCopy &&
         samePlace(model, source->second.builtStatement, event.statement)) {
       candidates[event.other].push_back({index, event});
     }

@@ -68,6 +68,7 @@ private:
   struct Alive {
     StringLife life;
     std::size_t builtStatement = kNone;
+    Member builtBy = Member::constructor;
   };
   /// A copy or assignment from a String built in the same statement, not
   /// yet judged.
@@ -79,9 +80,10 @@ private:
   using Living = std::unordered_map<unsigned long long, Alive>;
 
   void traceLife(const Model &model, const Event &event, std::size_t index);
-  /// Begins \p life, built at statement \p statement by \p event, in the
-  /// lowest column free.
-  void begin(StringLife life, std::size_t statement, const Event &event);
+  /// Begins \p life, built at statement \p statement by \p event, a call
+  /// of \p builtBy, in the lowest column free.
+  void begin(StringLife life, std::size_t statement, Member builtBy,
+             const Event &event);
   /// Begins, at the last row's event and chart row \p row, the lives of
   /// the Strings the event being added settled as built at a line not
   /// told apart (Model::builtUntold).

@@ -36,10 +36,15 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 /// called (its class, as the program used it, and its name) and from what
 /// String's member does: each kind is true of every call it is given to.
 enum class LibraryWork : unsigned char {
-  none,             ///< the statement called String's member itself
-  growthCopies,     ///< a vector grows: its elements copied to a new buffer
+  none,         ///< the statement called String's member itself
+  growthCopies, ///< a vector grows: its elements copied to a new buffer
+  /// a vector grows: its elements copied, though their class has a move
+  /// constructor, which is not noexcept
+  growthCopiesNotMoved,
+  growthMoves,      ///< a vector grows: its elements moved to a new buffer
   growthDestroys,   ///< a vector grows: the old buffer's elements destroyed
   ownCopy,          ///< an operation copies its argument into an element
+  ownMove,          ///< an operation moves its argument into an element
   builtInPlace,     ///< an operation builds its element from its arguments
   shifting,         ///< insert or erase shifting elements: assignments
   removing,         ///< erase, pop_back, clear: the elements removed destroyed
@@ -56,6 +61,10 @@ enum class LibraryWork : unsigned char {
   swapDestroys,     ///< a swap's temporary destroyed
   algorithmAssigns, ///< std::copy, std::fill, ...: assignments
   threadCopies,     ///< std::thread or std::async copying its arguments
+  loopConverts,     ///< a range-for's reference bound to a copy of each
+                    ///< element, made as its type is not the element's
+  loopCopies,       ///< a range-for copying each element into its variable
+  loopDestroys,     ///< a range-for's copy of the element destroyed
   other,            ///< no rule knows it: the note names the function
 };
 
@@ -68,12 +77,17 @@ struct LibraryCall {
   /// Holds one value, not elements: std::optional, std::variant, std::any,
   /// std::function.
   bool holdsOne = false;
+  /// For a vector that grows and copies its elements where it asked
+  /// whether it may move them (std::move_if_noexcept): their class, as the
+  /// program names it, without its namespaces ("Note"). Empty otherwise.
+  std::string element;
   bool operator==(const LibraryCall &o) const {
-    return work == o.work && function == o.function && holdsOne == o.holdsOne;
+    return work == o.work && function == o.function && holdsOne == o.holdsOne &&
+           element == o.element;
   }
   bool operator<(const LibraryCall &o) const {
-    return std::tie(work, function, holdsOne) <
-           std::tie(o.work, o.function, o.holdsOne);
+    return std::tie(work, function, holdsOne, element) <
+           std::tie(o.work, o.function, o.holdsOne, o.element);
   }
 };
 
@@ -150,6 +164,7 @@ struct Event {
   enum class Kind : unsigned char { trace, output };
   Kind kind = Kind::output;
   Member member = Member::constructor; ///< a trace line's
+  Type type = Type::string;            ///< its record's
   bool cutBefore = false; ///< output continuing a line that trace lines cut
   bool cutAfter = false;  ///< output whose line goes on after trace lines
   bool printed = true;    ///< false: only the record says it was written
@@ -175,6 +190,10 @@ struct Event {
   /// made at, as a temporary is: copied, since String has no move
   /// operations. Known with statements only.
   bool fromTemporary = false;
+  /// A MovableString's copy or copy assignment, from an object its
+  /// statement did not build, at a statement that calls std::move: what it
+  /// moves is const, so it is copied. Known with statements only.
+  bool movedConst = false;
   // Subscripts are folded into the event before them, for the charts:
   std::uint32_t subscripts = 0;      ///< operator[] calls folded into this one
   std::uint32_t constSubscripts = 0; ///< operator[]const calls
@@ -326,6 +345,7 @@ struct Model {
     std::size_t unlabelled = 0;    ///< of a process or thread not known
     std::size_t threadUnknown = 0; ///< of those, of a thread not known
     std::size_t built = 0;         ///< Strings built by the first process
+    std::size_t moves = 0;         ///< moves among the first process's calls
   };
   Counts counts;
   /// What the builder kept of the events (see Keep).

@@ -343,6 +343,7 @@ void RunBuilder::emit(Event event) {
     event.thread = byFirstThread(*record)
                        ? 1
                        : processes[record->pid].threadNumbers[record->thread];
+    event.type = record->type;
     event.self = record->object;
     event.other = record->other.value_or(0);
     event.unwinding = record->unwinding;
@@ -371,6 +372,9 @@ void RunBuilder::emit(Event event) {
     } else if (event.self != 0) {
       held[key] = event.after;
     }
+    if (event.otherRole() == Role::movedFrom && event.other != event.self) {
+      held[std::make_pair(event.pid, event.other)] = Chars{}; // left empty
+    }
     placeStatement(event);
     noteTemporarySource(event, key);
   }
@@ -382,6 +386,8 @@ void RunBuilder::emit(Event event) {
     counts.threadUnknown += event.threadUnknown ? 1U : 0U;
     counts.built +=
         model.charted(event) && event.selfRole() == Role::built ? 1U : 0U;
+    counts.moves +=
+        model.charted(event) && event.otherRole() == Role::movedFrom ? 1U : 0U;
   }
   if (sink) {
     sink(model, event);
@@ -413,10 +419,20 @@ void RunBuilder::noteTemporarySource(
       event.statement == kNone) {
     return;
   }
+  const Statement &statement = model.statements[event.statement];
   const auto source = builtAt.find(std::make_pair(event.pid, event.other));
-  event.fromTemporary = source != builtAt.end() && source->second != kNone &&
-                        model.statements[source->second].samePlace(
-                            model.statements[event.statement]);
+  const bool temporary = source != builtAt.end() && source->second != kNone &&
+                         model.statements[source->second].samePlace(statement);
+  if (event.type == Type::string) {
+    event.fromTemporary = temporary;
+    return;
+  }
+  // A MovableString is moved wherever it can be: a copy of an object that
+  // the statement did not build, where the statement asks for a move, is
+  // of a const object. (A temporary it built, as operator+'s working
+  // object, is copied on purpose by the member that built it.)
+  event.movedConst =
+      !temporary && statement.text.find("std::move(") != std::string::npos;
 }
 
 void RunBuilder::placeStatement(Event &event) {

@@ -6,13 +6,19 @@ namespace viewer {
 
 namespace {
 
-/// The mark a String with \p role gets; none for reads.
-std::optional<Mark> markFor(Role role, bool copy) {
+/// The mark a String with \p role gets, in a call whose other String has
+/// \p otherRole; none for reads.
+std::optional<Mark> markFor(Role role, Role otherRole) {
   switch (role) {
   case Role::built:
-    return copy ? Mark::copied : Mark::built;
+    // A String built from another is a copy, however it is called.
+    return otherRole == Role::copiedFrom  ? Mark::copied
+           : otherRole == Role::movedFrom ? Mark::moved
+                                          : Mark::built;
   case Role::copiedFrom:
     return Mark::source;
+  case Role::movedFrom:
+    return Mark::movedFrom;
   case Role::assignedTo:
     return Mark::assigned;
   case Role::operand:
@@ -42,6 +48,10 @@ std::string_view classOf(Mark mark) {
     return "operand";
   case Mark::destroyed:
     return "destroyed";
+  case Mark::moved:
+    return "moved";
+  case Mark::movedFrom:
+    return "moved-from";
   }
   return {};
 }
@@ -54,6 +64,8 @@ std::string_view classOf(ArrowKind kind) {
     return "assignment";
   case ArrowKind::concatenation:
     return "concatenation";
+  case ArrowKind::move:
+    return "move";
   }
   return {};
 }
@@ -63,14 +75,12 @@ std::vector<MarkOn> marksOf(const Model &model, const Event &event) {
   if (!model.charted(event)) {
     return marks;
   }
-  // A String built from another is a copy, however it is called.
-  const bool copy = event.otherRole() == Role::copiedFrom;
   if (event.other != 0 && event.other != event.self) {
-    if (const auto mark = markFor(event.otherRole(), copy)) {
+    if (const auto mark = markFor(event.otherRole(), event.otherRole())) {
       marks.push_back({Who::other, *mark});
     }
   }
-  if (const auto mark = markFor(event.selfRole(), copy)) {
+  if (const auto mark = markFor(event.selfRole(), event.otherRole())) {
     marks.push_back({Who::self, *mark});
   }
   return marks;
@@ -103,10 +113,11 @@ std::vector<Arrow> arrowsOf(const Model &model, const Event &event,
     }
     return arrows;
   }
-  arrows.push_back({Who::other, Who::self,
-                    event.selfRole() == Role::assignedTo ? ArrowKind::assignment
-                                                         : ArrowKind::copy,
-                    event.avoidable});
+  const ArrowKind kind = event.otherRole() == Role::movedFrom ? ArrowKind::move
+                         : event.selfRole() == Role::assignedTo
+                             ? ArrowKind::assignment
+                             : ArrowKind::copy;
+  arrows.push_back({Who::other, Who::self, kind, event.avoidable});
   return arrows;
 }
 

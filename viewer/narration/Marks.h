@@ -13,11 +13,27 @@
 namespace viewer {
 
 /// The kinds of marker.
-enum class Mark { built, copied, source, assigned, operand, destroyed };
+enum class Mark {
+  built,
+  copied,
+  source,
+  assigned,
+  operand,
+  destroyed,
+  moved,     ///< built by a move
+  movedFrom, ///< its buffer taken by a move, left empty
+};
 
 /// Every kind, in the order the key lists them.
-constexpr Mark kMarks[] = {Mark::built,    Mark::copied,  Mark::source,
-                           Mark::assigned, Mark::operand, Mark::destroyed};
+constexpr Mark kMarks[] = {Mark::built,    Mark::copied,   Mark::source,
+                           Mark::assigned, Mark::operand,  Mark::destroyed,
+                           Mark::moved,    Mark::movedFrom};
+
+/// Whether only a run with moves has \p mark: the key leaves it out of
+/// the others.
+constexpr bool isMoveMark(Mark mark) {
+  return mark == Mark::moved || mark == Mark::movedFrom;
+}
 
 /// Which String of an event a mark or an arrow's end is on.
 enum class Who { self, other, next };
@@ -28,9 +44,10 @@ struct MarkOn {
   Mark mark;
 };
 
-/// What an arrow shows: a copy, an assignment, or an operand going into
-/// operator+'s working String.
-enum class ArrowKind { copy, assignment, concatenation };
+/// What an arrow shows: a copy, an assignment, an operand going into
+/// operator+'s working String, or a move (by a constructor or an
+/// assignment).
+enum class ArrowKind { copy, assignment, concatenation, move };
 
 /// An arrow between two Strings' lifelines.
 struct Arrow {

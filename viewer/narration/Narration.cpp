@@ -13,6 +13,8 @@ std::string_view classOf(NoteKind kind) {
     return "unwinding";
   case NoteKind::notMoved:
     return "not-moved";
+  case NoteKind::movedFrom:
+    return "moved-from";
   }
   return {};
 }
@@ -36,6 +38,13 @@ std::vector<Note> eventNotes(const Event &event) {
   }
   if (event.fromTemporary) {
     notes.push_back({NoteKind::notMoved, notMovedText(event.member)});
+  }
+  if (event.movedConst) {
+    notes.push_back({NoteKind::notMoved, constMovedText(event.member)});
+  }
+  if (event.otherRole() == Role::movedFrom && event.other != 0 &&
+      event.other != event.self) {
+    notes.push_back({NoteKind::movedFrom, leftEmptyPattern()});
   }
   return notes;
 }

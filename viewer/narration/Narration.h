@@ -22,7 +22,9 @@ namespace viewer {
 enum class NoteKind : unsigned char {
   library,   ///< what the standard library did between statement and call
   unwinding, ///< a destructor run as an exception unwinds the stack
-  notMoved,  ///< a temporary copied, String having no move operations
+  notMoved,  ///< a temporary copied, String having no move operations;
+             ///< or a const object copied where a move was asked for
+  movedFrom, ///< what a move left of its source
 };
 
 /// A note a view gives with a line: above it in the terminal, in the
@@ -48,9 +50,10 @@ struct StatementNarration {
 
 StatementNarration narrateStatement(const Statement &statement);
 
-/// The notes of an event of its own, beside its statement's: a
-/// destructor run as an exception unwinds, a temporary copied rather than
-/// moved.
+/// The notes of an event of its own, beside its statement's, as patterns
+/// whose slots the event's values fill: a destructor run as an exception
+/// unwinds, a temporary copied rather than moved, what a move left of its
+/// source.
 std::vector<Note> eventNotes(const Event &event);
 
 /// The thread every view names on \p event's line: its number (Event::

@@ -28,6 +28,10 @@ std::string_view utf8TraceText(Member member) {
     return "operator=执行...";
   case Member::concatenation:
     return "operator+执行...";
+  case Member::move_constructor:
+    return "移动构造函数执行...";
+  case Member::move_assignment:
+    return "移动赋值执行...";
   }
   return {};
 }
@@ -39,6 +43,15 @@ std::optional<Member> memberNamed(std::string_view recordName) {
       [&](const auto &format) { return format.recordName == recordName; });
   return found == std::end(formats) ? std::nullopt
                                     : std::optional<Member>(found->member);
+}
+
+std::optional<Type> typeNamed(std::string_view recordName) {
+  for (const Type type : {Type::string, Type::movableString}) {
+    if (typeName(type) == recordName) {
+      return type;
+    }
+  }
+  return std::nullopt;
 }
 
 } // namespace viewer

@@ -168,7 +168,7 @@ std::vector<Frame> stackOf(ondemand::value value) {
 /// The fields a line may have, read in any order.
 struct Fields {
   /// Valid until the parser reads the next line.
-  std::optional<std::string_view> kind, member;
+  std::optional<std::string_view> kind, member, type;
   std::optional<unsigned long long> seq, pid, recorder, thread, object, other,
       count, otherCount, offset, id;
   std::optional<std::string> chars, otherChars, module, path;
@@ -200,6 +200,8 @@ Fields fieldsOf(ondemand::object object) {
       fields.thread = wholeNumber(value, key);
     } else if (key == "member") {
       fields.member = nameOf(value, key);
+    } else if (key == "type") {
+      fields.type = nameOf(value, key);
     } else if (key == "object") {
       fields.object = wholeNumber(value, key);
     } else if (key == "other") {
@@ -254,6 +256,13 @@ Record recordFrom(Fields fields) {
     throw BadField("member", "names no traced member");
   }
   record.member = *member;
+  if (fields.type) {
+    const std::optional<Type> type = typeNamed(*fields.type);
+    if (!type) {
+      throw BadField("type", "names no traced type");
+    }
+    record.type = *type;
+  }
   record.object = required(fields.object, "object");
   record.other = fields.other;
   record.count = static_cast<std::size_t>(required(fields.count, "count"));

@@ -37,6 +37,8 @@ struct Record {
   /// record does not say.
   unsigned long long thread = 0;
   Member member = Member::constructor;
+  /// The type whose member ran: String for a record that does not say.
+  Type type = Type::string;
   unsigned long long object = 0; ///< the String's number; 0 if unknown
   std::optional<unsigned long long> other; ///< the other String's number
   std::size_t count = 0;      ///< how many characters the String holds

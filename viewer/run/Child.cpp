@@ -2,6 +2,7 @@
 
 #include "run/ArgumentVector.h"
 #include "run/Fail.h"
+#include "views/Wording.h"
 
 #include <algorithm>
 #include <array>
@@ -47,7 +48,7 @@ public:
     sigset_t all;
     sigfillset(&all);
     if (sigprocmask(SIG_BLOCK, &all, &saved) != 0) {
-      fail("cannot block signals");
+      fail(runFailureText(RunStep::blockSignals));
     }
   }
   ~BlockedSignals() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
@@ -110,7 +111,7 @@ int Child::start(Command &command, const ProgramStreams &streams) {
   std::vector<char *> shellPointers = pointersTo(command.shellArguments);
   std::array<int, 2> report{};
   if (pipe2(report.data(), O_CLOEXEC) != 0) {
-    fail("cannot make a pipe");
+    fail(runFailureText(RunStep::makePipe));
   }
   {
     const BlockedSignals blocked;
@@ -126,7 +127,7 @@ int Child::start(Command &command, const ProgramStreams &streams) {
   close(report[1]);
   if (pid < 0) {
     close(report[0]);
-    fail("cannot start a process", forkError);
+    fail(runFailureText(RunStep::startProcess), forkError);
   }
   // The pipe closes without a word when exec succeeds.
   int error = 0;

@@ -55,7 +55,7 @@ int Relay::run() {
                            : quietToTell ? kQuiet
                                          : -1);
     if (ready < 0 && errno != EINTR) {
-      fail("cannot wait for the program's output");
+      fail(runFailureText(RunStep::waitForOutput));
     }
     if (ready == 0 && !child.done()) {
       // Nothing for a moment: say so with an empty piece, so that a line

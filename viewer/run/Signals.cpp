@@ -1,6 +1,7 @@
 #include "run/Signals.h"
 
 #include "run/Fail.h"
+#include "views/Wording.h"
 
 #include <algorithm>
 #include <array>
@@ -59,7 +60,7 @@ void setDisposition(int signal, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   if (sigaction(signal, &action, nullptr) != 0) {
-    fail("cannot set a signal's action");
+    fail(runFailureText(RunStep::setSignalAction));
   }
 }
 
@@ -71,7 +72,7 @@ CaughtSignals::CaughtSignals() {
   }
   if (pipe2(wakePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     instances = 0;
-    fail("cannot make a pipe for signals");
+    fail(runFailureText(RunStep::makeSignalPipe));
   }
   arrivedBits = 0;
   firstEndingSignal = 0;
@@ -97,7 +98,7 @@ CaughtSignals::CaughtSignals() {
       close(wakePipe[0]);
       close(wakePipe[1]);
       instances = 0;
-      fail("cannot catch signals", error);
+      fail(runFailureText(RunStep::catchSignals), error);
     }
   }
 }
@@ -138,7 +139,7 @@ void setProcessSignals() {
   setDisposition(SIGPIPE, SIG_IGN);
   struct sigaction child {};
   if (sigaction(SIGCHLD, nullptr, &child) != 0) {
-    fail("cannot read a signal's action");
+    fail(runFailureText(RunStep::readSignalAction));
   }
   if (isIgnored(child)) {
     setDisposition(SIGCHLD, SIG_DFL);

@@ -2,9 +2,9 @@
 
 #include "Messages.h"
 #include "run/Fail.h"
+#include "views/Wording.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -79,20 +79,19 @@ ProgramStreams::ProgramStreams(Connection wanted) {
     static bool said = false;
     if (!said) {
       said = true;
-      say(std::string("no pseudo-terminal (") + std::strerror(errno) +
-          "): the program's input and output go through pipes");
+      say(noTerminalText(errno));
     }
   }
   std::array<int, 2> out{};
   std::array<int, 2> in{};
   if (pipe2(out.data(), O_CLOEXEC) != 0) {
-    fail("cannot make a pipe");
+    fail(runFailureText(RunStep::makePipe));
   }
   if (pipe2(in.data(), O_CLOEXEC) != 0) {
     const int error = errno;
     close(out[0]);
     close(out[1]);
-    fail("cannot make a pipe", error);
+    fail(runFailureText(RunStep::makePipe), error);
   }
   ends = {out[0], in[1], in[0], out[1]};
   setNonBlockingOrThrow(in[1]);
@@ -102,7 +101,7 @@ void ProgramStreams::setNonBlockingOrThrow(int fd) {
   if (!setNonBlocking(fd)) {
     const int error = errno;
     closeAll();
-    fail("cannot set a descriptor's flags", error);
+    fail(runFailureText(RunStep::setDescriptorFlags), error);
   }
 }
 

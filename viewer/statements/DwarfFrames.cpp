@@ -1,6 +1,7 @@
 #include "statements/DwarfFrames.h"
 
 #include "Messages.h"
+#include "statements/MoveConstructors.h"
 #include "text/Text.h"
 
 #include <elfutils/libdw.h>
@@ -14,6 +15,7 @@
 #include <cxxabi.h>
 #include <dwarf.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,6 +214,184 @@ bool definitionAt(Dwarf_Die &parent, Dwarf_Addr address,
   return false;
 }
 
+/// Whether \p die is a variable the compiler made for a range-for loop's
+/// range: g++ names it "__for_range", clang++ "__range1" (one deeper for
+/// each loop nested in another).
+bool isRangeVariable(Dwarf_Die *die) {
+  bool artificial = false;
+  Dwarf_Attribute attribute;
+  dwarf_formflag(dwarf_attr(die, DW_AT_artificial, &attribute), &artificial);
+  const char *name = dwarf_diename(die);
+  return dwarf_tag(die) == DW_TAG_variable && artificial && name != nullptr &&
+         (startsWith(name, "__for_range") || startsWith(name, "__range"));
+}
+
+/// The type of \p die, through references, const, volatile and typedefs:
+/// a class, an array, ...; false if it has none. Sets \p reference where a
+/// reference was passed through.
+bool typeBelow(const Dwarf_Die *die, Dwarf_Die &type, bool &reference) {
+  type = *die;
+  Dwarf_Attribute attribute;
+  for (int depth = 0; depth < 8; ++depth) {
+    if (dwarf_attr_integrate(&type, DW_AT_type, &attribute) == nullptr ||
+        dwarf_formref_die(&attribute, &type) == nullptr) {
+      return false;
+    }
+    const int tag = dwarf_tag(&type);
+    if (tag == DW_TAG_reference_type || tag == DW_TAG_rvalue_reference_type) {
+      reference = true;
+    } else if (tag != DW_TAG_const_type && tag != DW_TAG_volatile_type &&
+               tag != DW_TAG_typedef) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The name of \p type where it is a class: "pair<int, String>"; empty
+/// for any other.
+std::string classNameOf(Dwarf_Die &type) {
+  const int tag = dwarf_tag(&type);
+  const char *name = tag == DW_TAG_structure_type || tag == DW_TAG_class_type
+                         ? dwarf_diename(&type)
+                         : nullptr;
+  return name != nullptr ? name : "";
+}
+
+/// The loop's variable as \p variable declares it: its line, whether it
+/// is a reference, and its class.
+RangeLoop loopVariableOf(Dwarf_Die *variable) {
+  RangeLoop loop;
+  int line = 0;
+  dwarf_decl_line(variable, &line);
+  loop.line = static_cast<unsigned>(line);
+  Dwarf_Die type;
+  if (typeBelow(variable, type, loop.reference)) {
+    loop.variableClass = classNameOf(type);
+  }
+  return loop;
+}
+
+/// The class of the elements of the range that \p range, the compiler's
+/// variable, refers to, as the debug information names classes, without
+/// their namespaces: of an array, its elements'; of a standard container,
+/// its allocator's argument ("std::allocator<std::pair<const int, String>
+/// >" for a map's); of std::array, its first argument. Empty where it is
+/// not told.
+std::string elementClassOf(Dwarf_Die *range) {
+  Dwarf_Die type;
+  bool reference = false;
+  if (!typeBelow(range, type, reference)) {
+    return {};
+  }
+  if (dwarf_tag(&type) == DW_TAG_array_type) {
+    Dwarf_Die element;
+    return typeBelow(&type, element, reference) ? classNameOf(element) : "";
+  }
+  const std::string name = classNameOf(type);
+  std::string element;
+  if (const std::size_t allocator = name.rfind("allocator<");
+      allocator != std::string::npos) {
+    element = name.substr(allocator + 10);
+  } else if (startsWith(name, "array<")) {
+    element = name.substr(6);
+  } else {
+    return {};
+  }
+  // Up to the comma or the bracket that closes the argument.
+  int depth = 0;
+  std::size_t end = 0;
+  for (; end < element.size(); ++end) {
+    const char c = element[end];
+    if (c == '<') {
+      ++depth;
+    } else if ((c == '>' || c == ',') && depth == 0) {
+      break;
+    } else if (c == '>') {
+      --depth;
+    }
+  }
+  element = std::string(trimmed(element.substr(0, end)));
+  const std::size_t scope = element.rfind("::", element.find('<'));
+  return scope == std::string::npos ? element : element.substr(scope + 2);
+}
+
+/// A range-for loop's block: the loop, and the block that declares its
+/// variable.
+struct LoopBlock {
+  // cppcheck-suppress unusedStructMember ; read by loopAt()
+  RangeLoop loop;
+  Dwarf_Off variableBlock = 0;
+};
+
+/// The range-for loop whose block \p block is, if it is one: it holds the
+/// compiler's variable for the range, and the loop's own variable, there
+/// (g++) or in the block inside it (clang++).
+std::optional<LoopBlock> rangeLoopOf(Dwarf_Die &block) {
+  Dwarf_Die child;
+  if (dwarf_child(&block, &child) != 0) {
+    return std::nullopt;
+  }
+  std::optional<Dwarf_Die> range;
+  std::optional<LoopBlock> found;
+  do {
+    if (isRangeVariable(&child)) {
+      range = child;
+    } else if (dwarf_tag(&child) == DW_TAG_variable && !found &&
+               dwarf_hasattr(&child, DW_AT_decl_line) == 1) {
+      found = LoopBlock{loopVariableOf(&child), dwarf_dieoffset(&block)};
+    } else if (dwarf_tag(&child) == DW_TAG_lexical_block && !found) {
+      Dwarf_Die inner;
+      if (dwarf_child(&child, &inner) == 0 &&
+          dwarf_tag(&inner) == DW_TAG_variable &&
+          dwarf_hasattr(&inner, DW_AT_decl_line) == 1) {
+        found = LoopBlock{loopVariableOf(&inner), dwarf_dieoffset(&child)};
+      }
+    }
+  } while (dwarf_siblingof(&child, &child) == 0);
+  if (!range || !found) {
+    return std::nullopt;
+  }
+  // A reference is bound to a copy where it refers to another class than
+  // the elements'.
+  RangeLoop &loop = found->loop;
+  const std::string element = elementClassOf(&*range);
+  loop.copies =
+      !loop.reference || (!element.empty() && element != loop.variableClass);
+  return found;
+}
+
+/// The range-for loop of \p function, itself, not a call inlined into
+/// it, whose own code holds \p address: in the loop's block or the block
+/// of its variable, not in a block of the loop's body.
+RangeLoop loopAt(const Dwarf_Die &function, Dwarf_Addr address) {
+  std::optional<LoopBlock> loop;
+  Dwarf_Die scope = function;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    Dwarf_Die child;
+    if (dwarf_child(&scope, &child) != 0) {
+      break;
+    }
+    do {
+      const int tag = dwarf_tag(&child);
+      if ((tag == DW_TAG_lexical_block || tag == DW_TAG_try_block ||
+           tag == DW_TAG_catch_block) &&
+          dwarf_haspc(&child, address) == 1) {
+        if (std::optional<LoopBlock> found = rangeLoopOf(child)) {
+          loop = std::move(found);
+        } else if (loop && loop->variableBlock != dwarf_dieoffset(&child)) {
+          loop.reset();
+        }
+        scope = child;
+        deeper = true;
+        break;
+      }
+    } while (dwarf_siblingof(&child, &child) == 0);
+  }
+  return loop ? loop->loop : RangeLoop{};
+}
+
 /// The row of \p unit's line table for \p address. Where the address is
 /// in \p function itself, not in a call inlined into it, and its rows are
 /// of the function's last line (its closing brace) from the very address
@@ -340,6 +520,7 @@ public:
       frame.function = function.name;
       frame.compilerWritten = function.compilerWritten;
       frame.declaredBy = function.declaredBy;
+      frame.loop = loopAt(*scope, address);
       frames.push_back(std::move(frame));
       place = {};
       Dwarf_Word callFile = 0;
@@ -433,6 +614,18 @@ private:
   }
 
 public:
+  /// Whether a class named \p name declares a move constructor, looked up
+  /// once.
+  bool declaresMoveConstructor(const std::string &name) {
+    auto found = movable.find(name);
+    if (found == movable.end()) {
+      found =
+          movable.emplace(name, viewer::declaresMoveConstructor(dwarf, name))
+              .first;
+    }
+    return found->second;
+  }
+
   /// Whether the file holds debug information at all.
   bool readable() const { return dwarf != nullptr; }
   /// How many units are skeletons (-gsplit-dwarf) whose .dwo file was not
@@ -449,6 +642,7 @@ private:
   std::size_t splitUnitsMissing = 0;
   std::vector<Range> ranges;
   std::map<Dwarf_Off, Function> functions;
+  std::map<std::string, bool> movable; ///< by class name
 };
 
 DwarfFrames::DwarfFrames() = default;
@@ -563,6 +757,13 @@ DwarfFrames::frames(const std::string &module,
         [opened](std::uint64_t address) { return opened->framesOf(address); });
   }
   return frames;
+}
+
+bool DwarfFrames::declaresMoveConstructor(const std::string &module,
+                                          const std::string &name) {
+  Module *opened = open(module);
+  return opened != nullptr && opened->readable() &&
+         opened->declaresMoveConstructor(name);
 }
 
 } // namespace viewer

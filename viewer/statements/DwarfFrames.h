@@ -40,6 +40,12 @@ public:
   frames(const std::string &module,
          const std::vector<std::uint64_t> &addresses);
 
+  /// Whether \p module's debug information defines a class named \p name
+  /// (without its namespaces) that declares a move constructor; false if
+  /// the module cannot be read.
+  bool declaresMoveConstructor(const std::string &module,
+                               const std::string &name);
+
 private:
   class Module;
   /// \p module, opened on first use; nothing if it cannot be read.

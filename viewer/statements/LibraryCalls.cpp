@@ -199,6 +199,41 @@ bool relocates(const std::vector<SourceFrame> &frames) {
   });
 }
 
+/// Whether \p frames ask whether an element may be moved
+/// (std::move_if_noexcept) as they relocate it, as either library writes
+/// a vector's growth.
+bool movesIfNoexcept(const std::vector<SourceFrame> &frames) {
+  return std::any_of(frames.begin(), frames.end(), [](const SourceFrame &f) {
+    return isOneOf(readDemangledName(f.function).own.name,
+                   {"__uninitialized_move_if_noexcept_a",
+                    "__construct_backward_with_exception_guarantees",
+                    "__uninitialized_allocator_move_if_noexcept"});
+  });
+}
+
+/// The class of a vector's elements, as the first of \p frames that is a
+/// member of std::vector names it (its class as the debug information
+/// gives it, or its scope), without its namespaces: "Note" for
+/// "vector<(anonymous namespace)::Note, ...>"; empty if none says.
+std::string vectorElementOf(const std::vector<SourceFrame> &frames) {
+  for (const SourceFrame &frame : frames) {
+    std::vector<NamePart> parts = readDemangledName(frame.function).scope;
+    if (!frame.declaredBy.empty()) {
+      parts.push_back(readDemangledName(frame.declaredBy).own);
+    }
+    for (const NamePart &part : parts) {
+      if (part.name != "vector" || !part.templateArguments) {
+        continue;
+      }
+      const std::vector<std::string> arguments =
+          templateArgumentsOf(*part.templateArguments);
+      return arguments.empty() ? std::string()
+                               : readDemangledName(arguments.front()).own.name;
+    }
+  }
+  return {};
+}
+
 bool isContainerOfElements(std::string_view kind) {
   return isOneOf(kind, {"vector", "deque", "list", "forward_list", "map",
                         "multimap", "set", "multiset", "unordered_map",
@@ -230,6 +265,8 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
       return LibraryWork::assigning;
     case ElementCall::copy:
       return LibraryWork::ownCopy;
+    case ElementCall::move:
+      return LibraryWork::ownMove;
     case ElementCall::build:
       return LibraryWork::builtInPlace;
     case ElementCall::destroy: // what was held, or a temporary the
@@ -246,6 +283,8 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
     switch (element) {
     case ElementCall::copy:
       return LibraryWork::ownCopy;
+    case ElementCall::move:
+      return LibraryWork::ownMove;
     case ElementCall::build:
       return LibraryWork::builtInPlace;
     case ElementCall::assign:
@@ -309,6 +348,31 @@ LibraryWork algorithmWork(std::string_view name, ElementCall element) {
   return LibraryWork::other;
 }
 
+/// The work of a range-for loop whose variable is of \p operation's class,
+/// where \p caller, the statement's frame, lies in it: the copy of each
+/// element made for the variable, as it is no reference or a reference to
+/// another type than the element's, and its destruction as the pass ends.
+/// LibraryWork::none for any other.
+LibraryWork loopWork(const Operation &operation, const SourceFrame &caller,
+                     ElementCall element) {
+  const RangeLoop &loop = caller.loop;
+  const std::string_view variableClass =
+      std::string_view(loop.variableClass)
+          .substr(0, loop.variableClass.find('<'));
+  if (loop.line == 0 || operation.type.empty() ||
+      variableClass != operation.kind()) {
+    return LibraryWork::none;
+  }
+  if (operation.constructor() && element == ElementCall::copy &&
+      caller.line == loop.line) {
+    return loop.reference ? LibraryWork::loopConverts : LibraryWork::loopCopies;
+  }
+  return operation.destructor() && element == ElementCall::destroy &&
+                 loop.copies
+             ? LibraryWork::loopDestroys
+             : LibraryWork::none;
+}
+
 /// The kind of work \p frames, innermost first, do, where String's member
 /// that they called does \p element to its String.
 LibraryWork workOf(const Operation &operation,
@@ -321,6 +385,9 @@ LibraryWork workOf(const Operation &operation,
   if (kind == "vector" && reallocates(frames)) {
     if (element == ElementCall::copy && relocates(frames)) {
       return LibraryWork::growthCopies;
+    }
+    if (element == ElementCall::move && relocates(frames)) {
+      return LibraryWork::growthMoves;
     }
     if (element == ElementCall::destroy) {
       return LibraryWork::growthDestroys;
@@ -350,7 +417,10 @@ ElementCall elementCallOf(Member member) {
   case Member::destructor:
     return ElementCall::destroy;
   case Member::assignment:
+  case Member::move_assignment:
     return ElementCall::assign;
+  case Member::move_constructor:
+    return ElementCall::move;
   case Member::subscript:
   case Member::const_subscript:
   case Member::concatenation:
@@ -361,12 +431,15 @@ ElementCall elementCallOf(Member member) {
 
 ElementCall elementCallOf(std::string_view function) {
   const DemangledName name = readDemangledName(function);
-  if (name.own.name == "String") {
-    return name.parameters && trimmed(*name.parameters) == "String const&"
-               ? ElementCall::copy
-               : ElementCall::build;
+  const std::string &own = name.own.name;
+  if (own == "String" || own == "MovableString") {
+    const std::string parameters =
+        name.parameters ? std::string(trimmed(*name.parameters)) : "";
+    return parameters == own + " const&" ? ElementCall::copy
+           : parameters == own + "&&"    ? ElementCall::move
+                                         : ElementCall::build;
   }
-  if (name.own.name == "~String") {
+  if (own == "~String" || own == "~MovableString") {
     return ElementCall::destroy;
   }
   return name.own.name == "operator=" ? ElementCall::assign
@@ -374,7 +447,7 @@ ElementCall elementCallOf(std::string_view function) {
 }
 
 LibraryCall libraryCallOf(const std::vector<SourceFrame> &library,
-                          ElementCall element) {
+                          ElementCall element, const SourceFrame &caller) {
   LibraryCall call;
   if (library.empty()) {
     return call;
@@ -385,8 +458,14 @@ LibraryCall libraryCallOf(const std::vector<SourceFrame> &library,
     frame.declaredBy = withoutAbiNamespaces(std::move(frame.declaredBy));
   }
   const Operation operation = operationOf(frames.back());
-  call.work = workOf(operation, frames, element);
+  call.work = loopWork(operation, caller, element);
+  if (call.work == LibraryWork::none) {
+    call.work = workOf(operation, frames, element);
+  }
   call.holdsOne = isHolder(operation.kind());
+  if (call.work == LibraryWork::growthCopies && movesIfNoexcept(frames)) {
+    call.element = vectorElementOf(frames);
+  }
   call.function = operation.type.empty() ? operation.name
                   : operation.constructor() || operation.destructor()
                       ? operation.type

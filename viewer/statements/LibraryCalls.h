@@ -17,22 +17,31 @@
 
 namespace viewer {
 
-/// What the member of String that the library called does to its String.
-enum class ElementCall : unsigned char { build, copy, assign, destroy, other };
+/// What the member of String (or MovableString) that the library called
+/// does to its String.
+enum class ElementCall : unsigned char {
+  build,
+  copy,
+  assign,
+  destroy,
+  move, ///< a move constructor
+  other,
+};
 
 /// What \p member does to its String.
 ElementCall elementCallOf(Member member);
 
-/// What the member of String named \p function (demangled:
+/// What the member of String or MovableString named \p function (demangled:
 /// "String::String(String const&)") does to its String.
 ElementCall elementCallOf(std::string_view function);
 
 /// What the library was doing in \p frames, the frames of the library's
 /// own code between String's member and the statement, innermost first,
-/// where String's member that it called does \p element.
-/// LibraryWork::none where there are no frames.
+/// where String's member that it called does \p element, and \p caller
+/// is the frame of the statement that called the library. LibraryWork::none
+/// where there are no frames.
 LibraryCall libraryCallOf(const std::vector<SourceFrame> &frames,
-                          ElementCall element);
+                          ElementCall element, const SourceFrame &caller = {});
 
 } // namespace viewer
 

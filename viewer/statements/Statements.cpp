@@ -15,9 +15,11 @@ namespace {
 /// any other under /usr.
 bool isSystemFile(std::string_view file) { return startsWith(file, "/usr/"); }
 
-/// The members of String itself, which the library's own code calls.
+/// The members of String and MovableString themselves, which the
+/// library's own code calls.
 bool isStringMember(std::string_view function) {
-  return startsWith(function, "String::");
+  return startsWith(function, "String::") ||
+         startsWith(function, "MovableString::");
 }
 
 /// Whether \p function's name is reserved to the implementation: begins
@@ -173,7 +175,7 @@ std::optional<Statement> statementOf(const std::vector<SourceFrame> &frames,
     statement->text = std::string(trimmed(withoutComment(*text)));
     statement->function = frame.function;
     statement->memberOf = memberOf.value_or("");
-    statement->library = libraryCallOf(library, element);
+    statement->library = libraryCallOf(library, element, frame);
   }
   return statement;
 }
@@ -298,6 +300,19 @@ void DebugInfoStatements::prepare(const Model &model, std::size_t first) {
   }
 }
 
+bool DebugInfoStatements::movesDeclared(const Model &model,
+                                        const Record &record,
+                                        const std::string &element) {
+  // The class is the program's own, not the system's libraries'.
+  for (const auto &[module, address] : framesOf(model, record)) {
+    if (!isSystemFile(*module) && !startsWith(*module, "/lib") &&
+        symbolizer.declaresMoveConstructor(*module, element)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<Statement> DebugInfoStatements::lookUp(const Model &model,
                                                      const Record &record) {
   std::vector<SourceFrame> chain;
@@ -307,6 +322,10 @@ std::optional<Statement> DebugInfoStatements::lookUp(const Model &model,
   }
   std::optional<Statement> statement =
       statementOf(chain, record.member, directory, source);
+  if (statement && !statement->library.element.empty() &&
+      movesDeclared(model, record, statement->library.element)) {
+    statement->library.work = LibraryWork::growthCopiesNotMoved;
+  }
   if (afterMain(record, chain) && !statement) {
     statement = Statement{};
     statement->afterMain = true;

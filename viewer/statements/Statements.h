@@ -64,6 +64,12 @@ private:
   };
   /// Sets \p call to \p record's call; it is reused, to spare allocations.
   static void callOf(const Record &record, Call &call);
+  /// Whether the class \p element, whose objects a vector copied where it
+  /// asked whether it may move them, has a move constructor, as the debug
+  /// information of a module of \p record's stack declares it: a move
+  /// constructor that is not noexcept.
+  bool movesDeclared(const Model &model, const Record &record,
+                     const std::string &element);
   /// The statement of \p record's frames, looked up afresh.
   std::optional<Statement> lookUp(const Model &model, const Record &record);
   /// Whether \p record, in none of the program's own code, was made after

@@ -7,6 +7,20 @@
 
 namespace viewer {
 
+/// The range-for loop of a function that an address lies in, where the
+/// debug information shows one: the compiler's own variable for the range
+/// beside the loop's variable.
+struct RangeLoop {
+  unsigned line = 0;      ///< the loop variable's line; 0: in no loop
+  bool reference = false; ///< the variable is a reference
+  /// The class of the variable, or of what it refers to, as the debug
+  /// information names it: "pair<int, String>"; empty for other types.
+  std::string variableClass;
+  /// The variable is a copy of each element: it is no reference, or a
+  /// reference to another class than the elements', where that is told.
+  bool copies = false;
+};
+
 /// One function at one source line; an address inside inlined code has
 /// several, the innermost first.
 struct SourceFrame {
@@ -19,6 +33,9 @@ struct SourceFrame {
   /// The class that declares the function, where the debug information
   /// says; empty for a free function.
   std::string declaredBy;
+  /// The innermost range-for loop of this function that the address lies
+  /// in.
+  RangeLoop loop;
 };
 
 } // namespace viewer

@@ -219,4 +219,36 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+std::string brokenLines(std::string_view lead, std::string_view text,
+                        std::string_view after, std::string_view before,
+                        std::size_t width, std::size_t hanging) {
+  std::string lines;
+  std::string line(lead);
+  const std::string indent(displayWidth(lead) + hanging, ' ');
+  bool begun = false; // whether the line holds a piece of the text
+  for (std::size_t start = 0; start < text.size();) {
+    // The piece runs to the next space it may be broken at.
+    std::size_t end = start;
+    for (end = text.find(' ', end + 1); end != std::string_view::npos;
+         end = text.find(' ', end + 1)) {
+      if (after.find(text[end - 1]) != std::string_view::npos ||
+          (end + 1 < text.size() &&
+           before.find(text[end + 1]) != std::string_view::npos)) {
+        break;
+      }
+    }
+    end = std::min(end, text.size());
+    const std::string_view piece = text.substr(start, end - start);
+    if (begun && displayWidth(line) + 1 + displayWidth(piece) > width) {
+      lines += line + '\n';
+      line = indent;
+    }
+    line += ' ';
+    line += piece;
+    begun = true;
+    start = end + 1; // past the space broken at
+  }
+  return lines + line + '\n';
+}
+
 } // namespace viewer

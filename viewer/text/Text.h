@@ -55,6 +55,15 @@ std::string cutToWidth(std::string_view utf8, std::size_t width);
 /// Whether \p text begins with \p prefix.
 bool startsWith(std::string_view text, std::string_view prefix);
 
+/// \p lead, a space and \p text, broken into lines of at most \p width
+/// columns where it can be: at a space after one of the characters \p
+/// after, or before one of \p before; each line after the first indented
+/// to where the text began, and \p hanging columns further. Each line ends
+/// with a line feed.
+std::string brokenLines(std::string_view lead, std::string_view text,
+                        std::string_view after, std::string_view before,
+                        std::size_t width, std::size_t hanging = 0);
+
 } // namespace viewer
 
 #endif // TRACED_STRING_VIEWER_TEXT_H

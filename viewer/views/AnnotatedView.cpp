@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace viewer {
@@ -61,11 +63,24 @@ std::string traceRow(const Model &model, const Event &event,
       return line;
     }
   }
-  // Too wide even so: what the line is about gives way, never its mark.
-  const std::string about =
-      start + traceText(model, event, kShownSteps[std::size(kShownSteps) - 1]);
-  return cutToWidth(trimmedRight(about), kViewWidth - displayWidth(mark)) +
-         mark;
+  // Too wide even so: the characters give way, then what the line is
+  // about, never the process that wrote it nor its mark. The pattern ends
+  // with the process.
+  std::string pattern = tracePattern(model, event);
+  for (const std::string_view chars : {" {chars}", " {otherChars}"}) {
+    for (std::size_t at = pattern.find(chars); at != std::string::npos;
+         at = pattern.find(chars, at)) {
+      pattern.erase(at, chars.size());
+    }
+  }
+  const std::string who = processText(model, event);
+  std::string about = start + fill(pattern, [&](std::string_view name) {
+                        return slotValue(model, event, name, 0);
+                      });
+  about.resize(about.size() - who.size());
+  return cutToWidth(trimmedRight(about),
+                    kViewWidth - displayWidth(who + mark)) +
+         who + mark;
 }
 
 void AnnotatedView::write(const Model &model, const Event &event) {
@@ -89,9 +104,16 @@ void AnnotatedView::write(const Model &model, const Event &event) {
       statement != nullptr && event.statement != lastStatement
           ? statementSaid(model, event.statement).said
           : kNothingSaid;
+  // A note is the viewer's own sentence, told whole: broken after a colon
+  // or a comma where it would pass the view's width, each further line
+  // indented two columns more (and cut only where a piece has no room).
   const auto writeNotes = [&](const std::vector<Note> &notes) {
     for (const Note &note : notes) {
-      out << cutToWidth(indent + "  " + note.text, kViewWidth) << '\n';
+      std::istringstream lines(
+          brokenLines(indent + " ", note.text, ":,", "", kViewWidth, 2));
+      for (std::string line; std::getline(lines, line);) {
+        out << cutToWidth(line, kViewWidth) << '\n';
+      }
     }
   };
   if (options.statements && statement != nullptr &&
@@ -125,7 +147,9 @@ void AnnotatedView::write(const Model &model, const Event &event) {
   for (const Note &note : eventNotes(event)) {
     if (note.kind != NoteKind::unwinding || !unwinding ||
         event.statement != lastStatement) {
-      out << indent << note.text << '\n';
+      out << indent << fill(note.text, [&](std::string_view name) {
+        return slotValue(model, event, name);
+      }) << '\n';
     }
   }
   unwinding = event.unwinding;

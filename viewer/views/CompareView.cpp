@@ -109,28 +109,6 @@ std::string headingOf(const Model &first, const Model &second,
   return cutToWidth(line, kViewWidth);
 }
 
-/// "-- " and \p text, broken after a comma into lines of at most
-/// kViewWidth columns, the ones after the first indented as far.
-std::string lastLines(const std::string &text) {
-  std::string lines;
-  std::string line = "--";
-  bool begun = false; // whether the line holds a piece of the text
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t comma = text.find(", ", start);
-    const std::size_t end =
-        comma == std::string::npos ? text.size() : comma + 1;
-    const std::string piece = text.substr(start, end - start);
-    if (begun && displayWidth(line) + 1 + displayWidth(piece) > kViewWidth) {
-      lines += line + '\n';
-      line = "  ";
-    }
-    line += " " + piece;
-    begun = true;
-    start = end + 1; // past the space after the comma
-  }
-  return lines + line + '\n';
-}
-
 } // namespace
 
 void printComparison(std::ostream &out, const Model &first, const Model &second,
@@ -158,7 +136,7 @@ void printComparison(std::ostream &out, const Model &first, const Model &second,
           << '\n';
     }
   }
-  out << lastLines(differencesText(comparison));
+  out << brokenLines("--", differencesText(comparison), ",", "", kViewWidth);
 }
 
 } // namespace viewer

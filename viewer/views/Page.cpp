@@ -121,6 +121,9 @@ private:
   void key() {
     out << "<p class=\"key\">";
     for (const Mark mark : kMarks) {
+      if (isMoveMark(mark) && model.counts.moves == 0) {
+        continue;
+      }
       out << "<span><svg class=\"key-mark\" data-mark=\"" << classOf(mark)
           << "\" width=\"30\" height=\"22\"></svg>" << escaped(meaningOf(mark))
           << "</span>";

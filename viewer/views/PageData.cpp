@@ -69,7 +69,7 @@ constexpr std::pair<bool Event::*, std::uint16_t> kEventFlags[] = {
     {&Event::printed, 1U << 2U},        {&Event::processUnknown, 1U << 3U},
     {&Event::printedUnknown, 1U << 4U}, {&Event::avoidable, 1U << 5U},
     {&Event::unwinding, 1U << 6U},      {&Event::fromTemporary, 1U << 7U},
-    {&Event::threadUnknown, 1U << 12U},
+    {&Event::threadUnknown, 1U << 12U}, {&Event::movedConst, 1U << 13U},
 };
 /// The facts of a kept line that are not flags of the event.
 constexpr std::uint16_t kTrace = 1U << 8U;

@@ -12,14 +12,29 @@ namespace viewer {
 
 namespace {
 
-/// Rows longer than this put their subscript counts on a line of their own.
+/// The width every line keeps within where it can: a row shows its
+/// Strings' characters shorter, then puts its subscript counts on a line of
+/// their own.
 constexpr std::size_t kPageWidth = 80;
+
+/// The first of kShownSteps at which \p line, composed with that many of
+/// each String's characters, fits kPageWidth, or the last.
+template <typename Compose> std::string widthKept(const Compose &line) {
+  std::string text;
+  for (const std::size_t shown : kShownSteps) {
+    text = line(shown);
+    if (displayWidth(text) <= kPageWidth) {
+      break;
+    }
+  }
+  return text;
+}
 
 /// The glyph of \p life in its column at \p event, its row \p row, where
 /// the event puts \p marks (marksOf()): its number where it is built
 /// (with * by the row where one built at a line not told apart is known
 /// built), x where it is destroyed, = assigned to, + an operand, o copied
-/// from.
+/// from, m moved from.
 std::string markOf(const StringLife &life, const Event &event,
                    const std::vector<MarkOn> &marks, std::size_t row) {
   if (row == life.chartBuilt) {
@@ -39,7 +54,10 @@ std::string markOf(const StringLife &life, const Event &event,
       return "+";
     case Mark::source:
       return "o";
+    case Mark::movedFrom:
+      return "m";
     case Mark::built:
+    case Mark::moved:
     case Mark::copied:
     case Mark::destroyed:
       break;
@@ -108,8 +126,12 @@ private:
 
   void drawRow(std::size_t row) {
     const Event &event = model.events[model.chartEvents[row]];
-    std::string line = rightAligned(std::to_string(event.line), lineWidth) +
-                       "  " + marks(row, false) + chartText(model, event);
+    const std::string start =
+        rightAligned(std::to_string(event.line), lineWidth) + "  " +
+        marks(row, false);
+    std::string line = widthKept([&](std::size_t shown) {
+      return trimmedRight(start + chartText(model, event, shown));
+    });
     const std::string folded = foldedSubscripts(event);
     const std::string inLine = folded.empty() ? "" : " (" + folded + ")";
     // A row that is too wide alone has nothing to put below it.
@@ -184,7 +206,7 @@ void printTextChart(std::ostream &out, const Model &model,
   if (model.kept == Keep::counts) {
     throw std::logic_error("the text chart needs the chart's rows");
   }
-  out << '\n' << chartKeyText();
+  out << '\n' << chartKeyText(model.counts.moves > 0);
   if (std::any_of(model.strings.begin(), model.strings.end(),
                   [](const auto &entry) { return entry.second.untold; })) {
     out << chartUntoldKeyText();
@@ -194,15 +216,18 @@ void printTextChart(std::ostream &out, const Model &model,
     out << chartBuiltUntoldKeyText();
   }
   out << '\n';
-  for (const auto &[number, life] : model.strings) {
-    std::string line = "  " + numberName(number) + " " + lifeText(life, "->");
-    if (life.builtUntold) {
-      line += "  " + std::string(chartBuiltUntoldText());
-    } else if (const Statement *built =
-                   model.statementOf(model.events[life.built])) {
-      line += "  " + built->place();
-    }
-    out << line << '\n';
+  for (const auto &entry : model.strings) {
+    const StringLife &life = entry.second;
+    const Statement *built = model.statementOf(model.events[life.built]);
+    // One built at a line not told apart has no statement of its own.
+    const std::string place = life.builtUntold
+                                  ? "  " + std::string(chartBuiltUntoldText())
+                              : built != nullptr ? "  " + built->place()
+                                                 : "";
+    out << widthKept([&](std::size_t shown) {
+      return "  " + numberName(entry.first) + " " +
+             lifeText(life, "->", shown) + place;
+    }) << '\n';
   }
   Grid(out, model).draw(ending);
 }

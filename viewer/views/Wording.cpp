@@ -35,6 +35,19 @@ std::string processPattern(const Model &model, const Event &event) {
   return text;
 }
 
+/// Where a move took the buffer from: "from #2", or "from itself".
+std::string movedFromPattern(const Event &event) {
+  return "from " + sourcePattern(event);
+}
+
+/// What a move did to its source: "; #2 is left empty", or, moved into
+/// itself, "; unchanged".
+std::string leftPattern(const Event &event) {
+  return event.other == event.self
+             ? "; unchanged"
+             : "; " + numberSlot(event.other, "other") + " is left empty";
+}
+
 /// A line that several processes could have printed.
 const char *const kProcessUnknownText = "(process unknown: not labelled)";
 /// A line that several threads of one process could have printed.
@@ -82,6 +95,10 @@ std::string_view glossOf(Member member) {
     return "operator=";
   case Member::concatenation:
     return "operator+";
+  case Member::move_constructor:
+    return "move constructor";
+  case Member::move_assignment:
+    return "move assignment";
   }
   return {};
 }
@@ -148,6 +165,11 @@ std::string tracePattern(const Model &model, const Event &event) {
   case Member::concatenation:
     text += " + " + numberSlot(event.other, "other") + " {otherChars}";
     break;
+  case Member::move_constructor:
+  case Member::move_assignment:
+    // What the move left of the source is a note of its own.
+    text += " ← moved " + movedFromPattern(event);
+    break;
   case Member::constructor:
   case Member::default_constructor:
   case Member::length_constructor:
@@ -198,6 +220,14 @@ std::string chartPattern(const Model &model, const Event &event) {
   case Member::subscript:
   case Member::const_subscript:
     text = self + " " + gloss;
+    break;
+  case Member::move_constructor:
+    text =
+        self + " {chars} moved " + movedFromPattern(event) + leftPattern(event);
+    break;
+  case Member::move_assignment:
+    text = self + " assigned by a move " + movedFromPattern(event) +
+           ": {chars}" + leftPattern(event);
     break;
   }
   return text + processPattern(model, event) + printedText(event);
@@ -266,10 +296,20 @@ std::string printedText(const Event &event) {
   return event.printedUnknown ? " [printed? unknown]" : " [not printed]";
 }
 
-std::string lifeText(const StringLife &life, const char *arrow) {
-  std::string text = charsText(life.first);
+std::string processText(const Model &model, const Event &event) {
+  if (event.processUnknown || !event.hasRecord()) {
+    return {};
+  }
+  return fill(processPattern(model, event), [&](std::string_view name) {
+    return slotValue(model, event, name, kCharsShown);
+  });
+}
+
+std::string lifeText(const StringLife &life, const char *arrow,
+                     std::size_t shown) {
+  std::string text = charsText(life.first, shown);
   if (life.last != life.first) {
-    text += std::string(" ") + arrow + " " + charsText(life.last);
+    text += std::string(" ") + arrow + " " + charsText(life.last, shown);
   }
   return text;
 }
@@ -283,10 +323,17 @@ std::string libraryText(const Statement &statement) {
     return {};
   case LibraryWork::growthCopies:
     return "the vector grows: its elements are copied to a new buffer";
+  case LibraryWork::growthCopiesNotMoved:
+    return "the vector grows: its elements are copied, not moved: " +
+           call.element + "'s move constructor is not noexcept";
+  case LibraryWork::growthMoves:
+    return "the vector grows: its elements are moved to a new buffer";
   case LibraryWork::growthDestroys:
     return "the vector grows: the old buffer's elements are destroyed";
   case LibraryWork::ownCopy:
     return f + " makes its own copy";
+  case LibraryWork::ownMove:
+    return f + " moves its argument into the element";
   case LibraryWork::builtInPlace:
     return f + " builds the element in place";
   case LibraryWork::shifting:
@@ -320,6 +367,13 @@ std::string libraryText(const Statement &statement) {
     return f + " assigns to the elements";
   case LibraryWork::threadCopies:
     return f + " copies its arguments for the new thread";
+  case LibraryWork::loopConverts:
+    return "the loop copies each element: its variable's type is not the "
+           "elements'";
+  case LibraryWork::loopCopies:
+    return "the loop copies each element into its variable, not a reference";
+  case LibraryWork::loopDestroys:
+    return "the loop's copy of the element is destroyed as the pass ends";
   case LibraryWork::other:
     return "inside " + f;
   }
@@ -330,6 +384,16 @@ std::string notMovedText(Member member) {
   return member == Member::assignment
              ? "(assigned by copy, not moved: String has no move assignment)"
              : "(copied, not moved: String has no move constructor)";
+}
+
+std::string constMovedText(Member member) {
+  return std::string(member == Member::assignment ? "(assigned by copy"
+                                                  : "(copied") +
+         ", not moved: std::move of a const object is a copy)";
+}
+
+std::string leftEmptyPattern() {
+  return "(#{other} is left empty: the move took its buffer)";
 }
 
 std::string unwindingText() {
@@ -507,6 +571,10 @@ std::string_view meaningOf(Mark mark) {
     return "operand of +";
   case Mark::destroyed:
     return "destroyed";
+  case Mark::moved:
+    return "built by a move";
+  case Mark::movedFrom:
+    return "moved from, left empty";
   }
   return {};
 }
@@ -519,6 +587,8 @@ std::string_view arrowKindText(ArrowKind kind) {
     return "assignment";
   case ArrowKind::concatenation:
     return "concatenation";
+  case ArrowKind::move:
+    return "move";
   }
   return {};
 }
@@ -628,12 +698,17 @@ std::string listText(const std::vector<std::string> &items, std::size_t total) {
   return text;
 }
 
-std::string_view chartKeyText() {
-  return "Lifetimes: a column for each String, from its number, where it is "
-         "built,\n"
-         "down to x, where it is destroyed. = assigned to, + an operand of\n"
-         "operator+, o copied from, ? never destroyed. A column is used again\n"
-         "once its String is gone.\n";
+std::string chartKeyText(bool moves) {
+  return std::string(
+             "Lifetimes: a column for each String, from its number, where it "
+             "is built,\n"
+             "down to x, where it is destroyed. = assigned to, + an operand "
+             "of\n"
+             "operator+, o copied from, ? never destroyed. A column is used "
+             "again\n"
+             "once its String is gone.\n") +
+         (moves ? "m moved from: a move took its buffer and left it empty.\n"
+                : "");
 }
 
 std::string_view chartUntoldKeyText() {
@@ -777,6 +852,35 @@ std::string spillFailureText(SpillStep step, int error) {
                                                 : "reading";
   return std::string("cannot keep the page's data in a temporary file: ") +
          what + ": " + std::strerror(error);
+}
+
+const char *runFailureText(RunStep step) {
+  switch (step) {
+  case RunStep::blockSignals:
+    return "cannot block signals";
+  case RunStep::makePipe:
+    return "cannot make a pipe";
+  case RunStep::startProcess:
+    return "cannot start a process";
+  case RunStep::waitForOutput:
+    return "cannot wait for the program's output";
+  case RunStep::setSignalAction:
+    return "cannot set a signal's action";
+  case RunStep::makeSignalPipe:
+    return "cannot make a pipe for signals";
+  case RunStep::catchSignals:
+    return "cannot catch signals";
+  case RunStep::readSignalAction:
+    return "cannot read a signal's action";
+  case RunStep::setDescriptorFlags:
+    return "cannot set a descriptor's flags";
+  }
+  return "cannot run the program";
+}
+
+std::string noTerminalText(int error) {
+  return std::string("no pseudo-terminal (") + std::strerror(error) +
+         "): the program's input and output go through pipes";
 }
 
 std::string runHeading(Side side, const std::string &title,

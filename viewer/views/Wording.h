@@ -136,8 +136,10 @@ std::string chartText(const Model &model, const Event &event,
 /// empty.
 std::string foldedSubscripts(const Event &event);
 
-/// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow.
-std::string lifeText(const StringLife &life, const char *arrow);
+/// A String's characters over its life: `"" -> "aaabbb"`, with \p arrow,
+/// each the first \p shown of them.
+std::string lifeText(const StringLife &life, const char *arrow,
+                     std::size_t shown = kCharsShown);
 
 /// What the standard library did between \p statement and the calls it
 /// led to, in plain words; empty where the statement made them itself.
@@ -149,6 +151,13 @@ std::string unwindingText();
 /// Said above a copy or an assignment (\p member) of a temporary: String
 /// has no move operations, so it copies.
 std::string notMovedText(Member member);
+
+/// The note of a MovableString copied (\p member: the copy constructor) or
+/// assigned by a copy, where the statement moves a const object.
+std::string constMovedText(Member member);
+
+/// The note of a move, with the slot {other}: its source is left empty.
+std::string leftEmptyPattern();
 
 /// "demo/Demonstration.cpp:16", and " (member of Person)" where the call
 /// came through a member the compiler wrote.
@@ -173,6 +182,11 @@ std::string pathText(const Statement &statement);
 /// description: " [not printed]", or " [printed? unknown]" where a line
 /// left unlabelled may have been its own; empty for a printed line.
 std::string printedText(const Event &event);
+
+/// Which process and thread wrote \p event, as a trace line ends with
+/// them: " (pid 4243)", " (thread 2)"; empty for the first process's first
+/// thread and for a line left unlabelled.
+std::string processText(const Model &model, const Event &event);
 
 /// The run in one line: "5 Strings, 34 trace lines (2 not printed)".
 std::string countsText(const Model &model);
@@ -254,8 +268,9 @@ std::string lineItemText(std::size_t line, const std::string &text);
 /// \p total, and " and N more" for the rest.
 std::string listText(const std::vector<std::string> &items, std::size_t total);
 
-/// The text chart's key, over its list of Strings.
-std::string_view chartKeyText();
+/// The text chart's key, over its list of Strings; with \p moves, the mark
+/// of a String moved from too.
+std::string chartKeyText(bool moves);
 
 /// Added to the text chart's key where a String was destroyed at a line
 /// not told apart (StringLife::untold), whose column ends in `*`.
@@ -327,6 +342,26 @@ enum class SpillStep : unsigned char { make, write, read };
 
 /// Why the page's data cannot be kept in its temporary file.
 std::string spillFailureText(SpillStep step, int error);
+
+/// A system call that running a program needs, which may fail.
+enum class RunStep : unsigned char {
+  blockSignals,
+  makePipe,
+  startProcess,
+  waitForOutput,
+  setSignalAction,
+  makeSignalPipe,
+  catchSignals,
+  readSignalAction,
+  setDescriptorFlags,
+};
+
+/// What the viewer could not do at \p step: "cannot make a pipe". The
+/// system's reason follows it.
+const char *runFailureText(RunStep step);
+
+/// Said once where the system gives no pseudo-terminal, with its reason.
+std::string noTerminalText(int error);
 
 // Two runs side by side (see compare/Comparison.h).
 

@@ -27,8 +27,9 @@
 //   the target in the same state (where a String is left without a buffer),
 //   so a MovableString always has a buffer of getCharCount() + 1 chars.
 //
-// - Its members write no run records, even when TRACED_STRING_EVENTS names a
-//   file.
+// - Its run records, when TRACED_STRING_EVENTS names a file, are String's
+//   with the field "type":"MovableString", and name the two move members.
+//   A move's record names the object moved from as its "other".
 #ifndef TRACED_STRING_MOVABLESTRING_H
 #define TRACED_STRING_MOVABLESTRING_H
 

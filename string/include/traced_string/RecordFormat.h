@@ -1,7 +1,7 @@
-// The run records' vocabulary: the traced members, the name each has in a
-// record, the trace line it writes, and what the call means to the Strings
-// it involves. The library writes records with these names; a reader (such
-// as traced-string-view) reads them with the same table.
+// The run records' vocabulary: the traced types and members, the name each
+// has in a record, the trace line a member writes, and what the call means
+// to the Strings it involves. The library writes records with these names; a
+// reader (such as traced-string-view) reads them with the same table.
 //
 // The record format itself (one JSON object per line) is described in
 // docs/run-records.md in the source tree; it only ever gains fields.
@@ -27,13 +27,25 @@ enum class Member : unsigned char {
   const_subscript, ///< the constant operator[]
   assignment,
   concatenation,
+  move_constructor, ///< MovableString's
+  move_assignment,  ///< MovableString's
 };
+
+/// The traced types. A record names a MovableString's type; a record that
+/// names none is a String's.
+enum class Type : unsigned char { string, movableString };
+
+/// The type's name in a record's "type" field.
+constexpr std::string_view typeName(Type type) {
+  return type == Type::string ? "String" : "MovableString";
+}
 
 /// What a call means to a String it involves.
 enum class Role : unsigned char {
   none,       ///< the call involves no such String
   built,      ///< it is built by the call
   copiedFrom, ///< its characters are read by a copy or an assignment
+  movedFrom,  ///< its buffer is taken by a move, leaving it empty
   assignedTo, ///< its characters are replaced
   operand,    ///< an operand of operator+
   read,       ///< one of its characters is reached through operator[]
@@ -69,6 +81,10 @@ constexpr MemberFormat kMembers[] = {
      Role::copiedFrom},
     {Member::concatenation, "concatenation", trace::kConcatenation,
      Role::operand, Role::operand},
+    {Member::move_constructor, "move_constructor", trace::kMove, Role::built,
+     Role::movedFrom},
+    {Member::move_assignment, "move_assignment", trace::kMoveAssignment,
+     Role::assignedTo, Role::movedFrom},
 };
 
 /// How many members are traced.

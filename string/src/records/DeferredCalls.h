@@ -1,12 +1,12 @@
 // The calls whose records a thread's signal handlers asked for while the
-// thread was making a record through the mapping: kept, with their call
-// stacks, until the record being made is written, and written after it.
+// thread was making a record through the mapping: kept until the record
+// being made is written, and written after it, their stacks their callers
+// alone.
 #ifndef TRACED_STRING_RECORDS_DEFERREDCALLS_H
 #define TRACED_STRING_RECORDS_DEFERREDCALLS_H
 
 #include "RunRecords.h"
 #include "records/RecordLine.h"
-#include "stack/CallStack.h"
 
 #include <atomic>
 #include <cstddef>
@@ -14,8 +14,8 @@
 namespace traced_string::records {
 
 /// A call kept for later, with copies of what its record needs: the
-/// Strings' characters, which may be gone by then, and its call stack,
-/// which will be.
+/// Strings' characters, which may be gone by then. Its stack is its caller
+/// alone, which the call names.
 struct DeferredCall {
   Call call{
       Member{}, nullptr, {}}; ///< its characters point into the copies below
@@ -23,7 +23,6 @@ struct DeferredCall {
   char otherChars[kCharsKept] = {};
   std::size_t count = 0;
   std::size_t otherCount = 0;
-  Stack stack;
   /// Set once the handler has filled it; a call never set was left by a
   /// handler's jump.
   std::atomic<bool> kept{false};

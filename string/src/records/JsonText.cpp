@@ -1,16 +1,33 @@
 #include "records/JsonText.h"
 
+#include <array>
+#include <cstddef>
+
 namespace traced_string::records {
+
+namespace {
+
+/// For each byte, whether a JSON string holds it as it is: printable ASCII
+/// but the quote and the backslash. Looked up, one test a byte.
+constexpr std::array<bool, 256> kWrittenAsItIs = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t byte = 0x20; byte < 0x7F; ++byte) {
+    plain[byte] = byte != '"' && byte != '\\';
+  }
+  return plain;
+}();
+
+} // namespace
 
 char *putChars(char *out, std::string_view bytes) {
   static const char hex[] = "0123456789abcdef";
   *out++ = '"';
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      *out++ = '\\';
+    if (kWrittenAsItIs[byte]) {
       *out++ = c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    } else if (c == '"' || c == '\\') {
+      *out++ = '\\';
       *out++ = c;
     } else {
       out = putText(out, "\\u00");

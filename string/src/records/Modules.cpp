@@ -5,6 +5,7 @@
 #include "records/ModuleFiles.h"
 
 #include <algorithm>
+#include <exception>
 #include <link.h>
 #include <new>
 #include <sys/auxv.h>
@@ -28,6 +29,20 @@ unsigned long long changes() {
       },
       &count);
   return count;
+}
+
+/// Whether \p module holds this library's code, or that of the C or the
+/// C++ library, found by a function of each: a module that a loaded
+/// module's calls are bound to is not unloaded before it.
+bool holdsLibraryCode(const Module &module) {
+  const std::uintptr_t functions[] = {
+      reinterpret_cast<std::uintptr_t>(&holdsLibraryCode), // NOLINT
+      reinterpret_cast<std::uintptr_t>(&dl_iterate_phdr),  // NOLINT
+      reinterpret_cast<std::uintptr_t>(&std::terminate)};  // NOLINT
+  return std::any_of(std::begin(functions), std::end(functions),
+                     [&](std::uintptr_t function) {
+                       return module.start <= function && function < module.end;
+                     });
 }
 
 /// The table as dl_iterate_phdr gives it.
@@ -75,6 +90,7 @@ int readModule(dl_phdr_info *info, std::size_t size, void *data) noexcept {
         return 0;
       }
       module.path = mainProgramFile();
+      module.staysLoaded = true;
     } else if (name[0] == '/') {
       module.path = name;
     } else {
@@ -158,6 +174,7 @@ void Modules::refresh() {
                      [](const Module &module) { return module.path.empty(); }),
       reading.modules.end());
   for (Module &module : reading.modules) {
+    module.staysLoaded = module.staysLoaded || holdsLibraryCode(module);
     for (const Module &known : modules) {
       if (known.start == module.start && known.end == module.end &&
           known.bias == module.bias && known.path == module.path) {

@@ -23,6 +23,11 @@ struct Module {
   std::uintptr_t bias = 0;  ///< memory address minus file address
   std::string path;         ///< absolute
   unsigned id = 0;          ///< 0 until this process describes it
+  /// Never unloaded while this library runs, so never asked whether it
+  /// still is: the main program, the module holding this library, and the
+  /// modules holding the C and C++ libraries' functions that it calls,
+  /// which the dynamic linker keeps loaded for as long as it is.
+  bool staysLoaded = false;
 #if defined(__GLIBC__)
   ModuleIdentity identity; ///< what tells it from a module in its place
 #endif
@@ -78,6 +83,7 @@ private:
 class Modules {
 public:
   [[nodiscard]] static std::string_view pathOf(unsigned) { return {}; }
+  [[nodiscard]] static const Module *withId(unsigned) { return nullptr; }
   static bool changed() { return false; }
   void forgetIds() {}
 };

@@ -9,11 +9,18 @@ namespace traced_string::records {
 namespace {
 
 /// The most bytes a record takes but for its strings: its keys and
-/// punctuation (under 200 bytes), nine numbers and an address, the
-/// recorder's field, and the
-/// longest stack, a comma after each frame.
+/// punctuation, its type included (under 230 bytes), nine numbers and an
+/// address, the process's and the thread's fields, and the longest stack, a
+/// comma after each frame.
 constexpr std::size_t kRecordRoom =
-    512 + 16 + sizeof(RecorderText::bytes) + kStackDepth * (kFrameRoom + 1);
+    512 + 16 + 2 * sizeof(FieldsText::bytes) + kStackDepth * (kFrameRoom + 1);
+
+/// Writes \p fields at \p out; gives the end. The whole of their fixed
+/// room is copied, and what lies past their length is written over next.
+char *putFields(char *out, const FieldsText &fields) {
+  std::memcpy(out, fields.bytes, sizeof fields.bytes);
+  return out + fields.length;
+}
 
 /// Writes ,"stack":[[module,"0x..."],...] at \p out; gives the end. A
 /// stack whose text is made has it copied whole.
@@ -41,11 +48,8 @@ char *putStack(char *out, const ResolvedStack &stack) {
 /// there, given where to start and giving where it ended, and keeps what it
 /// wrote.
 template <typename Put>
-void appendWith(std::string &out, std::size_t room, const Put &put) {
-  const std::size_t start = out.size();
-  out.resize(start + room);
-  char *const first = out.data() + start;
-  out.resize(start + static_cast<std::size_t>(put(first) - first));
+void appendWith(LineBuffer &out, std::size_t room, const Put &put) {
+  out.keep(put(out.makeRoom(room)));
 }
 
 } // namespace
@@ -65,25 +69,33 @@ void makeText(ResolvedStack &stack) {
   }
 }
 
-RecorderText recorderText(std::uint32_t recorder) {
-  RecorderText text;
-  text.length = static_cast<std::uint8_t>(
-      putNumber(text.bytes, "recorder", recorder) - text.bytes);
+FieldsText processFields(long pid, std::uint32_t recorder) {
+  FieldsText text;
+  char *const end =
+      putNumber(putNumber(text.bytes, "pid", static_cast<std::uintptr_t>(pid)),
+                "recorder", recorder);
+  text.length = static_cast<std::uint8_t>(end - text.bytes);
   return text;
 }
 
-void appendModuleLine(std::string &out, long pid, const RecorderText &recorder,
-                      unsigned id, std::string_view path) {
+FieldsText threadField(long thread) {
+  FieldsText text;
+  text.length = static_cast<std::uint8_t>(
+      putNumber(text.bytes, "thread", static_cast<std::uintptr_t>(thread)) -
+      text.bytes);
+  return text;
+}
+
+void appendModuleLine(LineBuffer &out, const FieldsText &process, unsigned id,
+                      std::string_view path) {
   appendWith(out, 128 + charsRoom(path.size()), [&](char *at) {
-    at = putText(at, "{\"kind\":\"module\"");
-    at = putNumber(at, "pid", static_cast<std::uintptr_t>(pid));
-    at = putText(at, {recorder.bytes, recorder.length});
+    at = putFields(putText(at, "{\"kind\":\"module\""), process);
     at = putNumber(at, "id", id);
     return putText(putChars(putText(at, ",\"path\":"), path), "}\n");
   });
 }
 
-void appendRecord(std::string &out, const Call &call,
+void appendRecord(LineBuffer &out, const Call &call,
                   const RecordNumbers &numbers, const ResolvedStack &stack,
                   const Modules &modules) {
   // A constructor's caller, once more as the first records had it.
@@ -98,16 +110,17 @@ void appendRecord(std::string &out, const Call &call,
                            charsRoom(module.size());
   appendWith(out, room, [&](char *at) {
     at = putDigits<10>(putText(at, "{\"seq\":"), numbers.seq);
-    at = putNumber(at, "pid", static_cast<std::uintptr_t>(numbers.pid));
-    // The whole of the field's fixed room is copied, and what lies past
-    // its length is written over next.
-    std::memcpy(at, numbers.recorder->bytes, sizeof numbers.recorder->bytes);
-    at += numbers.recorder->length;
-    if (numbers.thread != 0) {
-      at = putNumber(at, "thread", static_cast<std::uintptr_t>(numbers.thread));
+    at = putFields(at, *numbers.process);
+    if (numbers.thread != nullptr) {
+      at = putFields(at, *numbers.thread);
     }
     at = putText(putText(putText(at, ",\"member\":\""), nameOf(call.member)),
                  "\"");
+    // A String's records name no type, as before there were others.
+    if (call.type != Type::string) {
+      at = putText(putText(putText(at, ",\"type\":\""), typeName(call.type)),
+                   "\"");
+    }
     at = putNumber(at, "object", numbers.object);
     if (call.other != nullptr) {
       at = putNumber(at, "other", numbers.other);

@@ -5,6 +5,7 @@
 
 #include "RunRecords.h"
 #include "records/JsonText.h"
+#include "records/LineBuffer.h"
 #include "records/Modules.h"
 #include "stack/CallStack.h"
 
@@ -61,41 +62,45 @@ void makeText(ResolvedStack &stack);
 /// the whole number.
 constexpr std::size_t kCharsKept = 64;
 
-/// The field `,"recorder":N` of every line a copy of the library writes,
-/// made once: copied whole, a copy of constant size, then cut to length.
-struct RecorderText {
-  char bytes[24] = {};
+/// Fields that many lines write alike, made once: copied whole, a copy of
+/// constant size, then cut to length.
+struct FieldsText {
+  char bytes[56] = {};
   std::uint8_t length = 0;
 };
 
-/// The field that gives \p recorder.
-RecorderText recorderText(std::uint32_t recorder);
+/// The fields `,"pid":P,"recorder":N` of every line that the copy of the
+/// library numbered \p recorder writes in process \p pid.
+FieldsText processFields(long pid, std::uint32_t recorder);
+
+/// The field `,"thread":T` of the records of thread \p thread.
+FieldsText threadField(long thread);
 
 /// The numbers a record carries: its place in the run, its process, the
 /// Strings it is about and how many characters they hold.
 struct RecordNumbers {
   unsigned long long seq = 0;
-  long pid = 0;
-  /// The copy of the library that writes it, as its field.
-  const RecorderText *recorder = nullptr;
-  long thread = 0; ///< the system's number for the thread; 0: not written
+  /// The process and the copy of the library that write it, as fields.
+  const FieldsText *process = nullptr;
+  /// The thread that writes it, as its field; null: not written.
+  const FieldsText *thread = nullptr;
   unsigned long long object = 0;
   unsigned long long other = 0; ///< written when the call has another String
   std::size_t count = 0;
   std::size_t otherCount = 0; ///< written for a concatenation
 };
 
-/// Appends the line that gives a module its id in process \p pid, for
-/// the copy of the library whose field is \p recorder:
+/// Appends the line that gives a module its id, in the process and for the
+/// copy of the library that \p process gives:
 /// {"kind":"module","pid":..,"recorder":..,"id":..,"path":".."}.
-void appendModuleLine(std::string &out, long pid, const RecorderText &recorder,
-                      unsigned id, std::string_view path);
+void appendModuleLine(LineBuffer &out, const FieldsText &process, unsigned id,
+                      std::string_view path);
 
 /// Appends the record of \p call, with its numbers and its call stack, the
 /// path of its caller's module found in \p modules. Of the call's
 /// characters, the first kCharsKept are written; the counts come from
 /// \p numbers.
-void appendRecord(std::string &out, const Call &call,
+void appendRecord(LineBuffer &out, const Call &call,
                   const RecordNumbers &numbers, const ResolvedStack &stack,
                   const Modules &modules);
 

@@ -51,11 +51,8 @@ std::atomic<unsigned long long> Recorder::lastSeq{0};
 
 Recorder::Recorder(std::string filePath, int descriptor)
     : path(std::move(filePath)), fd(descriptor), file(identityOf(descriptor)),
-      pid(processId()), recorder(recorderText(recorderNumber())) {
-  // Enough for any record but of a constructor called from a module whose
-  // path is thousands of bytes long.
-  line.reserve(16384);
-}
+      pid(processId()), recorder(recorderNumber()),
+      process(processFields(pid, recorder)) {}
 
 void Recorder::holdSignals(std::optional<SignalsHeld> &held) const {
   if (mapped() && !held) {
@@ -121,13 +118,6 @@ void Recorder::defer(const Call &call) noexcept {
   deferred->call.otherChars = {
       deferred->otherChars,
       call.otherChars.copy(deferred->otherChars, kCharsKept)};
-  // The stack is the caller alone: walking it means passing the signal's
-  // frame, which only the unwinder can, and the unwinder is not safe in a
-  // signal handler.
-  deferred->stack = Stack{};
-  deferred->stack.frames[0] =
-      reinterpret_cast<std::uintptr_t>(call.caller); // NOLINT
-  deferred->stack.depth = call.caller != nullptr ? 1 : 0;
   deferred->kept.store(true, std::memory_order_release);
 }
 
@@ -148,9 +138,16 @@ inline Walked Recorder::walkAndResolve(const Call &call,
   // learnt.
   for (bool tableRead = false;;) {
     if (deferred != nullptr) {
-      stack = deferred->stack;
+      // The stack is the caller alone: walking it means passing the
+      // signal's frame, which only the unwinder can, and the unwinder is
+      // not safe in a signal handler.
+      stack.clear();
+      if (deferred->call.caller != nullptr) {
+        stack.push(reinterpret_cast<std::uintptr_t>( // NOLINT
+            deferred->call.caller));
+      }
     } else {
-      stack = Stack{};
+      stack.clear();
       walked = walker.walk(call.caller, stack, learnt,
                            !mapped() || held.has_value());
       unwound = unwound || walked == Walked::unwound;
@@ -190,9 +187,18 @@ inline RecordNumbers Recorder::numbersOf(const Call &call,
     recordNumbers.other = numbers.lookUp(call.other);
   }
   numbering.store(false, std::memory_order_relaxed);
-  recordNumbers.pid = pid;
-  recordNumbers.thread = threadId();
-  recordNumbers.recorder = &recorder;
+  recordNumbers.process = &process;
+  const long thread = threadId();
+  if (thread != threadWritten) {
+    // Marked made for no thread while it changes, so that a record left
+    // by a signal handler's jump half way leaves no field half made.
+    threadWritten = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    threadText = threadField(thread);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    threadWritten = thread;
+  }
+  recordNumbers.thread = threadWritten != 0 ? &threadText : nullptr;
   recordNumbers.count =
       deferred != nullptr ? deferred->count : call.chars.size();
   recordNumbers.otherCount =
@@ -227,7 +233,7 @@ bool Recorder::writeLines() noexcept {
     return true;
   }
   if (mapping.active()) {
-    if (mapping.append(line)) {
+    if (mapping.append(line.view())) {
       return true;
     }
     if (!mapping.problem().empty()) {
@@ -239,7 +245,7 @@ bool Recorder::writeLines() noexcept {
       stop(kDescriptorTaken);
       return false;
     }
-    if (writeOnce(fd, line)) {
+    if (writeOnce(fd, line.view())) {
       return true;
     }
   }
@@ -284,6 +290,7 @@ void Recorder::afterForkInChild() {
 
 void Recorder::becomeChild() {
   pid = processId();
+  process = processFields(pid, recorder);
   threadOfRecords = 0; // the child's one thread is another
 
   modules.forgetIds();
@@ -300,7 +307,8 @@ bool Recorder::resolveKnownStack() {
   for (std::size_t i = 0; i < known->moduleCount; ++i) {
     const Module *module = modules.withId(known->modules[i].module);
     if (module == nullptr ||
-        !stillLoadedAt(module->identity, known->modules[i].pc)) {
+        (!module->staysLoaded &&
+         !stillLoadedAt(module->identity, known->modules[i].pc))) {
       return false;
     }
   }
@@ -328,7 +336,8 @@ bool Recorder::resolveKnown() {
     const std::uint64_t bit = known->module < 64 ? 1ULL << known->module : 0;
     if ((stillLoaded & bit) == 0) {
       const Module *module = modules.withId(known->module);
-      if (module == nullptr || !stillLoadedAt(module->identity, pc)) {
+      if (module == nullptr ||
+          (!module->staysLoaded && !stillLoadedAt(module->identity, pc))) {
         return false;
       }
       stillLoaded |= bit;
@@ -337,7 +346,7 @@ bool Recorder::resolveKnown() {
     frame = *known;
     frame.index = i;
   }
-  stacks.keep(stack, resolved);
+  stacks.keep(stack, resolved, modules);
   return true;
 }
 
@@ -357,7 +366,7 @@ void Recorder::resolve() {
       if (module->id == 0) {
         // A module numbered must be described before any record names it.
         modules.number(*module);
-        appendModuleLine(line, pid, recorder, module->id, module->path);
+        appendModuleLine(line, process, module->id, module->path);
       }
       frame.module = module->id;
       frame.address = pc - module->bias;
@@ -367,7 +376,7 @@ void Recorder::resolve() {
     frame.index = i;
     ++resolved.depth;
   }
-  stacks.keep(stack, resolved);
+  stacks.keep(stack, resolved, modules);
 }
 #else
 bool Recorder::resolveKnown() { return true; }

@@ -99,7 +99,7 @@ private:
                         std::optional<SignalsHeld> &held);
 
   /// The numbers of the record of \p call (with \p deferred, one kept):
-  /// its Strings', its counts, its pid, and last its seq.
+  /// its Strings', its counts, its process and thread, and last its seq.
   RecordNumbers numbersOf(const Call &call, const DeferredCall *deferred);
 
   /// Resolves the frames of the stack walked into `resolved` from the
@@ -148,9 +148,14 @@ private:
   FileIdentity file;
   MappedRecords mapping;
   long pid;
-  /// This copy of the library's number, as the field of every line it
-  /// writes.
-  RecorderText recorder;
+  /// This copy of the library's number.
+  std::uint32_t recorder;
+  /// The pid and the number, as the fields of every line it writes.
+  FieldsText process;
+  /// The thread that made the record before, and its field: made again
+  /// only for another thread.
+  long threadWritten = 0;
+  FieldsText threadText;
   Lock lock;
   /// Whether a record is changing the table of String numbers (a
   /// constructor's or a destructor's), which a
@@ -163,7 +168,9 @@ private:
   bool childNotStarted = false;
   // What a record is made of, kept here rather than on the stack of the
   // thread that records, which may be small.
-  std::string line; ///< the lines being written, kept for its capacity
+  /// The lines being written: enough room for any record but of a
+  /// constructor called from a module whose path is thousands of bytes long.
+  LineBuffer line{16384};
   Stack stack;
   ResolvedStack resolved;
   /// The stack the record gives: `resolved`, or one kept from before.

@@ -2,7 +2,8 @@
 
 namespace traced_string::records {
 
-void StackTexts::keep(const Stack &stack, const ResolvedStack &resolved) {
+void StackTexts::keep(const Stack &stack, const ResolvedStack &resolved,
+                      const Modules &modules) {
   if (slots.empty()) {
     slots.resize(kSize);
   }
@@ -18,7 +19,8 @@ void StackTexts::keep(const Stack &stack, const ResolvedStack &resolved) {
   known.moduleCount = 0;
   for (std::size_t i = 0; i < resolved.depth; ++i) {
     const Frame &frame = resolved.frames[i];
-    bool named = false;
+    const Module *module = modules.withId(frame.module);
+    bool named = module != nullptr && module->staysLoaded;
     for (std::size_t j = 0; j < known.moduleCount && !named; ++j) {
       named = known.modules[j].module == frame.module;
     }

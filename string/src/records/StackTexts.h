@@ -18,8 +18,8 @@
 namespace traced_string::records {
 
 /// A call stack kept: its return addresses, resolved, and one return
-/// address in each module it names, to ask whether that module is still
-/// the one loaded there.
+/// address in each module it names that may be unloaded, to ask whether
+/// that module is still the one loaded there.
 struct KnownStack {
   Stack stack;
   ResolvedStack resolved; ///< its text made
@@ -36,18 +36,33 @@ struct KnownStack {
 /// lock guards it.
 class StackTexts {
 public:
-  /// The stack kept with the return addresses of \p stack, or null.
-  [[nodiscard]] const KnownStack *find(const Stack &stack) const {
+  /// The stack kept with the return addresses of \p stack, or null. Where
+  /// it is, and \p stack came from a walk kept, notes that walk, so that
+  /// the next stack from it is known by its number, without comparing the
+  /// addresses.
+  [[nodiscard]] const KnownStack *find(const Stack &stack) {
     if (slots.empty()) {
       return nullptr;
     }
-    const Slot &slot = slots[slotOf(stack)];
-    return slot.kept && sameAddresses(slot.known.stack, stack) ? &slot.known
-                                                               : nullptr;
+    Slot &slot = slots[slotOf(stack)];
+    if (!slot.kept) {
+      return nullptr;
+    }
+    Stack &kept = slot.known.stack;
+    if (stack.walk != 0 && kept.walk == stack.walk) {
+      return &slot.known;
+    }
+    if (!sameAddresses(kept, stack)) {
+      return nullptr;
+    }
+    kept.walk = stack.walk;
+    return &slot.known;
   }
 
-  /// Keeps \p stack, resolved as \p resolved, its text made.
-  void keep(const Stack &stack, const ResolvedStack &resolved);
+  /// Keeps \p stack, resolved as \p resolved from \p modules, its text
+  /// made.
+  void keep(const Stack &stack, const ResolvedStack &resolved,
+            const Modules &modules);
 
   /// Forgets every stack: the modules loaded, or their ids, have changed.
   void forget() { slots.clear(); }
@@ -65,9 +80,11 @@ private:
            std::memcmp(a.frames, b.frames, a.depth * sizeof a.frames[0]) == 0;
   }
 
+  /// Where \p stack is kept: by its depth and its two innermost frames,
+  /// which tell call sites apart, rather than by every frame.
   static std::size_t slotOf(const Stack &stack) {
     std::uintptr_t hash = stack.depth;
-    for (std::size_t i = 0; i < stack.depth; ++i) {
+    for (std::size_t i = 0; i < stack.depth && i < 2; ++i) {
       hash = (hash ^ stack.frames[i]) * 0x9E3779B97F4A7C15U;
     }
     return static_cast<std::size_t>(hash >> 40U) & (kSize - 1);

@@ -23,45 +23,58 @@ void StackWalker::count(Walked how) {
 
 #if defined(__GLIBC__) && defined(__x86_64__)
 
-void StackWalker::forget() { steps.forget(); }
+void StackWalker::forget() {
+  steps.forget();
+  walks.forget();
+}
 
 /// Walks from the frame whose return address is \p pc and whose stack
 /// pointer is \p sp by the steps learnt, reading only the thread's own
-/// stack, between \p sp and its top. False, with \p stack left partly filled,
-/// as soon as a step is not known, cannot be taken this way, or would leave the
-/// stack: the unwinder must walk it.
+/// stack, between \p sp and its top, and notes in `walking` how it went.
+/// False, with \p stack left partly filled, as soon as a step is not known,
+/// cannot be taken this way, or would leave the stack: the unwinder must
+/// walk it.
 bool StackWalker::walkLearnt(std::uintptr_t caller, std::uintptr_t pc,
-                             std::uintptr_t sp, Stack &stack) const {
+                             std::uintptr_t sp, Stack &stack) {
   const ThreadStack &thread = threadStack();
-  std::size_t skipped = 0;
+  KnownWalk &walk = walking;
+  walk.caller = caller;
+  walk.count = 0;
+  walk.skipped = 0;
+  walk.stepsTaken = 0;
+  walk.span = 0;
   for (;;) {
+    walk.pcs[walk.count] = pc;
     if (stack.depth == 0 && pc != caller) {
-      if (++skipped > kLibraryFrames) {
+      if (++walk.skipped > kLibraryFrames) {
         return false;
       }
-    } else {
-      stack.frames[stack.depth++] = pc;
-      if (stack.depth == kStackDepth) {
-        return true;
-      }
+    } else if (stack.push(pc)) {
+      break;
     }
     const Step *step = steps.find(pc);
     if (step == nullptr || step->kind == Step::Kind::unwinder) {
       return false;
     }
     if (step->kind == Step::Kind::last) {
-      return true;
+      break;
     }
     const std::uintptr_t cfa = sp + step->offset;
     if (!thread.holds(sp, cfa)) {
       return false;
     }
+    walk.steps[walk.count++] = step->offset;
+    walk.stepsTaken = walk.count;
+    walk.span += step->offset;
     pc = wordAt(cfa - 8);
     sp = cfa;
     if (pc == 0) { // the outermost frame's return address
+      walk.pcs[walk.count] = 0;
       return true;
     }
   }
+  ++walk.count;
+  return true;
 }
 
 /// Walks with the unwinder and, when \p learn is true, learns the steps of
@@ -108,11 +121,21 @@ __attribute__((noinline)) Walked StackWalker::walk(const void *caller,
   if (from == 0) {
     return Walked::nothing;
   }
-  if (learnt && threadStack().holds(sp - 8, sp) && wordAt(sp - 8) == pc &&
-      walkLearnt(from, pc, sp, stack)) {
-    return Walked::learnt;
+  if (learnt) {
+    const ThreadStack &thread = threadStack();
+    if (thread.holds(sp - 8, sp) && wordAt(sp - 8) == pc) {
+      if (walks.replay(from, pc, sp, thread, stack)) {
+        return Walked::learnt;
+      }
+      stack.clear();
+      if (walkLearnt(from, pc, sp, stack)) {
+        walks.keep(walking);
+        stack.walk = walking.number;
+        return Walked::learnt;
+      }
+    }
   }
-  stack = Stack{};
+  stack.clear();
   if (!mayUnwind) {
     return Walked::unfinished;
   }

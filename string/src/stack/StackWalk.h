@@ -10,6 +10,7 @@
 #ifndef TRACED_STRING_STACK_STACKWALK_H
 #define TRACED_STRING_STACK_STACKWALK_H
 
+#include "stack/CallSiteWalks.h"
 #include "stack/CallStack.h"
 #include "stack/StepTable.h"
 #include "stack/Unwinder.h"
@@ -54,11 +55,13 @@ public:
 
 private:
   bool walkLearnt(std::uintptr_t caller, std::uintptr_t pc, std::uintptr_t sp,
-                  Stack &stack) const;
+                  Stack &stack);
   void unwind(std::uintptr_t caller, Stack &stack, bool learn);
 
   StepTable steps;
-  Walk unwinding; ///< the unwinder's walk
+  CallSiteWalks walks;
+  KnownWalk walking; ///< the walk by learnt steps, as it goes
+  Walk unwinding;    ///< the unwinder's walk
   std::atomic<unsigned long long> learntWalks{0};
   std::atomic<unsigned long long> unwoundWalks{0};
 };

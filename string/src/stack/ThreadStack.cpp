@@ -7,22 +7,18 @@
 
 namespace traced_string::records {
 
-const ThreadStack &threadStack() {
-  thread_local ThreadStack stack;
-  if (!stack.known) {
-    stack.known = true;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-      void *lowest = nullptr;
-      std::size_t size = 0;
-      if (pthread_attr_getstack(&attributes, &lowest, &size) == 0) {
-        stack.lowest = reinterpret_cast<std::uintptr_t>(lowest); // NOLINT
-        stack.top = stack.lowest + size;
-      }
-      pthread_attr_destroy(&attributes);
+void findThreadStack(ThreadStack &stack) {
+  stack.known = true;
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    void *lowest = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &lowest, &size) == 0) {
+      stack.lowest = reinterpret_cast<std::uintptr_t>(lowest); // NOLINT
+      stack.top = stack.lowest + size;
     }
+    pthread_attr_destroy(&attributes);
   }
-  return stack;
 }
 
 } // namespace traced_string::records

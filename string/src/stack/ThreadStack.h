@@ -21,8 +21,19 @@ struct ThreadStack {
   }
 };
 
+/// Asks the C library where the calling thread's stack lies, into
+/// \p stack, and marks it known.
+void findThreadStack(ThreadStack &stack);
+
 /// The calling thread's stack, asked of the C library once per thread.
-const ThreadStack &threadStack();
+/// Inline: a record asks for it twice.
+inline const ThreadStack &threadStack() {
+  thread_local ThreadStack stack;
+  if (!stack.known) {
+    findThreadStack(stack);
+  }
+  return stack;
+}
 
 /// The word at \p address, which the caller has found inside the stack.
 inline std::uintptr_t wordAt(std::uintptr_t address) {

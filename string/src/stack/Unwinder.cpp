@@ -23,8 +23,7 @@ _Unwind_Reason_Code walkFrame(_Unwind_Context *context, void *data) {
   if (stack.depth == 0 && ip != walk.caller) {
     return ++walk.skipped > kLibraryFrames ? _URC_END_OF_STACK : _URC_NO_REASON;
   }
-  stack.frames[stack.depth++] = ip;
-  return stack.depth == kStackDepth ? _URC_END_OF_STACK : _URC_NO_REASON;
+  return stack.push(ip) ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
 } // namespace
@@ -33,8 +32,7 @@ __attribute__((noinline)) void unwindFrom(Walk &walk) {
   _Unwind_Backtrace(walkFrame, &walk);
   Stack &stack = *walk.stack;
   if (stack.depth == 0) { // the walk never met the caller: keep it alone
-    stack.frames[0] = walk.caller;
-    stack.depth = 1;
+    stack.push(walk.caller);
   }
 }
 

@@ -24,21 +24,26 @@ struct Reported {
   bool interrupted = false; ///< stopped by a signal, not at a call
 };
 
+/// The most frames a walk meets: the library's own, the stack's, and the
+/// one above, whose step ends the walk.
+constexpr std::size_t kFramesMet = kLibraryFrames + kStackDepth + 2;
+
 /// The unwinder's walk: skips the library's own frames up to the member's
 /// caller, then keeps up to kStackDepth return addresses; and keeps every
-/// frame it met, for the walker to learn their steps from. Some 700 bytes:
+/// frame it met, for the walker to learn their steps from. Some 1.1 KB:
 /// kept by the walker, not on the stack of the thread that records.
 struct Walk {
   std::uintptr_t caller = 0;
   Stack *stack = nullptr;
   std::size_t skipped = 0;
-  Reported met[kLibraryFrames + kStackDepth + 2] = {};
+  Reported met[kFramesMet] = {};
   std::size_t metCount = 0;
 
   /// Begins a walk from the member that returns to \p from, into \p into.
   void begin(std::uintptr_t from, Stack &into) {
     caller = from;
     stack = &into;
+    stack->clear();
     skipped = 0;
     metCount = 0;
   }

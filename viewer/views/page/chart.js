@@ -10,11 +10,13 @@ var TEXT_LEFT = 56; // where the row texts start, after the line numbers
 var CHAR_WIDTH = 7; // one monospace column, or a little more
 
 // The shape of each kind of marker, each its own so that they differ in
-// grey, centred on x, y; built and copied ones carry the String's number.
+// grey, centred on x, y; built, copied and moved ones carry the String's
+// number.
 function shapes(mark, x, y, label) {
   switch (mark) {
     case 'built':
-    case 'copied': {
+    case 'copied':
+    case 'moved': {
       var width = Math.max(22, 7 * label.length + 6);
       return [svg('rect', { x: x - Math.floor(width / 2), y: y - 8, width: width, height: 16, rx: 8 }),
         svg('text', { x: x, y: y + 4 }, label)];
@@ -25,6 +27,9 @@ function shapes(mark, x, y, label) {
       return [svg('path', { d: 'M' + x + ' ' + (y - 8) + ' l8 15 h-16 z' })];
     case 'source':
       return [svg('circle', { cx: x, cy: y, r: 5 })];
+    case 'moved-from':
+      return [svg('circle', { cx: x, cy: y, r: 6 }),
+        svg('path', { d: 'M' + (x - 4) + ' ' + y + ' h8' })];
     case 'destroyed':
       return [svg('rect', { x: x - 7, y: y - 7, width: 14, height: 14 }),
         svg('path', { d: 'M' + (x - 4) + ' ' + (y - 4) + ' l8 8 m0 -8 l-8 8' })];
