@@ -20,7 +20,7 @@ std::atomic<bool> learntSteps{true};
 
 namespace {
 
-Recorder *recorder = nullptr;
+Recorder *theRecorder = nullptr;
 
 /// Held while the records file is opened, and across a fork(), so that a
 /// child never finds it held by a thread that fork() did not copy.
@@ -32,7 +32,7 @@ Lock starting;
 void writeKeptCallsAtExit() {
   if (state.load(std::memory_order_acquire) == State::on &&
       RecordingSection::entered()) {
-    recorder->writeKeptCallsAtExit();
+    theRecorder->writeKeptCallsAtExit();
   }
 }
 
@@ -47,15 +47,15 @@ void start(const char *path) {
     return;
   }
   try {
-    recorder = new Recorder(path, fd);
+    theRecorder = new Recorder(path, fd);
   } catch (const std::bad_alloc &) {
     complain(path, ENOMEM);
     closeRecords(fd);
     state.store(State::off, std::memory_order_relaxed);
     return;
   }
-  if (mapped && !recorder->mapFile()) {
-    recorder->stop(errno);
+  if (mapped && !theRecorder->mapFile()) {
+    theRecorder->stop(errno);
     return;
   }
   if (mapped) {
@@ -90,20 +90,20 @@ void startOnce(SectionMark *mark) {
 void beforeFork() {
   starting.lock(Lock::thisThread());
   if (state.load(std::memory_order_acquire) == State::on) {
-    recorder->beforeFork();
+    theRecorder->beforeFork();
   }
 }
 
 void afterForkInParent() {
   if (state.load(std::memory_order_acquire) == State::on) {
-    recorder->afterForkInParent();
+    theRecorder->afterForkInParent();
   }
   starting.unlock();
 }
 
 void afterForkInChild() {
   if (state.load(std::memory_order_acquire) == State::on) {
-    recorder->afterForkInChild();
+    theRecorder->afterForkInChild();
   }
   starting.unlock();
 }
@@ -132,8 +132,8 @@ void record(const Call &call) noexcept {
   // left for good by a handler's jump is taken over instead.
   if (RecordingSection::entered() && !RecordingSection::leftByJump(frame)) {
     if (state.load(std::memory_order_acquire) == State::on &&
-        recorder->mapped()) {
-      recorder->defer(call);
+        theRecorder->mapped()) {
+      theRecorder->defer(call);
     } else {
       Recorder::skip();
     }
@@ -143,18 +143,18 @@ void record(const Call &call) noexcept {
     startOnce(frame);
   }
   if (state.load(std::memory_order_acquire) == State::on) {
-    const RecordingSection section(frame, !recorder->mapped());
-    recorder->write(call);
+    const RecordingSection section(frame, !theRecorder->mapped());
+    theRecorder->write(call);
   }
 }
 
 WalkCounts walkCounts() {
   // The recorder is made before the state leaves unknown.
   if (state.load(std::memory_order_acquire) == State::unknown ||
-      recorder == nullptr) {
+      theRecorder == nullptr) {
     return {};
   }
-  return recorder->walkCounts();
+  return theRecorder->walkCounts();
 }
 
 } // namespace traced_string::records

@@ -27,19 +27,20 @@ std::atomic<std::uintptr_t> viewEnd[kViews] = {};
 std::atomic<bool> cutShort{false};
 std::uintptr_t pageSize = 4096;
 /// What the program had set for SIGBUS before the handler was installed.
-struct sigaction before {};
+struct sigaction sigbusBefore {};
 
 /// Gives \p signal to what the program had set before.
 void passOn(int signal, siginfo_t *info, void *context) {
-  if ((before.sa_flags & SA_SIGINFO) != 0) {
-    before.sa_sigaction(signal, info, context);
+  if ((sigbusBefore.sa_flags & SA_SIGINFO) != 0) {
+    sigbusBefore.sa_sigaction(signal, info, context);
     return;
   }
   const bool sent = info->si_code <= 0; // by kill() or raise(), not a fault
-  if (before.sa_handler == SIG_IGN && sent) {
+  if (sigbusBefore.sa_handler == SIG_IGN && sent) {
     return;
   }
-  if (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN) {
+  if (sigbusBefore.sa_handler == SIG_DFL ||
+      sigbusBefore.sa_handler == SIG_IGN) {
     // A fault raises it again on return, now with the default action, as
     // the kernel gives an ignored fault; one sent is sent again.
     struct sigaction fallback {};
@@ -50,7 +51,7 @@ void passOn(int signal, siginfo_t *info, void *context) {
     }
     return;
   }
-  before.sa_handler(signal);
+  sigbusBefore.sa_handler(signal);
 }
 
 void onBusError(int signal, siginfo_t *info, void *context) {
@@ -83,7 +84,7 @@ void watchForCutShort(CutShortView which, unsigned char *view,
     handler.sa_sigaction = onBusError;
     handler.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
     sigemptyset(&handler.sa_mask);
-    return sigaction(SIGBUS, &handler, &before) == 0;
+    return sigaction(SIGBUS, &handler, &sigbusBefore) == 0;
   }();
   static_cast<void>(installed);
   const auto start = reinterpret_cast<std::uintptr_t>(view); // NOLINT
