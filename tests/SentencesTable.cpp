@@ -212,6 +212,11 @@ void strings() {
   untold.untold = true;
   row("a String destroyed at a line not told apart",
       {lifelinePattern(untold, false), notesText(untold, false)});
+  StringLife builtUntold = life;
+  builtUntold.builtUntold = true;
+  row("a String built at a line not told apart",
+      {lifelinePattern(builtUntold, false), notesText(builtUntold, false),
+       std::string(chartBuiltUntoldText())});
   row("its number", {numberName(3)});
 }
 
@@ -231,7 +236,8 @@ void runs() {
                    listText({"#1", "#2", "#3"}, 3), listText({"#1", "#2"}, 8)});
   row("chart",
       {chartKeyText(false), chartKeyText(true),
-       std::string(chartUntoldKeyText()), neverDestroyedText("#1, #2", ""),
+       std::string(chartUntoldKeyText()),
+       std::string(chartBuiltUntoldKeyText()), neverDestroyedText("#1, #2", ""),
        neverDestroyedText("#1", endingText({true, SIGABRT})),
        programEndedText(endingText({true, SIGABRT})),
        std::string(chartWords().line), std::string(chartWords().end)});

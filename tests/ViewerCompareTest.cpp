@@ -5,6 +5,7 @@
 #include "compare/Comparison.h"
 #include "compare/EventLog.h"
 #include "views/CompareView.h"
+#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,34 @@ TEST(ViewerCompare, CountsFoldedSubscriptsOnce) {
             (std::array<std::size_t, 2>{1, 1}));
   EXPECT_EQ(comparison.counts.at(Member::copy_constructor),
             (std::array<std::size_t, 2>{1, 1}));
+}
+
+TEST(ViewerCompare, CountsStringsBuiltAtLinesNotToldApartAsBuilt) {
+  // The same run, its two constructors on one thread, then on two, where
+  // neither line is told apart.
+  const auto onThread = [](unsigned long long thread, Record record) {
+    record.thread = thread;
+    return record;
+  };
+  const Record built[] = {call(Member::constructor, 1, "a"),
+                          call(Member::constructor, 2, "b")};
+  const Record destroyed[] = {call(Member::destructor, 2, "b"),
+                              call(Member::destructor, 1, "a")};
+  const Model oneThread = runOf({{built[0], std::nullopt, {}},
+                                 {built[1], std::nullopt, {}},
+                                 {destroyed[0], std::nullopt, {}},
+                                 {destroyed[1], std::nullopt, {}}});
+  const Model twoThreads =
+      runOf({{onThread(7, built[0]), std::nullopt, {}},
+             {onThread(9, built[1]), std::nullopt, {}},
+             {onThread(7, destroyed[0]), std::nullopt, {}},
+             {onThread(7, destroyed[1]), std::nullopt, {}}});
+  ASSERT_EQ(twoThreads.counts.unlabelled, 2U);
+  ASSERT_EQ(twoThreads.strings.size(), 2U);
+  const Comparison comparison = comparisonOf(oneThread, twoThreads);
+  EXPECT_EQ(comparison.counts.at(Member::constructor),
+            (std::array<std::size_t, 2>{2, 2}));
+  EXPECT_EQ(differencesText(comparison).find("constructor"), std::string::npos);
 }
 
 TEST(ViewerCompare, AlignsRunsWithoutStatementsByTheirEventsAlone) {

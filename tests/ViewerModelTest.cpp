@@ -1000,6 +1000,64 @@ TEST(ViewerThreads, EndsTheLivesOfStringsDestroyedAtLinesNotToldApart) {
             std::string::npos);
 }
 
+TEST(ViewerThreads, BeginsTheLivesOfStringsBuiltAtLinesNotToldApart) {
+  // Either thread's constructor may have printed either of the first two
+  // lines: neither is labelled, but once both are printed, both Strings
+  // are known built, by the second row; the first thread's later lines
+  // are its own.
+  const std::vector<Record> records = {
+      onThread(7, call(Member::constructor, 1, "a")),
+      onThread(9, call(Member::constructor, 2, "b")),
+      onThread(7, call(Member::assignment, 1, "b", 2)),
+      onThread(7, call(Member::destructor, 2, "b")),
+      onThread(7, call(Member::destructor, 1, "b")),
+  };
+  const std::string output =
+      linesOf({Member::constructor, Member::constructor, Member::assignment,
+               Member::destructor, Member::destructor});
+  const Model model = modelOf(records, output);
+  EXPECT_EQ(model.counts.built, 2U);
+  EXPECT_EQ(countsText(model).rfind("2 Strings, 5 trace lines", 0), 0U);
+  const struct {
+    unsigned long long number;
+    const char *first;
+    const char *last;
+    std::size_t chartEnded;
+  } lives[] = {{1, "a", "b", 4}, {2, "b", "b", 3}};
+  for (const auto &expected : lives) {
+    SCOPED_TRACE(expected.number);
+    const StringLife *life = model.life(expected.number);
+    ASSERT_NE(life, nullptr);
+    EXPECT_TRUE(life->builtUntold);
+    EXPECT_EQ(life->chartBuilt, 1U);
+    EXPECT_EQ(life->first.bytes, expected.first);
+    EXPECT_EQ(life->last.bytes, expected.last);
+    EXPECT_TRUE(life->destroyed);
+    EXPECT_FALSE(life->untold);
+    EXPECT_EQ(life->chartEnded, expected.chartEnded);
+    EXPECT_EQ(notesText(*life, false),
+              "short-lived built at a line not told apart");
+  }
+  // What #1 held before it was assigned to is what its record says.
+  EXPECT_EQ(model.events[2].before.bytes, "a");
+  // The chart begins both columns on the second row, with *, says what
+  // that is, and lists them as built at lines not told apart.
+  const auto lines = chartLines(records, output);
+  const auto has = [&lines](const std::string &line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("   2  1* 2* constructor (thread unknown: not labelled)"));
+  EXPECT_TRUE(has("  #1 \"a\" -> \"b\"  built at a line not told apart"));
+  const std::string key(chartBuiltUntoldKeyText());
+  EXPECT_TRUE(has(key.substr(0, key.find('\n'))));
+  // The page's own analysis, of the events as they come, finds the same.
+  const std::string html = pageOfRun(records, output);
+  EXPECT_NE(html.find("\"classes\":\"lifeline short built-untold"),
+            std::string::npos);
+  EXPECT_NE(html.find("\"builtUntold\":\"#{n} was built by line {from}"),
+            std::string::npos);
+}
+
 TEST(ViewerThreads, SaysNotPrintedOnlyWhereTheCountsShowALineMissing) {
   const struct {
     const char *what;

@@ -222,6 +222,26 @@ test('Strings destroyed at lines not told apart leave Alive there, marked as suc
   assert.deepEqual(scriptErrors, []);
 });
 
+test('Strings built at lines not told apart join Alive there, marked as such', () => {
+  // Either thread's constructor may have printed either of the first two
+  // lines; once both are printed, both Strings are built.
+  const calls = [['constructor', 1, 'a', 0, 7], ['constructor', 2, 'b', 0, 9],
+    ['copy_constructor', 3, 'b', 2, 7], ['destructor', 3, 'b', 0, 7],
+    ['destructor', 2, 'b', 0, 7], ['destructor', 1, 'a', 0, 7]];
+  const document = load(savedPage('built-untold', calls), '#line=1');
+  assert.match(nowText(document), new RegExp(pageWords(document).aliveNone + '$'));
+  document.getElementById('next').click();
+  assert.match(nowText(document), /Alive: #1 "a", #2 "b"$/);
+  for (const n of [1, 2]) {
+    const marker = document.querySelector(`g.marker.built.untold[data-string="${n}"]`);
+    assert.equal(marker.textContent, String(n) + pageWords(document).builtUntold.replace('{n}', n).replace('{from}', 2));
+    assert.match(document.querySelector(`#strings tr[data-string="${n}"]`).lastChild.textContent,
+      /built at a line not told apart$/);
+  }
+  assert.equal(document.querySelectorAll('g.marker.built.untold').length, 2);
+  assert.deepEqual(scriptErrors, []);
+});
+
 test('a list of more than six names its first six and counts the rest', () => {
   const calls = [];
   for (let n = 1; n <= 8; n += 1) {

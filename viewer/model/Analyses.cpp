@@ -33,11 +33,15 @@ bool RunAnalysis::add(const Model &model, const Event &event,
   judgeCopies(model, event, folded);
   if (folded) {
     fold(event, rowEvent);
+    beginUntold(model, rowCount - 1);
     endUntold(model);
     return true;
   }
   rowEvent = event;
   rowAt = index;
+  // Before the event's own life, which may be of a String just known
+  // built.
+  beginUntold(model, rowCount);
   traceLife(model, event, index);
   ++rowCount;
   watchCopy(model, event, index);
@@ -58,6 +62,39 @@ void RunAnalysis::endUntold(const Model &model) {
   }
 }
 
+void RunAnalysis::beginUntold(const Model &model, std::size_t row) {
+  for (const std::size_t index : model.builtUntold) {
+    const Record &record = model.records[index];
+    StringLife life;
+    life.number = record.object;
+    life.built = rowAt;
+    life.chartBuilt = row;
+    life.builtUntold = true;
+    life.first = life.last = Chars{record.chars, record.count};
+    // No line of its own built it: no event, and no statement.
+    begin(std::move(life), kNone, record.member, Event());
+  }
+}
+
+void RunAnalysis::begin(StringLife life, std::size_t statement, Member builtBy,
+                        const Event &event) {
+  // Each String takes the lowest column free when it is built.
+  Alive built;
+  built.life = std::move(life);
+  if (freeColumns.empty()) {
+    built.life.column = columnCount++;
+  } else {
+    built.life.column = *freeColumns.begin();
+    freeColumns.erase(freeColumns.begin());
+  }
+  built.builtStatement = statement;
+  built.builtBy = builtBy;
+  if (told.built) {
+    told.built(built.life, event);
+  }
+  living[built.life.number] = std::move(built);
+}
+
 void RunAnalysis::traceLife(const Model &model, const Event &event,
                             std::size_t index) {
   if (!model.charted(event) || event.self == 0) {
@@ -70,24 +107,12 @@ void RunAnalysis::traceLife(const Model &model, const Event &event,
     }
   }
   if (event.selfRole() == Role::built) {
-    // Each String takes the lowest column free when it is built.
-    Alive built;
-    built.life.number = event.self;
-    built.life.built = index;
-    built.life.chartBuilt = rowCount;
-    built.life.first = built.life.last = event.after;
-    if (freeColumns.empty()) {
-      built.life.column = columnCount++;
-    } else {
-      built.life.column = *freeColumns.begin();
-      freeColumns.erase(freeColumns.begin());
-    }
-    built.builtStatement = event.statement;
-    built.builtBy = event.member;
-    if (told.built) {
-      told.built(built.life, event);
-    }
-    living[event.self] = std::move(built);
+    StringLife life;
+    life.number = event.self;
+    life.built = index;
+    life.chartBuilt = rowCount;
+    life.first = life.last = event.after;
+    begin(std::move(life), event.statement, event.member, event);
     return;
   }
   const auto found = living.find(event.self);

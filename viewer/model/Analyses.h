@@ -34,11 +34,11 @@ void fold(const Event &event, Event &into);
 class RunAnalysis {
 public:
   /// Told as it is found: a String's life when it begins (with the event
-  /// that built it), when it ends (destroyed, at its line or at a line not
-  /// told apart, or the run over), and a copy
-  /// or assignment (its index and event) that a move could have avoided:
-  /// its source was built in the same statement and destroyed right
-  /// after, unused.
+  /// that built it, an empty one where that line was not told apart), when it
+  /// ends (destroyed, at its line or at a line not told apart, or the run
+  /// over), and a copy or assignment (its index and event) that a move could
+  /// have avoided: its source was built in the same statement and destroyed
+  /// right after, unused.
   struct Listeners {
     std::function<void(const StringLife &, const Event &)> built;
     std::function<void(const StringLife &)> ended;
@@ -80,6 +80,14 @@ private:
   using Living = std::unordered_map<unsigned long long, Alive>;
 
   void traceLife(const Model &model, const Event &event, std::size_t index);
+  /// Begins \p life, built at statement \p statement by \p event, a call
+  /// of \p builtBy, in the lowest column free.
+  void begin(StringLife life, std::size_t statement, Member builtBy,
+             const Event &event);
+  /// Begins, at the last row's event and chart row \p row, the lives of
+  /// the Strings the event being added settled as built at a line not
+  /// told apart (Model::builtUntold).
+  void beginUntold(const Model &model, std::size_t row);
   /// Ends the life \p found of a String destroyed, at event \p index and
   /// chart row \p row.
   void destroy(Living::iterator found, std::size_t index, std::size_t row);

@@ -236,6 +236,10 @@ struct StringLife {
   /// printed, at one of the lines left unlabelled up to `ended`, but not
   /// at which.
   bool untold = false;
+  /// Built at a line not told apart: its constructor's record was known
+  /// printed, at one of the lines left unlabelled up to `built`, but not
+  /// at which; `built` is the event at which that became known.
+  bool builtUntold = false;
   Chars first; ///< what it held when built
   Chars last;  ///< what it last held, as far as the records tell
   std::size_t column =
@@ -313,6 +317,10 @@ struct Model {
   /// printed without a line of their own, at a line left unlabelled. Their
   /// lives end at that event.
   std::vector<unsigned long long> destroyedUntold;
+  /// Likewise, the first process's constructor records (indices into
+  /// records) it settled as printed without a line of their own: their
+  /// Strings' lives begin at that event.
+  std::vector<std::size_t> builtUntold;
 
   /// The record of \p event, while it is kept: until the event is shown.
   const Record *recordOf(const Event &event) const {

@@ -272,28 +272,40 @@ void RunBuilder::printIn(Process &process, Member member, Event event) {
     event.threadUnknown = true;
   }
   process.order.takeSettled(settled);
-  noteDestroyedUntold(process, position);
+  noteSettledUntold(process, position);
   emit(std::move(event));
   model.destroyedUntold.clear();
+  model.builtUntold.clear();
   for (const std::size_t settledAt : settled) {
     markShown(process, settledAt);
   }
 }
 
-void RunBuilder::noteDestroyedUntold(
-    const Process &process, const std::optional<std::size_t> &labelled) {
+void RunBuilder::noteSettledUntold(const Process &process,
+                                   const std::optional<std::size_t> &labelled) {
   // A record settled as printed but not given to this line was printed at
-  // a line left unlabelled: a destructor's still ends its String's life.
+  // a line left unlabelled: a constructor's still begins its String's
+  // life, and a destructor's ends it.
   for (const std::size_t position : settled) {
-    const Record &record = model.records[process.indexAt(position)];
+    const std::size_t index = process.indexAt(position);
+    const Record &record = model.records[index];
     if (position == labelled || record.pid != model.mainPid ||
-        record.object == 0 || formatOf(record.member).self != Role::destroyed) {
+        record.object == 0) {
       continue;
     }
-    model.destroyedUntold.push_back(record.object);
     const auto key = std::make_pair(record.pid, record.object);
-    held.erase(key);
-    builtAt.erase(key);
+    const Role role = formatOf(record.member).self;
+    if (role == Role::destroyed) {
+      model.destroyedUntold.push_back(record.object);
+      held.erase(key);
+      builtAt.erase(key);
+      continue;
+    }
+    held[key] = Chars{record.chars, record.count};
+    if (role == Role::built) {
+      model.builtUntold.push_back(index);
+      ++model.counts.built;
+    }
   }
 }
 

@@ -114,9 +114,10 @@ private:
   void printIn(Process &process, Member member, Event event);
   /// Puts into Model::destroyedUntold the Strings whose destructor's
   /// record was just settled as printed, but not at the line \p labelled
-  /// is the record of.
-  void noteDestroyedUntold(const Process &process,
-                           const std::optional<std::size_t> &labelled);
+  /// is the record of, and into Model::builtUntold such constructor
+  /// records.
+  void noteSettledUntold(const Process &process,
+                         const std::optional<std::size_t> &labelled);
   void markShown(Process &process, std::size_t position);
   void emit(Event event);
 

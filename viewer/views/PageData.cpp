@@ -335,6 +335,7 @@ void PageDataWriter::keep(const StringLife &life) {
   kept.last = charsIndex(life.last);
   kept.destroyed = life.destroyed;
   kept.untold = life.untold;
+  kept.builtUntold = life.builtUntold;
   kept.placed = placed;
   strings.put(entry, kept);
 }
@@ -351,6 +352,7 @@ StringLife PageDataWriter::lifeOf(const StringEntry &string) const {
   life.last = charsSeen[string.last];
   life.destroyed = string.destroyed;
   life.untold = string.untold;
+  life.builtUntold = string.builtUntold;
   return life;
 }
 
@@ -438,6 +440,7 @@ std::string PageDataWriter::stringKindOf(const StringLife &life,
   classes += life.shortLived() ? " short" : "";
   classes += life.destroyed ? "" : " open";
   classes += life.untold ? " untold" : "";
+  classes += life.builtUntold ? " built-untold" : "";
   classes += isLongest ? " longest" : "";
   return "{\"lifeline\":" + json(lifelinePattern(life, placed)) +
          ",\"life\":" + json(lifePattern(life)) +
@@ -445,7 +448,8 @@ std::string PageDataWriter::stringKindOf(const StringLife &life,
          ",\"classes\":" + json(classes) + ",\"never\":" +
          json(life.destroyed ? "" : pageWord("neverDestroyed")) +
          ",\"untold\":" + json(life.untold ? pageWord("destroyedUntold") : "") +
-         "}";
+         ",\"builtUntold\":" +
+         json(life.builtUntold ? pageWord("builtUntold") : "") + "}";
 }
 
 void PageDataWriter::write(
@@ -550,7 +554,8 @@ void PageDataWriter::writeStrings(std::ostream &out,
     const unsigned key =
         (life.span() == longest ? 1U : 0U) | (life.shortLived() ? 2U : 0U) |
         (life.destroyed ? 4U : 0U) | (life.first == life.last ? 8U : 0U) |
-        (string.placed ? 16U : 0U) | (life.untold ? 32U : 0U);
+        (string.placed ? 16U : 0U) | (life.untold ? 32U : 0U) |
+        (life.builtUntold ? 64U : 0U);
     const auto [known, added] = stringKindOfKey.emplace(key, 0);
     if (added) {
       known->second = stringKinds.indexOf(stringKindOf(life, string.placed));

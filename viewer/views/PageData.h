@@ -52,7 +52,9 @@
 //        never destroyed, or "", "untold": the title of the mark at the
 //        end of a String destroyed at a line not told apart (its
 //        destructor's line among those left unlabelled up to its last
-//        row), or ""},
+//        row), or "", "builtUntold": the title of the mark at the start
+//        of a String built at a line not told apart (its constructor's
+//        line among those left unlabelled up to its first row), or ""},
 //    "strings": [string...], each String in the order of its number:
 //             [number less the one before's, column, built: its first row
 //             less the one before's, span: the rows it lived, kind,
@@ -183,8 +185,9 @@ private:
     std::uint32_t first = 0; ///< index into charsSeen
     std::uint32_t last = 0;
     bool destroyed = false;
-    bool untold = false; ///< destroyed at a line not told apart
-    bool placed = false; ///< its constructor has a statement
+    bool untold = false;      ///< destroyed at a line not told apart
+    bool builtUntold = false; ///< built at a line not told apart
+    bool placed = false;      ///< its constructor has a statement
   };
   LineEntry lineOf(const Event &event, std::size_t row);
   static Event eventOf(const LineEntry &line);

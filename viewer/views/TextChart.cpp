@@ -31,13 +31,14 @@ template <typename Compose> std::string widthKept(const Compose &line) {
 }
 
 /// The glyph of \p life in its column at \p event, its row \p row, where
-/// the event puts \p marks (marksOf()): its number where it is built, x
-/// where it is destroyed, = assigned to, + an operand, o copied from, m
-/// moved from.
+/// the event puts \p marks (marksOf()): its number where it is built
+/// (with * by the row where one built at a line not told apart is known
+/// built), x where it is destroyed, = assigned to, + an operand, o copied
+/// from, m moved from.
 std::string markOf(const StringLife &life, const Event &event,
                    const std::vector<MarkOn> &marks, std::size_t row) {
   if (row == life.chartBuilt) {
-    return std::to_string(life.number);
+    return std::to_string(life.number) + (life.builtUntold ? "*" : "");
   }
   if (row == life.chartEnded && life.destroyed) {
     return life.untold ? "*" : "x";
@@ -75,7 +76,8 @@ public:
     byBuilt.reserve(model.strings.size());
     for (const auto &[number, life] : model.strings) {
       byBuilt.push_back(&life);
-      widest = std::max(widest, std::to_string(number).size());
+      widest = std::max(widest, std::to_string(number).size() +
+                                    (life.builtUntold ? 1 : 0));
     }
     std::stable_sort(byBuilt.begin(), byBuilt.end(),
                      [](const StringLife *a, const StringLife *b) {
@@ -215,14 +217,22 @@ void printTextChart(std::ostream &out, const Model &model,
                   [](const auto &entry) { return entry.second.untold; })) {
     out << chartUntoldKeyText();
   }
+  if (std::any_of(model.strings.begin(), model.strings.end(),
+                  [](const auto &entry) { return entry.second.builtUntold; })) {
+    out << chartBuiltUntoldKeyText();
+  }
   out << '\n';
   for (const auto &entry : model.strings) {
     const StringLife &life = entry.second;
     const Statement *built = model.statementOf(model.events[life.built]);
+    // One built at a line not told apart has no statement of its own.
+    const std::string place = life.builtUntold
+                                  ? "  " + std::string(chartBuiltUntoldText())
+                              : built != nullptr ? "  " + built->place()
+                                                 : "";
     out << widthKept([&](std::size_t shown) {
       return "  " + numberName(entry.first) + " " +
-             lifeText(life, "->", shown) +
-             (built != nullptr ? "  " + built->place() : "");
+             lifeText(life, "->", shown) + place;
     }) << '\n';
   }
   Grid(out, model).draw(ending);

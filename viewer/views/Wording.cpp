@@ -56,6 +56,9 @@ const char *const kThreadUnknownText = "(thread unknown: not labelled)";
 /// A String whose destructor's record was printed at one of the lines
 /// left unlabelled, which one not known.
 const char *const kDestroyedUntold = "destroyed at a line not told apart";
+/// A String whose constructor's record was printed at one of the lines
+/// left unlabelled, which one not known.
+const char *const kBuiltUntold = "built at a line not told apart";
 
 /// What a line left unlabelled says.
 const char *unknownText(const Event &event) {
@@ -527,19 +530,30 @@ std::string_view endNote(const StringLife &life) {
                          : "";
 }
 
+/// How a String's life began and ended, where that is not at lines of its
+/// own: "built at a line not told apart", "never destroyed", both, or "".
+std::string untoldNotes(const StringLife &life) {
+  const std::string_view end = endNote(life);
+  std::string notes = life.builtUntold ? kBuiltUntold : "";
+  if (!end.empty()) {
+    notes += (notes.empty() ? "" : ", ") + std::string(end);
+  }
+  return notes;
+}
+
 } // namespace
 
 std::string lifelinePattern(const StringLife &life, bool placed) {
-  const std::string_view end = endNote(life);
+  const std::string notes = untoldNotes(life);
   return "#{n} " + lifePattern(life) + (placed ? ", built at {place}" : "") +
-         "; lines {from}–{to}" + (end.empty() ? "" : ", " + std::string(end));
+         "; lines {from}–{to}" + (notes.empty() ? "" : ", " + notes);
 }
 
 std::string notesText(const StringLife &life, bool longest) {
   std::string notes;
   notes += longest ? "longest-lived " : "";
   notes += life.shortLived() ? "short-lived " : "";
-  notes += endNote(life);
+  notes += untoldNotes(life);
   return trimmedRight(notes);
 }
 
@@ -611,6 +625,8 @@ const std::vector<PageWord> &pageWords() {
       {"neverDestroyed", "#{n} was never destroyed"},
       {"destroyedUntold",
        "#{n} was destroyed by line {to}, at a line not told apart"},
+      {"builtUntold",
+       "#{n} was built by line {from}, at a line not told apart"},
       {"string", "#{n}"},
       {"lines", "{from}–{to}"},
   };
@@ -700,6 +716,15 @@ std::string_view chartUntoldKeyText() {
          "the\n"
          "records show that its destructor ran, but not at which.\n";
 }
+
+std::string_view chartBuiltUntoldKeyText() {
+  return "A number with * after it: built by this row, at one of the "
+         "unlabelled\n"
+         "lines up to it: the records show that its constructor ran, but not "
+         "at which.\n";
+}
+
+std::string_view chartBuiltUntoldText() { return kBuiltUntold; }
 
 const ChartWords &chartWords() {
   static const ChartWords words{"line", "end"};

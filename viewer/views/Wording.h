@@ -206,8 +206,8 @@ std::string pageWrittenText(const std::string &file, bool wsl);
 // {from}, {to}, {span} as above.
 
 /// The title of its lifeline: `#{n} {first} → {last}, built at {place};
-/// lines {from}–{to}`, and whether it was never destroyed or destroyed at
-/// a line not told apart.
+/// lines {from}–{to}`, and whether it was built at a line not told apart,
+/// and never destroyed or destroyed at a line not told apart.
 std::string lifelinePattern(const StringLife &life, bool placed);
 
 /// Its characters over its life: "{first}" or "{first} → {last}".
@@ -275,6 +275,13 @@ std::string chartKeyText(bool moves);
 /// Added to the text chart's key where a String was destroyed at a line
 /// not told apart (StringLife::untold), whose column ends in `*`.
 std::string_view chartUntoldKeyText();
+/// Added to the text chart's key where a String was built at a line not
+/// told apart (StringLife::builtUntold), whose column begins with its
+/// number and `*`.
+std::string_view chartBuiltUntoldKeyText();
+/// Put after such a String's characters in the text chart's list of
+/// Strings, where the others name the place they were built.
+std::string_view chartBuiltUntoldText();
 
 /// The text chart's column of line numbers: its heading, and the label of
 /// its last row, for the Strings never destroyed.

@@ -165,6 +165,12 @@ function chartDrawing(chart) {
       never.appendChild(svg('path', { d: 'M' + (x - 6) + ' ' + (rowY(life.last) - origin - 6) + ' l6 8 l6 -8' }));
       into.appendChild(titled(never, fill(life.kind.never, stringValues(life))));
     }
+    if (life.kind.builtUntold && life.built <= drawnTo) {
+      // Built at a line not told apart: the built marker, hollow.
+      var born = svg('g', { 'class': 'marker built untold', 'data-string': life.number });
+      shapes('built', x, rowY(life.built) - origin, String(life.number)).forEach(function (shape) { born.appendChild(shape); });
+      into.appendChild(titled(born, fill(life.kind.builtUntold, stringValues(life))));
+    }
     if (life.kind.untold && life.last <= drawnTo) {
       // Destroyed at a line not told apart: the destroyed marker, hollow.
       var untold = svg('g', { 'class': 'marker destroyed untold', 'data-string': life.number });

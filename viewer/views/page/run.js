@@ -78,6 +78,9 @@ var byNumber = new Map();
 // The Strings destroyed at a line not told apart, by the line their lives
 // end at: no line of theirs destroys them.
 var untoldEnds = new Map();
+// And those built at a line not told apart, by the line their lives begin
+// at: no line of theirs builds them.
+var untoldBirths = new Map();
 var columns = 0;
 (function () {
   var number = 0;
@@ -98,6 +101,9 @@ var columns = 0;
     columns = Math.max(columns, life.column + 1);
     if (kind.untold) {
       untoldEnds.set(life.endedLine, (untoldEnds.get(life.endedLine) || []).concat([number]));
+    }
+    if (kind.builtUntold) {
+      untoldBirths.set(life.builtLine, (untoldBirths.get(life.builtLine) || []).concat([life]));
     }
     strings.push(life);
     byNumber.set(number, life);

@@ -7,6 +7,7 @@ function stepThrough(drawing) {
   var alive = new Map(); // String number -> its characters, after line `current`
 
   function apply(i) {
+    (untoldBirths.get(i) || []).forEach(function (life) { alive.set(life.number, life.first); });
     var effect = kindOf(i).alive;
     if (effect < 0) {
       alive.delete(self(i));
