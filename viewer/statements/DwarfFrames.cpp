@@ -1,4 +1,5 @@
 #include "statements/DwarfFrames.h"
+#include "statements/DwarfUnits.h"
 
 #include "Messages.h"
 #include "statements/MoveConstructors.h"
@@ -549,32 +550,25 @@ private:
   /// Lists the code of every unit; .debug_aranges, which clang++ does not
   /// write, is not needed.
   void indexUnits() {
-    Dwarf_Off offset = 0;
-    Dwarf_Off next = 0;
-    std::size_t headerSize = 0;
-    while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr,
-                        nullptr) == 0) {
-      Dwarf_Die unit;
-      if (dwarf_offdie(dwarf, offset + headerSize, &unit) != nullptr) {
-        if (dwarf_tag(&unit) == DW_TAG_skeleton_unit) {
-          Dwarf_Die split;
-          splitUnits += 1;
-          if (dwarf_cu_info(unit.cu, nullptr, nullptr, nullptr, &split, nullptr,
-                            nullptr, nullptr) != 0 ||
-              split.cu == nullptr || dwarf_tag(&split) != DW_TAG_compile_unit) {
-            ++splitUnitsMissing;
-          }
-        }
-        Dwarf_Addr base = 0;
-        Dwarf_Addr low = 0;
-        Dwarf_Addr high = 0;
-        for (ptrdiff_t at = 0;
-             (at = dwarf_ranges(&unit, at, &base, &low, &high)) > 0;) {
-          ranges.push_back({low, high, offset + headerSize});
+    anyUnit(dwarf, [this](Dwarf_Die &unit, Dwarf_Off unitOffset) {
+      if (dwarf_tag(&unit) == DW_TAG_skeleton_unit) {
+        Dwarf_Die split;
+        splitUnits += 1;
+        if (dwarf_cu_info(unit.cu, nullptr, nullptr, nullptr, &split, nullptr,
+                          nullptr, nullptr) != 0 ||
+            split.cu == nullptr || dwarf_tag(&split) != DW_TAG_compile_unit) {
+          ++splitUnitsMissing;
         }
       }
-      offset = next;
-    }
+      Dwarf_Addr base = 0;
+      Dwarf_Addr low = 0;
+      Dwarf_Addr high = 0;
+      for (ptrdiff_t at = 0;
+           (at = dwarf_ranges(&unit, at, &base, &low, &high)) > 0;) {
+        ranges.push_back({low, high, unitOffset});
+      }
+      return false;
+    });
     std::sort(ranges.begin(), ranges.end());
   }
 

@@ -1,4 +1,5 @@
 #include "statements/MoveConstructors.h"
+#include "statements/DwarfUnits.h"
 
 #include <dwarf.h>
 
@@ -96,19 +97,9 @@ bool scopeDefinesMovable(Dwarf_Die *scope, std::string_view name) {
 } // namespace
 
 bool declaresMoveConstructor(Dwarf *dwarf, std::string_view name) {
-  Dwarf_Off offset = 0;
-  Dwarf_Off next = 0;
-  std::size_t headerSize = 0;
-  while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr,
-                      nullptr) == 0) {
-    Dwarf_Die unit;
-    if (dwarf_offdie(dwarf, offset + headerSize, &unit) != nullptr &&
-        scopeDefinesMovable(&unit, name)) {
-      return true;
-    }
-    offset = next;
-  }
-  return false;
+  return anyUnit(dwarf, [name](Dwarf_Die &unit, Dwarf_Off) {
+    return scopeDefinesMovable(&unit, name);
+  });
 }
 
 } // namespace viewer
