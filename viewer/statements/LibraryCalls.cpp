@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -245,6 +246,25 @@ bool isHolder(std::string_view kind) {
   return isOneOf(kind, {"optional", "variant", "any", "function"});
 }
 
+/// The work of a member that puts an element in place (an assignment, an
+/// insertion), where the call under it makes that element: a copy, a move
+/// or one built in place; nothing for the other calls.
+std::optional<LibraryWork> placingWork(ElementCall element) {
+  switch (element) {
+  case ElementCall::copy:
+    return LibraryWork::ownCopy;
+  case ElementCall::move:
+    return LibraryWork::ownMove;
+  case ElementCall::build:
+    return LibraryWork::builtInPlace;
+  case ElementCall::assign:
+  case ElementCall::destroy:
+  case ElementCall::other:
+    break;
+  }
+  return std::nullopt;
+}
+
 /// The work of a member of a container or a holder.
 LibraryWork memberWork(const Operation &operation, ElementCall element) {
   const std::string_view kind = operation.kind();
@@ -260,45 +280,31 @@ LibraryWork memberWork(const Operation &operation, ElementCall element) {
   }
   const std::string &name = operation.name;
   if (name == "operator=" || name == "assign") {
-    switch (element) {
-    case ElementCall::assign:
-      return LibraryWork::assigning;
-    case ElementCall::copy:
-      return LibraryWork::ownCopy;
-    case ElementCall::move:
-      return LibraryWork::ownMove;
-    case ElementCall::build:
-      return LibraryWork::builtInPlace;
-    case ElementCall::destroy: // what was held, or a temporary the
-                               // assignment made (LLVM's std::function
-                               // makes one): not told apart
-    case ElementCall::other:
-      return LibraryWork::other;
-    }
+    // A destructor under it destroys what was held, or a temporary the
+    // assignment made (LLVM's std::function makes one): not told apart.
+    return placingWork(element).value_or(element == ElementCall::assign
+                                             ? LibraryWork::assigning
+                                             : LibraryWork::other);
   }
   if (isOneOf(name, {"push_back", "push_front", "insert", "emplace",
                      "emplace_back", "emplace_front", "emplace_hint",
                      "try_emplace", "insert_or_assign", "emplace_after",
                      "insert_after", "operator[]", "resize"})) {
-    switch (element) {
-    case ElementCall::copy:
-      return LibraryWork::ownCopy;
-    case ElementCall::move:
-      return LibraryWork::ownMove;
-    case ElementCall::build:
-      return LibraryWork::builtInPlace;
-    case ElementCall::assign:
+    if (const auto placed = placingWork(element)) {
+      return *placed;
+    }
+    if (element == ElementCall::assign) {
       return shiftsElements && name != "resize" ? LibraryWork::shifting
                                                 : LibraryWork::other;
-    case ElementCall::destroy:
+    }
+    if (element == ElementCall::destroy) {
       // An emplace into a holder first destroys what it held; a resize
       // that shrinks destroys the elements past the new end.
       return isHolder(kind) && name == "emplace" ? LibraryWork::replacing
              : name == "resize"                  ? LibraryWork::removing
                                                  : LibraryWork::other;
-    case ElementCall::other:
-      return LibraryWork::other;
     }
+    return LibraryWork::other;
   }
   if (isOneOf(name, {"pop_back", "pop_front", "erase", "clear", "remove",
                      "remove_if", "unique", "erase_after", "reset"})) {
