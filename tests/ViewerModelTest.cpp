@@ -980,7 +980,7 @@ TEST(ViewerThreads, EndsTheLivesOfStringsDestroyedAtLinesNotToldApart) {
     EXPECT_TRUE(life->untold);
     EXPECT_EQ(life->chartEnded, 3U);
     EXPECT_EQ(notesText(*life, false),
-              "short-lived destroyed at a line not told apart");
+              "short-lived, destroyed at a line not told apart");
   }
   // The chart ends both columns with * on the last row, says what * is,
   // and has no row of Strings never destroyed.
@@ -1036,7 +1036,7 @@ TEST(ViewerThreads, BeginsTheLivesOfStringsBuiltAtLinesNotToldApart) {
     EXPECT_FALSE(life->untold);
     EXPECT_EQ(life->chartEnded, expected.chartEnded);
     EXPECT_EQ(notesText(*life, false),
-              "short-lived built at a line not told apart");
+              "short-lived, built at a line not told apart");
   }
   // What #1 held before it was assigned to is what its record says.
   EXPECT_EQ(model.events[2].before.bytes, "a");

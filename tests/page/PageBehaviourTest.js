@@ -193,7 +193,7 @@ test('a String never destroyed, and one subscript folded into its row', () => {
   // The lifeline reaches the last row, the one for the Strings never
   // destroyed.
   assert.ok(Number(lifeline.getAttribute('y2')) > Number(lifeline.getAttribute('y1')));
-  assert.equal(document.querySelector('#strings tr[data-string="1"]').lastChild.textContent, 'longest-lived never destroyed');
+  assert.equal(document.querySelector('#strings tr[data-string="1"]').lastChild.textContent, 'longest-lived, never destroyed');
 });
 
 test('Strings destroyed at lines not told apart leave Alive there, marked as such', () => {

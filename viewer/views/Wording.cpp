@@ -530,14 +530,18 @@ std::string_view endNote(const StringLife &life) {
                          : "";
 }
 
+/// Adds \p note, if any, to the list \p notes, after a comma.
+void appendNote(std::string &notes, std::string_view note) {
+  if (!note.empty()) {
+    notes += (notes.empty() ? "" : ", ") + std::string(note);
+  }
+}
+
 /// How a String's life began and ended, where that is not at lines of its
 /// own: "built at a line not told apart", "never destroyed", both, or "".
 std::string untoldNotes(const StringLife &life) {
-  const std::string_view end = endNote(life);
   std::string notes = life.builtUntold ? kBuiltUntold : "";
-  if (!end.empty()) {
-    notes += (notes.empty() ? "" : ", ") + std::string(end);
-  }
+  appendNote(notes, endNote(life));
   return notes;
 }
 
@@ -550,11 +554,10 @@ std::string lifelinePattern(const StringLife &life, bool placed) {
 }
 
 std::string notesText(const StringLife &life, bool longest) {
-  std::string notes;
-  notes += longest ? "longest-lived " : "";
-  notes += life.shortLived() ? "short-lived " : "";
-  notes += untoldNotes(life);
-  return trimmedRight(notes);
+  std::string notes = longest ? "longest-lived" : "";
+  appendNote(notes, life.shortLived() ? "short-lived" : "");
+  appendNote(notes, untoldNotes(life));
+  return notes;
 }
 
 std::string_view meaningOf(Mark mark) {
