@@ -307,9 +307,11 @@ void messages() {
                                      CommandLineError::programOrSavedRun,
                                      CommandLineError::noProgram};
   row("a wrong command line", linesOf(errors, [](CommandLineError error) {
-        return commandLineErrorText(error, "--html");
+        return commandLineMistakeText(commandLineErrorText(error, "--html"));
       }));
-  row("a page that cannot be written", {cannotWriteText("page.html", ENOSPC)});
+  row("a page that cannot be written",
+      {cannotWriteText("page.html", ENOSPC),
+       cannotWriteText("page.html", notRegularFileText())});
   row("the page's temporary file", {spillFailureText(SpillStep::make, EACCES),
                                     spillFailureText(SpillStep::write, ENOSPC),
                                     spillFailureText(SpillStep::read, EIO)});

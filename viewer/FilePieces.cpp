@@ -1,4 +1,5 @@
 #include "FilePieces.h"
+#include "views/Wording.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,7 +58,7 @@ std::string_view FilePieces::next() {
 }
 
 std::string FilePieces::problem() const {
-  return failure == kNotRegular ? "not a regular file"
+  return failure == kNotRegular ? notRegularFileText()
                                 : std::string(std::strerror(failure));
 }
 

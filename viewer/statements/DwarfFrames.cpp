@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "statements/MoveConstructors.h"
 #include "text/Text.h"
+#include "views/Wording.h"
 
 #include <elfutils/libdw.h>
 #include <gelf.h>
@@ -703,7 +704,7 @@ DwarfFrames::Module *DwarfFrames::open(const std::string &module) {
   const int fd = openRegular(module);
   if (fd < 0) {
     say("no statements from " + module + ": " +
-        (errno != 0 ? std::strerror(errno) : "not a regular file"));
+        (errno != 0 ? std::string(std::strerror(errno)) : notRegularFileText()));
     return nullptr;
   }
   opened = std::make_unique<Module>(fd);

@@ -845,9 +845,19 @@ std::string commandLineErrorText(CommandLineError error,
   return {};
 }
 
-std::string cannotWriteText(const std::string &file, int error) {
-  return "cannot write " + file + ": " + std::strerror(error);
+std::string commandLineMistakeText(const std::string &error) {
+  return error + " (see --help)";
 }
+
+std::string cannotWriteText(const std::string &file, int error) {
+  return cannotWriteText(file, std::strerror(error));
+}
+
+std::string cannotWriteText(const std::string &file, const std::string &why) {
+  return "cannot write " + file + ": " + why;
+}
+
+std::string notRegularFileText() { return "not a regular file"; }
 
 std::string spillFailureText(SpillStep step, int error) {
   const char *what = step == SpillStep::make    ? "cannot make it"

@@ -334,8 +334,19 @@ enum class CommandLineError : unsigned char {
 std::string commandLineErrorText(CommandLineError error,
                                  const std::string &word = "");
 
+/// The line that tells a mistake \p error on the command line, and where
+/// the right way is told.
+std::string commandLineMistakeText(const std::string &error);
+
 /// "cannot write FILE: the system's reason".
 std::string cannotWriteText(const std::string &file, int error);
+
+/// "cannot write FILE: WHY".
+std::string cannotWriteText(const std::string &file, const std::string &why);
+
+/// Why a path that names a FIFO, a device or a folder is neither read nor
+/// written: a FIFO would hold the viewer up, a device would never end.
+std::string notRegularFileText();
 
 /// What the page's temporary file could not do: made, written or read.
 enum class SpillStep : unsigned char { make, write, read };
