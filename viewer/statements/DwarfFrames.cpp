@@ -17,6 +17,7 @@
 #include <cxxabi.h>
 #include <dwarf.h>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -545,6 +546,9 @@ private:
     Dwarf_Addr low;
     Dwarf_Addr high;
     Dwarf_Off unit;
+    /// The highest end of this range and of every range that starts
+    /// before it: below it, no range holds an address from there on.
+    Dwarf_Addr reach;
     bool operator<(const Range &o) const { return low < o.low; }
   };
 
@@ -566,20 +570,25 @@ private:
       Dwarf_Addr high = 0;
       for (ptrdiff_t at = 0;
            (at = dwarf_ranges(&unit, at, &base, &low, &high)) > 0;) {
-        ranges.push_back({low, high, unitOffset});
+        ranges.push_back({low, high, unitOffset, high});
       }
       return false;
     });
     std::sort(ranges.begin(), ranges.end());
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+      ranges[i].reach = std::max(ranges[i].high, ranges[i - 1].reach);
+    }
   }
 
   /// Finds the unit whose code holds \p address: for a skeleton unit
   /// (-gsplit-dwarf), the split unit of its .dwo file, which holds its
-  /// functions, where libdw finds that file.
+  /// functions, where libdw finds that file. The ranges that start at or
+  /// below it are walked down only while one of them may still reach it:
+  /// an address outside every unit is told at once.
   bool unitOf(std::uint64_t address, Dwarf_Die &unit) {
     auto after = std::upper_bound(ranges.begin(), ranges.end(),
-                                  Range{address, address, 0});
-    while (after != ranges.begin()) {
+                                  Range{address, address, 0, address});
+    while (after != ranges.begin() && address < std::prev(after)->reach) {
       --after;
       if (address < after->high) {
         if (dwarf_offdie(dwarf, after->unit, &unit) == nullptr) {
