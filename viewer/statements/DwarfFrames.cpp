@@ -24,14 +24,15 @@
 
 namespace viewer {
 
-namespace {
-
-/// What the debug information says of one function.
-struct Function {
+/// What the debug information says of one function. Outside the file's
+/// unnamed namespace, since DwarfFrames::Module keeps them.
+struct DescribedFunction {
   std::string name; ///< demangled, with its class and parameters
   bool compilerWritten = false;
   std::string declaredBy;
 };
+
+namespace {
 
 /// \p die's string attribute \p name, following the declaration it
 /// completes or the function it is inlined from; null if it has none.
@@ -92,8 +93,8 @@ Owner ownerOf(Dwarf_Die *declaration) {
 }
 
 /// What the debug information says of the function \p die.
-Function functionOf(Dwarf_Die *die) {
-  Function function;
+DescribedFunction functionOf(Dwarf_Die *die) {
+  DescribedFunction function;
   const char *mangled = stringOf(die, DW_AT_linkage_name);
   if (mangled == nullptr) {
     mangled = stringOf(die, DW_AT_MIPS_linkage_name);
@@ -518,7 +519,7 @@ public:
       place.line = static_cast<unsigned>(number);
     }
     for (auto scope = chain.rbegin(); scope != chain.rend(); ++scope) {
-      const Function &function = described(&*scope);
+      const DescribedFunction &function = described(&*scope);
       SourceFrame frame = place;
       frame.function = function.name;
       frame.compilerWritten = function.compilerWritten;
@@ -608,7 +609,7 @@ private:
   }
 
   /// What the debug information says of the function \p die, read once.
-  const Function &described(Dwarf_Die *die) {
+  const DescribedFunction &described(Dwarf_Die *die) {
     const Dwarf_Off key = dwarf_dieoffset(die);
     auto found = functions.find(key);
     if (found == functions.end()) {
@@ -645,7 +646,7 @@ private:
   std::size_t splitUnits = 0;
   std::size_t splitUnitsMissing = 0;
   std::vector<Range> ranges;
-  std::map<Dwarf_Off, Function> functions;
+  std::map<Dwarf_Off, DescribedFunction> functions;
   std::map<std::string, bool> movable; ///< by class name
 };
 
