@@ -216,6 +216,15 @@ std::string builtWith(const std::string &compiler, const std::string &level,
   return output;
 }
 
+/// \p program built by clang++ at \p level ("-O0" or "-O2"), as a learner
+/// builds it; empty where clang++ is missing.
+std::string byClang(const std::string &program, const std::string &level) {
+  if (std::string(BY_CLANG_DIR).empty()) {
+    return {};
+  }
+  return BY_CLANG_DIR "/" + program + "_" + level.substr(1);
+}
+
 struct LearnerPlacement {
   const char *program;
   /// Where it is checked: every build, or only where the compiler places a
@@ -342,8 +351,7 @@ TEST(ViewerStatements, PassesOverWhatTheCompilerWroteInLearnersPrograms) {
     // otherwise than g++ does.
     if (std::string(program) == "book" || std::string(program) == "closure") {
       for (const char *level : {"-O0", "-O2"}) {
-        const std::string path =
-            builtWith("clang++", level, program, directory);
+        const std::string path = byClang(program, level);
         if (!path.empty()) {
           builds.push_back({path, false});
         }
@@ -482,11 +490,11 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
   const std::string atPresetLevel = LEARNER_PROGRAMS_DIR "/closure";
   // clang++ names the closure "(lambda at closure.cpp:16:21)", and keeps
   // the lambda's frame at -O0.
-  const std::string byClang = builtWith("clang++", "-O0", "closure", folder);
+  const std::string closureByClang = byClang("closure", "-O0");
   std::vector<std::string> programs = {
       atPresetLevel, std::string(LEARNER_PROGRAMS_DIR "/closure" AT_O2)};
-  if (!byClang.empty()) {
-    programs.push_back(byClang);
+  if (!closureByClang.empty()) {
+    programs.push_back(closureByClang);
   }
   for (const std::string &program : programs) {
     SCOPED_TRACE(program);
@@ -498,7 +506,7 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string html = fileContent(page);
     EXPECT_EQ(html.find("operator()"), std::string::npos);
-    if ((lambdaFrameKept && program == atPresetLevel) || program == byClang) {
+    if ((lambdaFrameKept && program == atPresetLevel) || program == closureByClang) {
       EXPECT_NE(html.find("closure.cpp:17 lambda ← :20 main"),
                 std::string::npos);
     }
@@ -699,10 +707,9 @@ TEST(ViewerStatements, SaysThatARangeForCopiesToAVariableOfAnotherType) {
   std::vector<std::string> programs = {LEARNER_PROGRAMS_DIR "/range_for",
                                        LEARNER_PROGRAMS_DIR "/range_for" AT_O2};
   for (const char *level : {"-O0", "-O2"}) {
-    const std::string byClang =
-        builtWith("clang++", level, "range_for", directory);
-    if (!byClang.empty()) {
-      programs.push_back(byClang);
+    const std::string built = byClang("range_for", level);
+    if (!built.empty()) {
+      programs.push_back(built);
     }
   }
   const std::string loopCopy =
