@@ -506,7 +506,8 @@ TEST(ViewerStatements, NamesALambdasBodyOnThePathThatLedThere) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string html = fileContent(page);
     EXPECT_EQ(html.find("operator()"), std::string::npos);
-    if ((lambdaFrameKept && program == atPresetLevel) || program == closureByClang) {
+    if ((lambdaFrameKept && program == atPresetLevel) ||
+        program == closureByClang) {
       EXPECT_NE(html.find("closure.cpp:17 lambda ← :20 main"),
                 std::string::npos);
     }

@@ -714,7 +714,8 @@ DwarfFrames::Module *DwarfFrames::open(const std::string &module) {
   const int fd = openRegular(module);
   if (fd < 0) {
     say("no statements from " + module + ": " +
-        (errno != 0 ? std::string(std::strerror(errno)) : notRegularFileText()));
+        (errno != 0 ? std::string(std::strerror(errno))
+                    : notRegularFileText()));
     return nullptr;
   }
   opened = std::make_unique<Module>(fd);
