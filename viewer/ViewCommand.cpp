@@ -122,10 +122,8 @@ public:
     }
     // Broken where it would pass the view's width: before a count in
     // brackets, or after the semicolon before the ending.
-    std::cout << brokenLines("--",
-                             countsText(model) +
-                                 (ending ? "; " + endingText : std::string()),
-                             ";", "(", kViewWidth)
+    std::cout << brokenLines("--", summaryText(model, endingText), ";", "(",
+                             kViewWidth)
               << std::flush;
     if (!options.htmlFile.empty() && pageWritten) {
       say(pageWrittenText(options.htmlFile, underWsl()));
