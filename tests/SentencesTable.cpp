@@ -15,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -230,6 +231,9 @@ void runs() {
   row("counts", {countsText(modelOf(one, printed(one))),
                  countsText(modelOf(two, printed(two))),
                  countsText(modelOf(unprinted, printed(one)))});
+  row("the last line",
+      {summaryText(modelOf(two, printed(two)), ""),
+       summaryText(modelOf(two, printed(two)), endingText({false, 0}))});
   row("endings", {endingText({false, 0}), endingText({true, SIGABRT})});
   row("other processes", {otherProcessesText(2)});
   row("listings", {lineItemText(16, "#5 copied"), listText({"#1"}, 1),
@@ -324,6 +328,42 @@ void messages() {
   row("running a program fails",
       linesOf(steps, [](RunStep step) { return runFailureText(step); }));
   row("no pseudo-terminal", {noTerminalText(ENOENT)});
+  row("the program cannot be run",
+      {programFailureText(ProgramStep::makeFolder, "./prog", ENOSPC),
+       programFailureText(ProgramStep::run, "./prog", ENOENT),
+       programFailureText(ProgramStep::waitFor, "./prog", ECHILD)});
+  row("the program is signalled", {wentOnText("./prog", 4242, SIGTERM),
+                                   stoppedText("./prog", 4242, SIGTSTP)});
+  row("a file that cannot be read",
+      {cannotReadText("out.txt", ENOENT),
+       cannotReadText("out.txt", notRegularFileText()),
+       cannotReadText(runRecordsName(), cutShortText())});
+  row("no run records", {noRecordsText()});
+  // Each problem, with a field it is found in.
+  const std::pair<RecordProblem, const char *> problems[] = {
+      {RecordProblem::tooLong, ""},
+      {RecordProblem::notJson, ""},
+      {RecordProblem::notAnObject, ""},
+      {RecordProblem::missing, "seq"},
+      {RecordProblem::notANumber, "object"},
+      {RecordProblem::notAWholeNumber, "object"},
+      {RecordProblem::outOfRange, "count"},
+      {RecordProblem::notAString, "chars"},
+      {RecordProblem::beyondLatin1, "chars"},
+      {RecordProblem::notAnAddress, "address"},
+      {RecordProblem::notAList, "stack"},
+      {RecordProblem::notAFrame, "stack"},
+      {RecordProblem::notTrueOrFalse, "unwinding"},
+      {RecordProblem::noSuchMember, "member"},
+      {RecordProblem::noSuchType, "type"},
+      {RecordProblem::empty, "path"}};
+  row("a records line left out", linesOf(problems, [](const auto &problem) {
+        return leftOutText(3, recordProblemText(problem.first, problem.second));
+      }));
+  row("no statements from a module",
+      {noStatementsText("/bin/prog", ENOENT), noStatementsText("/dev/zero", 0),
+       debugLinkMissingText("/home/me/prog", "prog.debug"),
+       dwoMissingText("/home/me/prog", 2, 5)});
 }
 
 int main() {

@@ -6,22 +6,19 @@
 #include "run/Process.h"
 #include "run/Signals.h"
 #include "run/TemporaryDirectory.h"
+#include "views/Wording.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <iostream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace viewer {
 
 namespace {
-
-/// Why records written through the mapping could not be read whole.
-const char *const kCutShort =
-    "another process cut the file short while it was read";
 
 /// The most records read ahead of the output that shows them: the rest
 /// wait in the file until a trace line or the run's end needs them.
@@ -54,6 +51,19 @@ RunRead stopWith(int status) {
   return read;
 }
 
+/// Why the records read through \p mapped, called \p name, could not be
+/// read whole, or empty.
+std::optional<std::string> mappedFailure(const MappedPieces &mapped,
+                                         const std::string &name) {
+  if (mapped.cutShort()) {
+    return cannotReadText(name, cutShortText());
+  }
+  if (mapped.error() != 0) {
+    return cannotReadText(name, mapped.error());
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 std::string currentDirectory() {
@@ -69,8 +79,7 @@ RunRead runInto(const std::vector<std::string> &program, RunBuilder &builder) {
   const CaughtSignals signals;
   const TemporaryDirectory directory;
   if (!directory.made()) {
-    say(std::string("cannot make a temporary directory: ") +
-        std::strerror(errno));
+    say(programFailureText(ProgramStep::makeFolder, program.front(), errno));
     return stopWith(kOwnFailure);
   }
   const std::string recordsFile = directory.file("records.jsonl");
@@ -88,7 +97,7 @@ RunRead runInto(const std::vector<std::string> &program, RunBuilder &builder) {
                    }
                  });
   if (!started.ran) {
-    say("cannot run " + program.front() + ": " + std::strerror(started.error));
+    say(programFailureText(ProgramStep::run, program.front(), started.error));
     return stopWith(started.error == ENOENT ? kNotFound : kCannotRun);
   }
   if (const int signal = CaughtSignals::firstEnding(); signal != 0) {
@@ -98,20 +107,16 @@ RunRead runInto(const std::vector<std::string> &program, RunBuilder &builder) {
     return stopWith(kSignalled + started.interruption);
   }
   if (!started.ending) {
-    say("cannot wait for " + program.front() + ": " +
-        std::strerror(started.error));
+    say(programFailureText(ProgramStep::waitFor, program.front(),
+                           started.error));
     return stopWith(kOwnFailure);
   }
   read.ending = started.ending;
   // The rest of the records are read before the folder goes.
   records.ended();
   builder.finish();
-  if (records.cutShort()) {
-    read.failures.push_back(std::string("cannot read the run records: ") +
-                            kCutShort);
-  } else if (records.error() != 0) {
-    read.failures.push_back("cannot read the run records: " +
-                            std::string(std::strerror(records.error())));
+  if (const auto failure = mappedFailure(records, runRecordsName())) {
+    read.failures.push_back(*failure);
   }
   return read;
 }
@@ -134,8 +139,7 @@ RunRead readSavedFrom(FilePieces &output, Records &records,
   builder.finish();
   RunRead read;
   if (output.error() != 0) {
-    read.failures.push_back("cannot read " + output.name() + ": " +
-                            output.problem());
+    read.failures.push_back(cannotReadText(output.name(), output.problem()));
   }
   return read;
 }
@@ -151,8 +155,7 @@ RunRead readSavedInto(const std::string &outputFile,
       std::find_if(files.begin(), files.end(),
                    [](FilePieces *file) { return !file->open(); });
   if (unreadable != files.end()) {
-    say("cannot read " + (*unreadable)->name() + ": " +
-        (*unreadable)->problem());
+    say(cannotReadText((*unreadable)->name(), (*unreadable)->problem()));
     return stopWith(kOwnFailure);
   }
   // A records file the program wrote through the mapping, as the viewer
@@ -160,26 +163,21 @@ RunRead readSavedInto(const std::string &outputFile,
   if (MappedPieces::isMapped(recordsFile)) {
     MappedPieces mapped(recordsFile, MappedPieces::Written{});
     RunRead read = readSavedFrom(output, mapped, builder);
-    if (mapped.cutShort()) {
-      read.failures.push_back("cannot read " + recordsFile + ": " + kCutShort);
-    } else if (mapped.error() != 0) {
-      read.failures.push_back("cannot read " + recordsFile + ": " +
-                              std::strerror(mapped.error()));
+    if (const auto failure = mappedFailure(mapped, recordsFile)) {
+      read.failures.push_back(*failure);
     }
     return read;
   }
   RunRead read = readSavedFrom(output, records, builder);
   if (records.error() != 0) {
-    read.failures.push_back("cannot read " + records.name() + ": " +
-                            records.problem());
+    read.failures.push_back(cannotReadText(records.name(), records.problem()));
   }
   return read;
 }
 
 std::optional<std::string> missingRecords(const Model &model) {
   if (model.counts.traceLines > 0 && model.records.size() == 0) {
-    return "the program wrote no run records, so no line could be matched "
-           "with its String (its own output may say why)";
+    return noRecordsText();
   }
   return std::nullopt;
 }

@@ -99,11 +99,11 @@ public:
     if (lacksDebugInfo(options, model)) {
       say(noDebugInfoText(options.program.front()));
     }
-    const std::string endingSaid = ending ? endingText(*ending) : std::string();
+    const std::string ended = ending ? endingText(*ending) : std::string();
     if (options.chart && builtNoString(model)) {
       std::cout << '\n' << noStringText() << '\n';
     } else if (options.chart) {
-      printTextChart(std::cout, model, endingSaid);
+      printTextChart(std::cout, model, ended);
     }
     bool pageWritten = true;
     if (!options.htmlFile.empty()) {
@@ -111,7 +111,7 @@ public:
       // Why it did not open, before writing the page (which reads source
       // files) sets errno anew.
       const int openError = file ? 0 : errno;
-      page->write(file, model, titleOf(options), endingSaid);
+      page->write(file, model, titleOf(options), ended);
       file.close();
       if (!file) {
         say(cannotWriteText(options.htmlFile,
@@ -121,10 +121,8 @@ public:
     }
     // Broken where it would pass the view's width: before a count in
     // brackets, or after the semicolon before the ending.
-    std::cout << brokenLines("--",
-                             countsText(model) +
-                                 (ending ? "; " + endingSaid : std::string()),
-                             ";", "(", kViewWidth)
+    std::cout << brokenLines("--", summaryText(model, ended), ";", "(",
+                             kViewWidth)
               << std::flush;
     if (!options.htmlFile.empty() && pageWritten) {
       say(pageWrittenText(options.htmlFile, underWsl()));

@@ -1,4 +1,5 @@
 #include "records/Records.h"
+#include "views/Wording.h"
 
 #include <simdjson.h>
 
@@ -13,11 +14,12 @@ namespace {
 
 namespace ondemand = simdjson::ondemand;
 
-/// A record that is not one: says which field is wrong and how.
-class BadField : public std::runtime_error {
+/// A line that is not a record: says why, and which field is wrong, if
+/// one is.
+class Refused : public std::runtime_error {
 public:
-  BadField(std::string_view field, const std::string &what)
-      : std::runtime_error("\"" + std::string(field) + "\" " + what) {}
+  explicit Refused(RecordProblem problem, std::string_view field = {})
+      : std::runtime_error(recordProblemText(problem, field)) {}
 };
 
 constexpr auto kAny = std::numeric_limits<unsigned long long>::max();
@@ -32,12 +34,12 @@ unsigned long long wholeNumber(ondemand::value value, std::string_view field,
     ondemand::json_type type{};
     if (value.type().get(type) != simdjson::SUCCESS ||
         type != ondemand::json_type::number) {
-      throw BadField(field, "is not a number");
+      throw Refused(RecordProblem::notANumber, field);
     }
-    throw BadField(field, "is not a non-negative whole number");
+    throw Refused(RecordProblem::notAWholeNumber, field);
   }
   if (n > limit) {
-    throw BadField(field, "is out of range");
+    throw Refused(RecordProblem::outOfRange, field);
   }
   return n;
 }
@@ -47,7 +49,7 @@ unsigned long long wholeNumber(ondemand::value value, std::string_view field,
 std::string_view utf8Of(ondemand::value value, std::string_view field) {
   std::string_view utf8;
   if (value.get_string().get(utf8) != simdjson::SUCCESS) {
-    throw BadField(field, "is not a string");
+    throw Refused(RecordProblem::notAString, field);
   }
   return utf8;
 }
@@ -77,7 +79,7 @@ std::string bytesIn(std::string_view utf8, std::string_view field) {
       bytes += static_cast<char>(((first & 0x1FU) << 6U) | (second & 0x3FU));
       i += 2;
     } else {
-      throw BadField(field, "holds a character beyond U+00FF");
+      throw Refused(RecordProblem::beyondLatin1, field);
     }
   }
   return bytes;
@@ -116,13 +118,13 @@ int hexDigit(char digit) {
 std::uint64_t hexAddress(ondemand::value value, std::string_view field) {
   const std::string_view text = utf8Of(value, field);
   if (text.size() < 3 || text.size() > 18 || text.substr(0, 2) != "0x") {
-    throw BadField(field, "is not a hexadecimal address");
+    throw Refused(RecordProblem::notAnAddress, field);
   }
   std::uint64_t address = 0;
   for (const char digit : text.substr(2)) {
     const int nibble = hexDigit(digit);
     if (nibble < 0) {
-      throw BadField(field, "is not a hexadecimal address");
+      throw Refused(RecordProblem::notAnAddress, field);
     }
     address = address << 4U | static_cast<std::uint64_t>(nibble);
   }
@@ -132,7 +134,7 @@ std::uint64_t hexAddress(ondemand::value value, std::string_view field) {
 std::vector<Frame> stackOf(ondemand::value value) {
   ondemand::array frames;
   if (value.get_array().get(frames) != simdjson::SUCCESS) {
-    throw BadField("stack", "is not a list");
+    throw Refused(RecordProblem::notAList, "stack");
   }
   // Gathered where a record's frames are always gathered, then copied at
   // their size: one allocation a record.
@@ -141,14 +143,14 @@ std::vector<Frame> stackOf(ondemand::value value) {
   for (auto element : frames) {
     ondemand::array pair;
     if (element.get_array().get(pair) != simdjson::SUCCESS) {
-      throw BadField("stack", "holds a frame that is not [module, address]");
+      throw Refused(RecordProblem::notAFrame, "stack");
     }
     Frame frame;
     std::size_t parts = 0;
     for (auto part : pair) {
       ondemand::value item;
       if (part.get(item) != simdjson::SUCCESS) {
-        throw BadField("stack", "holds a frame that is not [module, address]");
+        throw Refused(RecordProblem::notAFrame, "stack");
       }
       if (parts == 0) {
         frame.module = wholeNumber(item, "stack");
@@ -158,7 +160,7 @@ std::vector<Frame> stackOf(ondemand::value value) {
       ++parts;
     }
     if (parts != 2) {
-      throw BadField("stack", "holds a frame that is not [module, address]");
+      throw Refused(RecordProblem::notAFrame, "stack");
     }
     stack.push_back(frame);
   }
@@ -182,11 +184,11 @@ Fields fieldsOf(ondemand::object object) {
   for (auto field : object) {
     std::string_view key;
     if (field.unescaped_key().get(key) != simdjson::SUCCESS) {
-      throw std::runtime_error("it is not valid JSON");
+      throw Refused(RecordProblem::notJson);
     }
     ondemand::value value;
     if (field.value().get(value) != simdjson::SUCCESS) {
-      throw std::runtime_error("it is not valid JSON");
+      throw Refused(RecordProblem::notJson);
     }
     if (key == "kind") {
       fields.kind = nameOf(value, key);
@@ -228,7 +230,7 @@ Fields fieldsOf(ondemand::object object) {
       fields.path = bytesOf(value, key);
     } else if (key == "unwinding") {
       if (value.get_bool().get(fields.unwinding) != simdjson::SUCCESS) {
-        throw BadField(key, "is not true or false");
+        throw Refused(RecordProblem::notTrueOrFalse, key);
       }
     }
     // Fields added later are skipped: the format only gains fields.
@@ -239,7 +241,7 @@ Fields fieldsOf(ondemand::object object) {
 template <typename T>
 T required(std::optional<T> &field, std::string_view name) {
   if (!field) {
-    throw BadField(name, "is missing");
+    throw Refused(RecordProblem::missing, name);
   }
   return std::move(*field);
 }
@@ -253,13 +255,13 @@ Record recordFrom(Fields fields) {
   const std::optional<Member> member =
       memberNamed(required(fields.member, "member"));
   if (!member) {
-    throw BadField("member", "names no traced member");
+    throw Refused(RecordProblem::noSuchMember, "member");
   }
   record.member = *member;
   if (fields.type) {
     const std::optional<Type> type = typeNamed(*fields.type);
     if (!type) {
-      throw BadField("type", "names no traced type");
+      throw Refused(RecordProblem::noSuchType, "type");
     }
     record.type = *type;
   }
@@ -285,7 +287,7 @@ ModuleLine moduleFrom(Fields &fields) {
   module.id = required(fields.id, "id");
   module.path = required(fields.path, "path");
   if (module.path.empty()) {
-    throw BadField("path", "is empty");
+    throw Refused(RecordProblem::empty, "path");
   }
   return module;
 }
@@ -313,7 +315,7 @@ parseRecordLine(std::string_view line, std::size_t readableAfter) {
     if (parser.iterate(text, line.size(), room).get(document) !=
             simdjson::SUCCESS ||
         document.get_object().get(object) != simdjson::SUCCESS) {
-      return std::string("it is not a JSON object");
+      return recordProblemText(RecordProblem::notAnObject);
     }
     Fields fields = fieldsOf(object);
     if (fields.kind == std::optional<std::string_view>("module")) {
@@ -321,7 +323,7 @@ parseRecordLine(std::string_view line, std::size_t readableAfter) {
     }
     return recordFrom(std::move(fields));
   } catch (const simdjson::simdjson_error &) {
-    return std::string("it is not valid JSON");
+    return recordProblemText(RecordProblem::notJson);
   } catch (const std::exception &error) {
     return std::string(error.what());
   }

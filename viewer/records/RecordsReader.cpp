@@ -1,4 +1,5 @@
 #include "records/RecordsReader.h"
+#include "views/Wording.h"
 
 #include <utility>
 #include <variant>
@@ -39,14 +40,13 @@ void RecordsReader::finish() {
 
 void RecordsReader::endLine(std::string_view line, std::size_t readableAfter) {
   ++lines;
-  const auto where = [this] { return "records line " + std::to_string(lines); };
   if (tooLong) {
-    handlers.problem(where() + " is left out: it is longer than " +
-                     std::to_string(kMaxRecordLine) + " bytes");
+    handlers.problem(
+        leftOutText(lines, recordProblemText(RecordProblem::tooLong)));
   } else if (!line.empty()) {
     auto parsed = parseRecordLine(line, readableAfter);
     if (auto *why = std::get_if<std::string>(&parsed)) {
-      handlers.problem(where() + " is left out: " + *why);
+      handlers.problem(leftOutText(lines, *why));
     } else if (auto *module = std::get_if<ModuleLine>(&parsed)) {
       module->pid = processes.keyOf(module->pid, module->recorder);
       handlers.module(std::move(*module));

@@ -105,9 +105,7 @@ void Relay::takeSignals() {
     }
     // It went on after the first: the second ends it, whatever it does
     // with signals, as a second Ctrl-C does in a debugger.
-    say(child.name + " (pid " + std::to_string(child.pid) + ") went on after " +
-        signalText(CaughtSignals::firstEnding()) +
-        ": ended at the second signal (SIGKILL)");
+    say(wentOnText(child.name, child.pid, CaughtSignals::firstEnding()));
     child.signalGroupAwake(SIGKILL);
   }
   if (interruption == 0) {
@@ -128,9 +126,7 @@ void Relay::lookAtChild() {
   }
   // Only someone who sees it can let it go on: show what came, and say so.
   onOutput({});
-  const std::string pid = std::to_string(child.pid);
-  say(child.name + " (pid " + pid + ") is stopped by " + signalText(stop) +
-      ": kill -CONT " + pid + " lets it go on, Ctrl-C ends it");
+  say(stoppedText(child.name, child.pid, stop));
 }
 
 void Relay::readOutput() {

@@ -713,9 +713,7 @@ DwarfFrames::Module *DwarfFrames::open(const std::string &module) {
   std::unique_ptr<Module> &opened = modules[module];
   const int fd = openRegular(module);
   if (fd < 0) {
-    say("no statements from " + module + ": " +
-        (errno != 0 ? std::string(std::strerror(errno))
-                    : notRegularFileText()));
+    say(noStatementsText(module, errno));
     return nullptr;
   }
   opened = std::make_unique<Module>(fd);
@@ -738,17 +736,13 @@ DwarfFrames::Module *DwarfFrames::open(const std::string &module) {
       // The system's libraries keep theirs in packages seldom installed,
       // and hold none of the program's own code.
       if (module.rfind("/usr/", 0) != 0 && module.rfind("/lib", 0) != 0) {
-        say("no statements from " + module + ": its debug information is in " +
-            link +
-            ", found neither beside it, in .debug/ nor under /usr/lib/debug");
+        say(debugLinkMissingText(module, link));
       }
     }
   }
   const auto [missing, split] = opened->splitUnitsNotFound();
   if (missing > 0) {
-    say("no statements from " + std::to_string(missing) + " of the " +
-        std::to_string(split) + " files compiled with -gsplit-dwarf into " +
-        module + ": their .dwo files are not where the build left them");
+    say(dwoMissingText(module, missing, split));
   }
   return opened.get();
 }

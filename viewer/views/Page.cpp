@@ -90,8 +90,7 @@ private:
                return name == "list" ? list : number;
              });
     };
-    out << "<p>" << escaped(countsText(model))
-        << (ending.empty() ? "" : "; " + escaped(ending)) << ".";
+    out << "<p>" << escaped(summaryText(model, ending)) << ".";
     if (told.longestLived != 0) {
       out << sentence(words.longestLived, "",
                       "<b>" + numberName(told.longestLived) + "</b>");

@@ -487,6 +487,10 @@ std::string countsText(const Model &model) {
   return text;
 }
 
+std::string summaryText(const Model &model, const std::string &ending) {
+  return countsText(model) + (ending.empty() ? "" : "; " + ending);
+}
+
 std::string_view noStringText() {
   return "No String was built: there are no lifetimes to draw.";
 }
@@ -894,6 +898,127 @@ const char *runFailureText(RunStep step) {
 std::string noTerminalText(int error) {
   return std::string("no pseudo-terminal (") + std::strerror(error) +
          "): the program's input and output go through pipes";
+}
+
+std::string programFailureText(ProgramStep step, const std::string &program,
+                               int error) {
+  std::string what;
+  switch (step) {
+  case ProgramStep::makeFolder:
+    what = "cannot make a temporary directory";
+    break;
+  case ProgramStep::run:
+    what = "cannot run " + program;
+    break;
+  case ProgramStep::waitFor:
+    what = "cannot wait for " + program;
+    break;
+  }
+  return what + ": " + std::strerror(error);
+}
+
+namespace {
+
+/// A program the viewer runs, as its messages name it: "./prog (pid 42)".
+std::string childName(const std::string &program, long long pid) {
+  return program + " (pid " + std::to_string(pid) + ")";
+}
+
+} // namespace
+
+std::string wentOnText(const std::string &program, long long pid, int signal) {
+  return childName(program, pid) + " went on after " + signalText(signal) +
+         ": ended at the second signal (SIGKILL)";
+}
+
+std::string stoppedText(const std::string &program, long long pid, int signal) {
+  return childName(program, pid) + " is stopped by " + signalText(signal) +
+         ": kill -CONT " + std::to_string(pid) +
+         " lets it go on, Ctrl-C ends it";
+}
+
+std::string cannotReadText(const std::string &file, const std::string &why) {
+  return "cannot read " + file + ": " + why;
+}
+
+std::string cannotReadText(const std::string &file, int error) {
+  return cannotReadText(file, std::strerror(error));
+}
+
+std::string runRecordsName() { return "the run records"; }
+
+std::string cutShortText() {
+  return "another process cut the file short while it was read";
+}
+
+std::string noRecordsText() {
+  return "the program wrote no run records, so no line could be matched "
+         "with its String (its own output may say why)";
+}
+
+std::string recordProblemText(RecordProblem problem, std::string_view field) {
+  const auto about = [field](const char *what) {
+    return "\"" + std::string(field) + "\" " + what;
+  };
+  switch (problem) {
+  case RecordProblem::tooLong:
+    return "it is longer than " + std::to_string(kMaxRecordLine) + " bytes";
+  case RecordProblem::notJson:
+    return "it is not valid JSON";
+  case RecordProblem::notAnObject:
+    return "it is not a JSON object";
+  case RecordProblem::missing:
+    return about("is missing");
+  case RecordProblem::notANumber:
+    return about("is not a number");
+  case RecordProblem::notAWholeNumber:
+    return about("is not a non-negative whole number");
+  case RecordProblem::outOfRange:
+    return about("is out of range");
+  case RecordProblem::notAString:
+    return about("is not a string");
+  case RecordProblem::beyondLatin1:
+    return about("holds a character beyond U+00FF");
+  case RecordProblem::notAnAddress:
+    return about("is not a hexadecimal address");
+  case RecordProblem::notAList:
+    return about("is not a list");
+  case RecordProblem::notAFrame:
+    return about("holds a frame that is not [module, address]");
+  case RecordProblem::notTrueOrFalse:
+    return about("is not true or false");
+  case RecordProblem::noSuchMember:
+    return about("names no traced member");
+  case RecordProblem::noSuchType:
+    return about("names no traced type");
+  case RecordProblem::empty:
+    return about("is empty");
+  }
+  return {};
+}
+
+std::string leftOutText(std::size_t line, const std::string &why) {
+  return "records line " + std::to_string(line) + " is left out: " + why;
+}
+
+std::string noStatementsText(const std::string &module, int error) {
+  return "no statements from " + module + ": " +
+         (error != 0 ? std::string(std::strerror(error))
+                     : notRegularFileText());
+}
+
+std::string debugLinkMissingText(const std::string &module,
+                                 const std::string &link) {
+  return "no statements from " + module + ": its debug information is in " +
+         link +
+         ", found neither beside it, in .debug/ nor under /usr/lib/debug";
+}
+
+std::string dwoMissingText(const std::string &module, std::size_t missing,
+                           std::size_t split) {
+  return "no statements from " + std::to_string(missing) + " of the " +
+         std::to_string(split) + " files compiled with -gsplit-dwarf into " +
+         module + ": their .dwo files are not where the build left them";
 }
 
 std::string runHeading(Side side, const std::string &title,

@@ -191,6 +191,10 @@ std::string processText(const Model &model, const Event &event);
 /// The run in one line: "5 Strings, 34 trace lines (2 not printed)".
 std::string countsText(const Model &model);
 
+/// The run's last line: countsText(), and "; " \p ending (endingText())
+/// where the run has one.
+std::string summaryText(const Model &model, const std::string &ending);
+
 /// Said instead of the lifetimes when the run built no String.
 std::string_view noStringText();
 
@@ -373,6 +377,87 @@ const char *runFailureText(RunStep step);
 
 /// Said once where the system gives no pseudo-terminal, with its reason.
 std::string noTerminalText(int error);
+
+/// What the viewer could not do to run a program, before it shows it.
+enum class ProgramStep : unsigned char {
+  makeFolder, ///< the temporary folder that holds its records
+  run,        ///< start it
+  waitFor,    ///< wait for it to end
+};
+
+/// "cannot run PROGRAM: the system's reason" for \p error, an errno;
+/// \p program is named where the step is about it.
+std::string programFailureText(ProgramStep step, const std::string &program,
+                               int error);
+
+/// Said when \p program went on after the ending signal \p signal sent to
+/// it, which is why the viewer sent it SIGKILL; \p pid is its process.
+std::string wentOnText(const std::string &program, long long pid, int signal);
+
+/// Said when \p program is stopped by \p signal: how to let it go on, or
+/// end it.
+std::string stoppedText(const std::string &program, long long pid, int signal);
+
+/// "cannot read FILE: WHY".
+std::string cannotReadText(const std::string &file, const std::string &why);
+
+/// "cannot read FILE: the system's reason".
+std::string cannotReadText(const std::string &file, int error);
+
+/// What the messages call the records of a run the viewer started, which
+/// lie in its temporary folder under no name the user gave.
+std::string runRecordsName();
+
+/// Why records written through the mapping could not be read whole.
+std::string cutShortText();
+
+/// Said when the program's output has trace lines and no run record
+/// explains them.
+std::string noRecordsText();
+
+/// Why a line of the records file is refused: the line as a whole, or one
+/// of its fields.
+enum class RecordProblem : unsigned char {
+  tooLong,     ///< longer than kMaxRecordLine bytes
+  notJson,     ///< not valid JSON
+  notAnObject, ///< valid JSON, but no object
+  // About one field, named as the line names it.
+  missing,
+  notANumber,
+  notAWholeNumber, ///< a number, but negative, a fraction or too large
+  outOfRange,      ///< a whole number above the field's limit
+  notAString,
+  beyondLatin1, ///< a character beyond U+00FF, which stands for no byte
+  notAnAddress,
+  notAList,
+  notAFrame, ///< a frame of the stack that is not [module, address]
+  notTrueOrFalse,
+  noSuchMember,
+  noSuchType,
+  empty,
+};
+
+/// Why a line is refused: `"count" is out of range` for a problem of
+/// \p field, "it is not valid JSON" for one of the whole line.
+std::string recordProblemText(RecordProblem problem,
+                              std::string_view field = {});
+
+/// "records line 3 is left out: WHY", for the line numbered \p line.
+std::string leftOutText(std::size_t line, const std::string &why);
+
+/// Said once for a module none of whose statements can be read: \p error
+/// is the errno of opening it, or 0 where it is not a regular file.
+std::string noStatementsText(const std::string &module, int error);
+
+/// Said once for a module whose debug information is in the file \p link,
+/// found neither beside it, in .debug/ nor under /usr/lib/debug.
+std::string debugLinkMissingText(const std::string &module,
+                                 const std::string &link);
+
+/// Said once for a module \p missing of whose \p split files compiled with
+/// -gsplit-dwarf have no .dwo file where the build left it.
+std::string dwoMissingText(const std::string &module, std::size_t missing,
+                           std::size_t split);
 
 // Two runs side by side (see compare/Comparison.h).
 
