@@ -333,9 +333,11 @@ std::string libraryText(const Statement &statement) {
   case LibraryWork::ownCopy:
     return f + " makes its own copy";
   case LibraryWork::ownMove:
-    return f + " moves its argument into the element";
+    return f + " moves its argument into " +
+           (call.holdsOne ? "what it holds" : "the element");
   case LibraryWork::builtInPlace:
-    return f + " builds the element in place";
+    return f + " builds " + (call.holdsOne ? "what it holds" : "the element") +
+           " in place";
   case LibraryWork::shifting:
     return f + " shifts the elements: assignments";
   case LibraryWork::removing:
