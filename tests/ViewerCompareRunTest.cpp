@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -35,34 +36,30 @@ TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {
   std::ofstream(records) << "";
   const std::string saved =
       "--stdout '" + out + "' --records '" + records + "'";
+  using viewer::CommandLineError;
   expectRefusals({
-      {"--compare", 2,
-       "traced-string-view: --compare needs two programs (see --help)\n"},
+      {"--compare", 2, mistake(CommandLineError::compareNeedsTwo)},
       {"--compare " DEMO_PROGRAM, 2,
-       "traced-string-view: --compare needs two programs (see --help)\n"},
+       mistake(CommandLineError::compareNeedsTwo)},
       {"--compare --html x.html --predict " DEMO_PROGRAM " " DEMO_PROGRAM, 2,
-       "traced-string-view: --predict is for the page of one run, not of two "
-       "compared (see --help)\n"},
-      {saved + " " + saved, 2,
-       "traced-string-view: a second saved run needs --compare (see --help)\n"},
+       mistake(CommandLineError::predictOfOneRun)},
+      {saved + " " + saved, 2, mistake(CommandLineError::secondNeedsCompare)},
       {"--compare " + saved, 2,
-       "traced-string-view: --compare needs --stdout and --records twice (see "
-       "--help)\n"},
+       mistake(CommandLineError::compareNeedsSavedTwice)},
       {"--compare " + saved + " " + saved + " --stdout x", 2,
-       "traced-string-view: --stdout is given too often (see --help)\n"},
+       mistake(CommandLineError::givenTooOften, "--stdout")},
       {"--compare " + saved + " " + saved + " " DEMO_PROGRAM, 2,
-       "traced-string-view: give either two programs or two saved runs, not "
-       "both (see --help)\n"},
+       mistake(CommandLineError::programsOrSavedRuns)},
       {"--compare ./no-such-program " DEMO_PROGRAM, 127,
-       "traced-string-view: cannot run ./no-such-program: No such file or "
-       "directory\n"},
+       said(viewer::programFailureText(viewer::ProgramStep::run,
+                                       "./no-such-program", ENOENT))},
       {"--compare " DEMO_PROGRAM " " + notExecutable, 126,
-       "traced-string-view: cannot run " + notExecutable +
-           ": Permission denied\n"},
+       said(viewer::programFailureText(viewer::ProgramStep::run, notExecutable,
+                                       EACCES))},
       {"--compare " + saved + " --stdout x --records y", 125,
-       "traced-string-view: cannot read x: No such file or directory\n"},
+       said(viewer::cannotReadText("x", ENOENT))},
       {"--compare --stdout . --records y " + saved, 125,
-       "traced-string-view: cannot read .: Is a directory\n"},
+       said(viewer::cannotReadText(".", EISDIR))},
   });
 }
 

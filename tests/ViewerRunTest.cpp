@@ -3,9 +3,11 @@
 // shell finds it, and with its output passed on as it comes.
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "ViewerCommandTest.h"
 #include "run/ArgumentVector.h"
 #include "run/Process.h"
 #include "run/ProgramSearch.h"
+#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +200,8 @@ TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
       "TMPDIR=tmp " + kViewer + " ./stops_itself > out 2> err & viewer=$!; " +
       // Should the test time out, the viewer goes with it.
       "trap \"kill -KILL $viewer\" TERM; " +
-      "until grep -q stopped err; do sleep 0.05; done; ";
+      // The viewer says the program is stopped, its only message here.
+      "until [ -s err ]; do sleep 0.05; done; ";
   const struct {
     const char *what;
     std::string script;
@@ -228,12 +231,9 @@ TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
     EXPECT_EQ(fileContent(directory + "/status"), c.status);
     EXPECT_EQ(fileContent(directory + "/out"), c.view);
     const std::string pid = fileContent(directory + "/pid");
-    EXPECT_EQ(fileContent(directory + "/err"),
-              "traced-string-view: ./stops_itself (pid " +
-                  pid.substr(0, pid.find('\n')) + ") is stopped by signal " +
-                  std::to_string(SIGSTOP) + " (" + strsignal(SIGSTOP) +
-                  "): kill -CONT " + pid.substr(0, pid.find('\n')) +
-                  " lets it go on, Ctrl-C ends it\n");
+    EXPECT_EQ(
+        fileContent(directory + "/err"),
+        said(viewer::stoppedText("./stops_itself", std::stoll(pid), SIGSTOP)));
     EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
   }
 }

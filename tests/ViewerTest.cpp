@@ -4,10 +4,12 @@
 #include "TestPrograms.h"
 #include "ViewerCommandTest.h"
 #include "records/Records.h"
+#include "views/Wording.h"
 #include <traced_string/MappedRecordsFile.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -76,32 +78,29 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   std::ofstream(fifo + ".out").put('\n');
   expectRefusals({
       {"./no-such-program", 127,
-       "traced-string-view: cannot run ./no-such-program: No such file or "
-       "directory\n"},
+       said(viewer::programFailureText(viewer::ProgramStep::run,
+                                       "./no-such-program", ENOENT))},
       {notExecutable, 126,
-       "traced-string-view: cannot run " + notExecutable +
-           ": Permission denied\n"},
+       said(viewer::programFailureText(viewer::ProgramStep::run, notExecutable,
+                                       EACCES))},
       {"--bogus", 2,
-       "traced-string-view: unknown option --bogus (see --help)\n"},
-      {"", 2, "traced-string-view: no PROGRAM given (see --help)\n"},
-      {"--html", 2,
-       "traced-string-view: --html needs a file name (see --help)\n"},
+       mistake(viewer::CommandLineError::unknownOption, "--bogus")},
+      {"", 2, mistake(viewer::CommandLineError::noProgram)},
+      {"--html", 2, mistake(viewer::CommandLineError::needsFileName, "--html")},
       {"--predict ./program", 2,
-       "traced-string-view: --predict needs --html FILE (see --help)\n"},
-      {"--stdout x", 2,
-       "traced-string-view: a saved run needs both --stdout and --records (see "
-       "--help)\n"},
+       mistake(viewer::CommandLineError::predictNeedsHtml)},
+      {"--stdout x", 2, mistake(viewer::CommandLineError::savedRunNeedsBoth)},
       {"--stdout x --records y", 125,
-       "traced-string-view: cannot read x: No such file or directory\n"},
+       said(viewer::cannotReadText("x", ENOENT))},
       {"--stdout . --records y", 125,
-       "traced-string-view: cannot read .: Is a directory\n"},
+       said(viewer::cannotReadText(".", EISDIR))},
       // What never ends, or waits for a writer or a reader for ever.
       {"--stdout " + fifo + ".out --records /dev/zero", 125,
-       "traced-string-view: cannot read /dev/zero: not a regular file\n"},
+       said(viewer::cannotReadText("/dev/zero", viewer::notRegularFileText()))},
       {"--stdout " + fifo + " --records y", 125,
-       "traced-string-view: cannot read " + fifo + ": not a regular file\n"},
+       said(viewer::cannotReadText(fifo, viewer::notRegularFileText()))},
       {"--html " + fifo + " " DEMO_PROGRAM, 125,
-       "traced-string-view: cannot write " + fifo + ": not a regular file\n"},
+       said(viewer::cannotWriteText(fifo, viewer::notRegularFileText()))},
   });
 }
 
@@ -116,13 +115,10 @@ TEST_F(ViewerTest, FailsWhenItCannotReadTheWholeRun) {
             0);
   const struct {
     std::string records;
-    const char *message;
+    std::string message;
   } cases[] = {
-      {"/proc/self/mem",
-       "traced-string-view: cannot read /proc/self/mem: Input/output error\n"},
-      {empty, "traced-string-view: the program wrote no run records, so no "
-              "line could be matched with its String (its own output may "
-              "say why)\n"},
+      {"/proc/self/mem", said(viewer::cannotReadText("/proc/self/mem", EIO))},
+      {empty, said(viewer::noRecordsText())},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.records);
@@ -201,8 +197,8 @@ TEST_F(ViewerTest, FailsWhenItCannotWriteThePage) {
   const CommandResult run = view("--no-locations --html '" + directory +
                                  "/missing/page.html' " DEMO_PROGRAM);
   EXPECT_EQ(run.status, 125);
-  EXPECT_EQ(run.err, "traced-string-view: cannot write " + directory +
-                         "/missing/page.html: No such file or directory\n");
+  EXPECT_EQ(run.err, said(viewer::cannotWriteText(
+                         directory + "/missing/page.html", ENOENT)));
 }
 
 TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {

@@ -318,8 +318,8 @@ TEST(ViewerModel, ReadsALastRecordLineWithoutALineFeedAndTellsBadOnes) {
                      R"("object":1,"count":0,"chars":""})");
   EXPECT_EQ(model.records.size(), 1U);
   EXPECT_EQ(model.problems,
-            (std::vector<std::string>{"records line 1 is left out: it is not a "
-                                      "JSON object"}));
+            (std::vector<std::string>{leftOutText(
+                1, recordProblemText(RecordProblem::notAnObject))}));
 }
 
 TEST(ViewerModel, ReadsARecordLineOfExactlyTheLengthLimit) {

@@ -6,12 +6,27 @@
 
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
+
+/// \p message as the viewer says it: one line on standard error, after its
+/// name.
+inline std::string said(const std::string &message) {
+  return "traced-string-view: " + message + "\n";
+}
+
+/// The line the viewer says for a command line wrong by \p error, about
+/// the option \p word where it names one.
+inline std::string mistake(viewer::CommandLineError error,
+                           const std::string &word = "") {
+  return said(viewer::commandLineMistakeText(
+      viewer::commandLineErrorText(error, word)));
+}
 
 /// A command line the viewer refuses: the status it must end with and all
 /// it must say, on standard error; it writes nothing to standard output.
