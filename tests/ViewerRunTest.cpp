@@ -369,7 +369,10 @@ TEST_F(ViewerRunTest, FailsRatherThanCrashesWhenTheRecordsAreCutShort) {
   const CommandResult run =
       inFolder("TMPDIR=tmp " + kViewer + " --no-locations ./cuts");
   EXPECT_EQ(run.status, 125) << run.err;
-  EXPECT_NE(run.err.find("cut the file short"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(viewer::cannotReadText(viewer::runRecordsName(),
+                                                viewer::cutShortText())),
+            std::string::npos)
+      << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
 }
 

@@ -256,8 +256,8 @@ TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
       << saved.out;
   EXPECT_EQ(saved.out.find("#2 \"parent-after\"\n"), std::string::npos)
       << "labelled only as a line never printed";
-  EXPECT_NE(saved.err.find("1 other process(es) wrote records"),
-            std::string::npos);
+  EXPECT_NE(saved.err.find(viewer::otherProcessesText(1)), std::string::npos)
+      << saved.err;
 }
 
 // A plugin linked to the static library has a copy of the library of its
