@@ -7,11 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 
 namespace {
+
+/// A run's heading after its name, as the compare view ends it: with how
+/// the run ended, where it has an ending.
+std::string headingEnd(viewer::Side side, const std::string &ending) {
+  const std::string name = "NAME";
+  const std::string heading = viewer::runHeading(side, name, ending);
+  return heading.substr(heading.find(name) + name.size()) + "\n";
+}
 
 class ViewerCompareTest : public ViewerCommandTest {
 protected:
@@ -81,8 +90,12 @@ TEST_F(ViewerCompareTest, ShowsASavedPairAsALiveOne) {
   EXPECT_EQ(body(pair.out), body(live.out));
   EXPECT_EQ(pair.out.substr(0, 4), "--- ");
   EXPECT_EQ(pair.out.substr(pair.out.find('\n') - 8, 9), "/run.out\n");
-  EXPECT_EQ(live.out.substr(live.out.find('\n') - 15, 16), ": exit status 0\n");
-  const std::string last = "\n-- the same Strings and output\n";
+  const std::string ended = headingEnd(viewer::Side::first, exitedText(0));
+  EXPECT_EQ(
+      live.out.substr(live.out.find('\n') + 1 - ended.size(), ended.size()),
+      ended);
+  const std::string last =
+      "\n-- " + viewer::differencesText(viewer::Comparison{}) + "\n";
   ASSERT_GT(live.out.size(), last.size());
   EXPECT_EQ(live.out.substr(live.out.size() - last.size()), last);
 }
@@ -94,7 +107,8 @@ TEST_F(ViewerCompareTest, MatchesACrashedRunAsFarAsItWent) {
   const CommandResult run =
       view("--no-locations --compare " THREE_THEN_PROGRAM " " + crashing);
   EXPECT_EQ(run.status, 0);
-  const std::string killed = "/crashing: killed by signal 6 (Aborted)\n";
+  const std::string killed =
+      "/crashing" + headingEnd(viewer::Side::second, killedText(SIGABRT));
   const std::size_t body = run.out.find(killed);
   ASSERT_NE(body, std::string::npos) << run.out;
   EXPECT_EQ(run.out.substr(body + killed.size()),

@@ -116,8 +116,7 @@ TEST_F(ViewerRunTest, PassesItsInputAndTheEndOfItOn) {
                    directory);
     EXPECT_EQ(run.status, 0);
     // Nothing echoed: only what the program wrote.
-    EXPECT_EQ(run.out, std::string(c.view) +
-                           "-- 0 Strings, 0 trace lines; exit status 0\n");
+    EXPECT_EQ(run.out, c.view + summaryLines(0, 0, 0, exitedText(0)));
     EXPECT_EQ(run.err, "");
   }
 }
@@ -130,9 +129,8 @@ TEST_F(ViewerRunTest, ShowsWhatTheProgramWroteBeforeItAborted) {
   EXPECT_EQ(run.out, " 1  构造函数             constructor          #1 "
                      "\"kept\"\n"
                      " 2  | to standard output\n"
-                     " 3  | to standard error\n"
-                     "-- 1 String, 1 trace line; killed by signal 6 "
-                     "(Aborted)\n");
+                     " 3  | to standard error\n" +
+                         summaryLines(1, 1, 0, killedText(SIGABRT)));
   EXPECT_EQ(run.err, "");
 }
 
@@ -206,7 +204,7 @@ TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
     const char *what;
     std::string script;
     const char *status;
-    const char *view;
+    std::string view;
   } cases[] = {
       {"SIGTERM to the viewer",
        viewUntilStopped + "kill -TERM $viewer; wait $viewer; echo $? > status",
@@ -215,8 +213,7 @@ TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
        viewUntilStopped +
            "kill -CONT $(cat pid); wait $viewer; echo $? > status",
        "0\n",
-       " 1  | before\n 2  | after\n"
-       "-- 0 Strings, 0 trace lines; exit status 0\n"},
+       " 1  | before\n 2  | after\n" + summaryLines(0, 0, 0, exitedText(0))},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,12 +242,12 @@ TEST_F(ViewerRunTest, FindsAndWaitsForTheProgramAsAShellDoes) {
     const char *script; ///< the file "saying" in the test's folder, if any
     std::string command;
     int status;
-    const char *shown;
+    std::string shown;
   } cases[] = {
       {"a program in the current folder, not on PATH", nullptr,
        "cd '" + threeThen.parent_path().string() + "' && " + kViewer +
            " --no-locations three_then return 3",
-       3, "; exit status 3\n"},
+       3, summaryLines(3, 6, 0, exitedText(3))},
       {"a script without #!", "echo from a script\n", kViewer + " saying", 0,
        " 1  | from a script\n"},
       {"a relative TMPDIR, and a program that changes folder",
@@ -260,7 +257,7 @@ TEST_F(ViewerRunTest, FindsAndWaitsForTheProgramAsAShellDoes) {
       {"SIGCHLD ignored from the start", nullptr,
        "env --ignore-signal=CHLD " + kViewer +
            " --no-locations " THREE_THEN_PROGRAM " return 3",
-       3, "; exit status 3\n"},
+       3, summaryLines(3, 6, 0, exitedText(3))},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,8 +313,8 @@ TEST_F(ViewerRunTest, TakesAnEmptyPathEntryForTheCurrentFolder) {
     const CommandResult run =
         inFolder(std::string("PATH=") + c.path + " " + kViewer + " saying");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, std::string(" 1  | ") + c.shown +
-                           "\n-- 0 Strings, 0 trace lines; exit status 0\n");
+    EXPECT_EQ(run.out, std::string(" 1  | ") + c.shown + "\n" +
+                           summaryLines(0, 0, 0, exitedText(0)));
   }
 }
 
@@ -384,8 +381,8 @@ TEST_F(ViewerRunTest, ShowsEachLineWhileTheProgramStillRuns) {
                "until grep -q waiting view 2>/dev/null; do sleep 0.05; done; " +
                "touch go; wait $!; cat view");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, " 1  | waiting\n 2  | done\n"
-                     "-- 0 Strings, 0 trace lines; exit status 0\n");
+  EXPECT_EQ(run.out, " 1  | waiting\n 2  | done\n" +
+                         summaryLines(0, 0, 0, exitedText(0)));
 }
 
 TEST(RunProgramTest, PassesTheOutputOnAsItComes) {

@@ -973,8 +973,7 @@ TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
       directory);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\n-- 30005 Strings, 30034 trace lines (30000 not "
-                         "printed)\n"),
+  EXPECT_NE(run.out.find("\n" + summaryLines(30005, 30034, 30000, "")),
             std::string::npos);
 #if TRACED_STRING_DEBUG_INFORMATION
   EXPECT_NE(run.out.find("demo/Demonstration.cpp:8  String s1(\"aaa\");"),
@@ -1025,14 +1024,14 @@ TEST(ViewerStatements, SaysWhatTheProgramLacksAndWhereThePageIs) {
   const struct {
     std::string arguments;
     std::string err;      ///< standard error, whole
-    const char *shown;    ///< in the standard output
+    std::string shown;    ///< in the standard output
     const char *notShown; ///< nowhere in it
   } cases[] = {
       {PERSON_COPY_NO_DEBUG_PROGRAM, noDebug, "copy constructor", ".cpp:"},
       {PERSON_COPY_PROGRAM, "", "person_copy.cpp:14", "no debug"},
       {std::string("--chart ") + BUILDS_NO_STRING_PROGRAM, "",
-       "| hello\n\nNo String was built: there are no lifetimes to draw.\n"
-       "-- 0 Strings, 0 trace lines; exit status 0\n",
+       "| hello\n\n" + std::string(viewer::noStringText()) + "\n" +
+           summaryLines(0, 0, 0, exitedText(0)),
        "Lifetimes"},
       {std::string("--html page.html ") + BUILDS_NO_STRING_PROGRAM,
        said(viewer::pageWrittenText("page.html", false)), "| hello",

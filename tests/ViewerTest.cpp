@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -35,23 +36,19 @@ TEST_F(ViewerTest, PassesOnTheProgramsExitStatus) {
   const struct {
     const char *arguments;
     int status;
-    const char *ending;
+    std::string ending;
   } cases[] = {
-      {"return 3", 3, "-- 3 Strings, 6 trace lines; exit status 3\n"},
-      {"exit 4", 4,
-       "-- 3 Strings, 3 trace lines (3 not printed); exit status 4\n"},
-      {"abort", 134,
-       "-- 3 Strings, 3 trace lines (3 not printed); killed by signal 6 "
-       "(Aborted)\n"},
+      {"return 3", 3, summaryLines(3, 6, 0, exitedText(3))},
+      {"exit 4", 4, summaryLines(3, 3, 3, exitedText(4))},
+      {"abort", 134, summaryLines(3, 3, 3, killedText(SIGABRT))},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
     const CommandResult run = view(
         std::string("--no-locations " THREE_THEN_PROGRAM " ") + c.arguments);
     EXPECT_EQ(run.status, c.status);
-    ASSERT_GE(run.out.size(), std::string(c.ending).size());
-    EXPECT_EQ(run.out.substr(run.out.size() - std::string(c.ending).size()),
-              c.ending);
+    ASSERT_GE(run.out.size(), c.ending.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - c.ending.size()), c.ending);
   }
 }
 
@@ -63,9 +60,8 @@ TEST_F(ViewerTest, MarksTraceLinesThatNeverReachedTheOutput) {
             " 2  默认构造函数         default constructor  #2 \"\"  [not "
             "printed]\n"
             " 3  构造函数             constructor          #3 \"third\"  "
-            "[not printed]\n"
-            "-- 3 Strings, 3 trace lines (3 not printed); killed by signal 6 "
-            "(Aborted)\n");
+            "[not printed]\n" +
+                summaryLines(3, 3, 3, killedText(SIGABRT)));
 }
 
 TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
@@ -126,7 +122,7 @@ TEST_F(ViewerTest, FailsWhenItCannotReadTheWholeRun) {
                                    "' --records '" + c.records + "'");
     EXPECT_EQ(run.status, 125);
     EXPECT_EQ(run.err, c.message);
-    EXPECT_NE(run.out.find("-- 0 Strings, 34 trace lines\n"), std::string::npos)
+    EXPECT_NE(run.out.find(summaryLines(0, 34, 0, "")), std::string::npos)
         << run.out;
   }
 }
@@ -207,9 +203,10 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   EXPECT_EQ(saved.status, 0);
   // The same view, without the program's ending, which a saved run lacks.
   std::string expected = live.out;
-  const std::string ending = "; exit status 0\n";
-  ASSERT_GT(expected.size(), ending.size());
-  expected.replace(expected.size() - ending.size(), ending.size(), "\n");
+  const std::string ended = summaryLines(5, 34, 0, exitedText(0));
+  ASSERT_GT(expected.size(), ended.size());
+  expected.replace(expected.size() - ended.size(), ended.size(),
+                   summaryLines(5, 34, 0, ""));
   EXPECT_EQ(saved.out, expected);
 
   // Saved through the mapping, as records files that begin with its header

@@ -6,10 +6,13 @@
 
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "text/Text.h"
+#include "views/AnnotatedView.h"
 #include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,30 @@ inline std::string mistake(viewer::CommandLineError error,
                            const std::string &word = "") {
   return said(viewer::commandLineMistakeText(
       viewer::commandLineErrorText(error, word)));
+}
+
+/// How the views say a run ended with the exit status \p status.
+inline std::string exitedText(int status) {
+  return viewer::endingText(viewer::Ending{false, status});
+}
+
+/// How the views say a run ended, killed by \p signal.
+inline std::string killedText(int signal) {
+  return viewer::endingText(viewer::Ending{true, signal});
+}
+
+/// The last line of a run's view, broken where the view breaks it: its
+/// \p strings Strings and \p traceLines trace lines, \p notPrinted of
+/// them never printed, and how it ended (empty for a saved run).
+inline std::string summaryLines(std::size_t strings, std::size_t traceLines,
+                                std::size_t notPrinted,
+                                const std::string &ending) {
+  viewer::Model model;
+  model.counts.built = strings;
+  model.counts.traceLines = traceLines;
+  model.counts.notPrinted = notPrinted;
+  return viewer::brokenLines("--", viewer::summaryText(model, ending), ";", "(",
+                             viewer::kViewWidth);
 }
 
 /// A command line the viewer refuses: the status it must end with and all
