@@ -1021,7 +1021,7 @@ TEST(ViewerThreads, BeginsTheLivesOfStringsBuiltAtLinesNotToldApart) {
                Member::destructor, Member::destructor});
   const Model model = modelOf(records, output);
   EXPECT_EQ(model.counts.built, 2U);
-  EXPECT_EQ(countsText(model).rfind("2 Strings, 5 trace lines", 0), 0U);
+  EXPECT_EQ(model.counts.traceLines, 5U);
   const struct {
     unsigned long long number;
     const char *first;
