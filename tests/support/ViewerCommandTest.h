@@ -1,6 +1,7 @@
 // A fixture for tests that run traced-string-view as a command: a folder of
 // the test's own, the viewer run there, and a table of refusals checked the
-// same way wherever one is given.
+// same way wherever one is given; and the lines the viewer says and ends a
+// view with, as the file of sentences words them.
 #ifndef TRACED_STRING_TESTS_VIEWERCOMMANDTEST_H
 #define TRACED_STRING_TESTS_VIEWERCOMMANDTEST_H
 
