@@ -266,17 +266,15 @@ TEST(ViewerModel, AMoveLeavesItsSourceEmptyAndMarksItsOwnWay) {
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
   const struct {
-    const char *line;
+    const char *line = "";
     std::optional<RecordProblem> problem; ///< none: a good line
-    const char *field;                    ///< the field it is about, if any
+    const char *field = "";               ///< the field it is about, if any
   } cases[] = {
       {R"({"seq":1,"pid":2,"member":"constructor","object":1,"count":1,"chars":"\u00b9","stack":[[1,"0x10"]]})",
-       {},
-       ""},
-      {R"({"kind":"module","pid":2,"id":1,"path":"/bin/prog"})", {}, ""},
+       {}},
+      {R"({"kind":"module","pid":2,"id":1,"path":"/bin/prog"})", {}},
       {R"({"seq":1,"member":"constructor","object":1,"count":0,"chars":"","stack":[[1,"0xFFFFFFFFFFFFFFFF"],[1,"0xffffffffffffffff"]]})",
-       {},
-       ""},
+       {}},
       {R"({"seq":1,"member":"constructor","object":1,"count":0,"chars":"","stack":[[1,"0x1ffffffffffffffff"]]})",
        RecordProblem::notAnAddress, "stack"},
       {R"({"seq":1,"member":"constructor","object":1.7})",
@@ -300,8 +298,8 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
        RecordProblem::beyondLatin1, "chars"},
       {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"16"]]})",
        RecordProblem::notAnAddress, "stack"},
-      {"{\"seq\":1", RecordProblem::notAnObject, ""},
-      {"{\"seq\":1,\"member\":\"constr", RecordProblem::notAnObject, ""},
+      {"{\"seq\":1", RecordProblem::notAnObject},
+      {"{\"seq\":1,\"member\":\"constr", RecordProblem::notAnObject},
       {R"({"seq":1,"member":"constructor","object":1,"chars":""})",
        RecordProblem::missing, "count"},
       {R"({"seq":1,"member":"constructor","object":1,"count":0})",
