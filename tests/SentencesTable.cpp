@@ -230,9 +230,16 @@ void runs() {
                                    call(Member::destructor, 1, "a")};
   const std::vector<Record> unprinted = {call(Member::constructor, 1, "a"),
                                          call(Member::destructor, 1, "a")};
+  // Lines whose process, or whose thread too, is not known.
+  Model unlabelled = modelOf(two, printed(two));
+  unlabelled.counts.unlabelled = 1;
+  Model threadUnknown = unlabelled;
+  threadUnknown.counts.threadUnknown = 1;
   row("counts", {countsText(modelOf(one, printed(one))),
                  countsText(modelOf(two, printed(two))),
-                 countsText(modelOf(unprinted, printed(one)))});
+                 countsText(modelOf(unprinted, printed(one))),
+                 countsText(unlabelled), countsText(threadUnknown)});
+  row("no String built", {std::string(noStringText())});
   row("the last line",
       {summaryText(modelOf(two, printed(two)), ""),
        summaryText(modelOf(two, printed(two)), endingText({false, 0}))});
@@ -315,6 +322,10 @@ void messages() {
   row("a wrong command line", linesOf(errors, [](CommandLineError error) {
         return commandLineMistakeText(commandLineErrorText(error, "--html"));
       }));
+  row("no debug information", {noDebugInfoText("./prog")});
+  row("the page is written", {pageWrittenText("page.html", false),
+                              pageWrittenText("my page's.html", false),
+                              pageWrittenText("page.html", true)});
   row("a page that cannot be written",
       {cannotWriteText("page.html", ENOSPC),
        cannotWriteText("page.html", notRegularFileText())});

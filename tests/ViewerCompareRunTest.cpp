@@ -6,11 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 
 namespace {
+
+/// A run's heading after its name, as the compare view ends it: with how
+/// the run ended, where it has an ending.
+std::string headingEnd(viewer::Side side, const std::string &ending) {
+  const std::string name = "NAME";
+  const std::string heading = viewer::runHeading(side, name, ending);
+  return heading.substr(heading.find(name) + name.size()) + "\n";
+}
 
 class ViewerCompareTest : public ViewerCommandTest {
 protected:
@@ -35,34 +45,30 @@ TEST_F(ViewerCompareTest, RefusesWhatItCannotCompareAsForOneRun) {
   std::ofstream(records) << "";
   const std::string saved =
       "--stdout '" + out + "' --records '" + records + "'";
+  using viewer::CommandLineError;
   expectRefusals({
-      {"--compare", 2,
-       "traced-string-view: --compare needs two programs (see --help)\n"},
+      {"--compare", 2, mistake(CommandLineError::compareNeedsTwo)},
       {"--compare " DEMO_PROGRAM, 2,
-       "traced-string-view: --compare needs two programs (see --help)\n"},
+       mistake(CommandLineError::compareNeedsTwo)},
       {"--compare --html x.html --predict " DEMO_PROGRAM " " DEMO_PROGRAM, 2,
-       "traced-string-view: --predict is for the page of one run, not of two "
-       "compared (see --help)\n"},
-      {saved + " " + saved, 2,
-       "traced-string-view: a second saved run needs --compare (see --help)\n"},
+       mistake(CommandLineError::predictOfOneRun)},
+      {saved + " " + saved, 2, mistake(CommandLineError::secondNeedsCompare)},
       {"--compare " + saved, 2,
-       "traced-string-view: --compare needs --stdout and --records twice (see "
-       "--help)\n"},
+       mistake(CommandLineError::compareNeedsSavedTwice)},
       {"--compare " + saved + " " + saved + " --stdout x", 2,
-       "traced-string-view: --stdout is given too often (see --help)\n"},
+       mistake(CommandLineError::givenTooOften, "--stdout")},
       {"--compare " + saved + " " + saved + " " DEMO_PROGRAM, 2,
-       "traced-string-view: give either two programs or two saved runs, not "
-       "both (see --help)\n"},
+       mistake(CommandLineError::programsOrSavedRuns)},
       {"--compare ./no-such-program " DEMO_PROGRAM, 127,
-       "traced-string-view: cannot run ./no-such-program: No such file or "
-       "directory\n"},
+       said(viewer::programFailureText(viewer::ProgramStep::run,
+                                       "./no-such-program", ENOENT))},
       {"--compare " DEMO_PROGRAM " " + notExecutable, 126,
-       "traced-string-view: cannot run " + notExecutable +
-           ": Permission denied\n"},
+       said(viewer::programFailureText(viewer::ProgramStep::run, notExecutable,
+                                       EACCES))},
       {"--compare " + saved + " --stdout x --records y", 125,
-       "traced-string-view: cannot read x: No such file or directory\n"},
+       said(viewer::cannotReadText("x", ENOENT))},
       {"--compare --stdout . --records y " + saved, 125,
-       "traced-string-view: cannot read .: Is a directory\n"},
+       said(viewer::cannotReadText(".", EISDIR))},
   });
 }
 
@@ -84,8 +90,12 @@ TEST_F(ViewerCompareTest, ShowsASavedPairAsALiveOne) {
   EXPECT_EQ(body(pair.out), body(live.out));
   EXPECT_EQ(pair.out.substr(0, 4), "--- ");
   EXPECT_EQ(pair.out.substr(pair.out.find('\n') - 8, 9), "/run.out\n");
-  EXPECT_EQ(live.out.substr(live.out.find('\n') - 15, 16), ": exit status 0\n");
-  const std::string last = "\n-- the same Strings and output\n";
+  const std::string ended = headingEnd(viewer::Side::first, exitedText(0));
+  EXPECT_EQ(
+      live.out.substr(live.out.find('\n') + 1 - ended.size(), ended.size()),
+      ended);
+  const std::string last =
+      "\n-- " + viewer::differencesText(viewer::Comparison{}) + "\n";
   ASSERT_GT(live.out.size(), last.size());
   EXPECT_EQ(live.out.substr(live.out.size() - last.size()), last);
 }
@@ -97,7 +107,8 @@ TEST_F(ViewerCompareTest, MatchesACrashedRunAsFarAsItWent) {
   const CommandResult run =
       view("--no-locations --compare " THREE_THEN_PROGRAM " " + crashing);
   EXPECT_EQ(run.status, 0);
-  const std::string killed = "/crashing: killed by signal 6 (Aborted)\n";
+  const std::string killed =
+      "/crashing" + headingEnd(viewer::Side::second, killedText(SIGABRT));
   const std::size_t body = run.out.find(killed);
   ASSERT_NE(body, std::string::npos) << run.out;
   EXPECT_EQ(run.out.substr(body + killed.size()),

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -265,61 +266,64 @@ TEST(ViewerModel, AMoveLeavesItsSourceEmptyAndMarksItsOwnWay) {
 
 TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
   const struct {
-    const char *line;
-    const char *problem; ///< empty: a good line
+    const char *line = "";
+    std::optional<RecordProblem> problem; ///< none: a good line
+    const char *field = "";               ///< the field it is about, if any
   } cases[] = {
       {R"({"seq":1,"pid":2,"member":"constructor","object":1,"count":1,"chars":"\u00b9","stack":[[1,"0x10"]]})",
-       ""},
-      {R"({"kind":"module","pid":2,"id":1,"path":"/bin/prog"})", ""},
+       {}},
+      {R"({"kind":"module","pid":2,"id":1,"path":"/bin/prog"})", {}},
       {R"({"seq":1,"member":"constructor","object":1,"count":0,"chars":"","stack":[[1,"0xFFFFFFFFFFFFFFFF"],[1,"0xffffffffffffffff"]]})",
-       ""},
+       {}},
       {R"({"seq":1,"member":"constructor","object":1,"count":0,"chars":"","stack":[[1,"0x1ffffffffffffffff"]]})",
-       "\"stack\" is not a hexadecimal address"},
+       RecordProblem::notAnAddress, "stack"},
       {R"({"seq":1,"member":"constructor","object":1.7})",
-       "\"object\" is not a non-negative whole number"},
+       RecordProblem::notAWholeNumber, "object"},
       {R"({"seq":1,"member":"constructor","object":-1})",
-       "\"object\" is not a non-negative whole number"},
+       RecordProblem::notAWholeNumber, "object"},
       {R"({"seq":1,"member":"constructor","object":1e300})",
-       "\"object\" is not a non-negative whole number"},
+       RecordProblem::notAWholeNumber, "object"},
       {R"({"seq":1,"member":"constructor","object":1,"count":70000})",
-       "\"count\" is out of range"},
-      {R"({"seq":1,"member":"grow","object":1})",
-       "\"member\" names no traced member"},
+       RecordProblem::outOfRange, "count"},
+      {R"({"seq":1,"member":"grow","object":1})", RecordProblem::noSuchMember,
+       "member"},
       {R"({"seq":1,"member":"constructor","type":"Strin","object":1})",
-       "\"type\" names no traced type"},
+       RecordProblem::noSuchType, "type"},
       {R"({"seq":1,"member":"constructor\u00e9","object":1})",
-       "\"member\" names no traced member"},
-      {R"({"seq":1,"member":"\u0100","object":1})",
-       "\"member\" holds a character beyond U+00FF"},
-      {R"({"member":"constructor","object":1})", "\"seq\" is missing"},
+       RecordProblem::noSuchMember, "member"},
+      {R"({"seq":1,"member":"\u0100","object":1})", RecordProblem::beyondLatin1,
+       "member"},
+      {R"({"member":"constructor","object":1})", RecordProblem::missing, "seq"},
       {R"({"seq":1,"member":"constructor","object":1,"chars":"\u0100"})",
-       "\"chars\" holds a character beyond U+00FF"},
+       RecordProblem::beyondLatin1, "chars"},
       {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"16"]]})",
-       "\"stack\" is not a hexadecimal address"},
-      {"{\"seq\":1", "it is not a JSON object"},
-      {"{\"seq\":1,\"member\":\"constr", "it is not a JSON object"},
+       RecordProblem::notAnAddress, "stack"},
+      {"{\"seq\":1", RecordProblem::notAnObject},
+      {"{\"seq\":1,\"member\":\"constr", RecordProblem::notAnObject},
       {R"({"seq":1,"member":"constructor","object":1,"chars":""})",
-       "\"count\" is missing"},
+       RecordProblem::missing, "count"},
       {R"({"seq":1,"member":"constructor","object":1,"count":0})",
-       "\"chars\" is missing"},
+       RecordProblem::missing, "chars"},
       {R"({"seq":1,"member":"subscript","object":1,"count":0,"chars":"","offset":65536})",
-       "\"offset\" is out of range"},
+       RecordProblem::outOfRange, "offset"},
       {R"({"seq":1,"member":"constructor","object":1,"address":"0x"})",
-       "\"address\" is not a hexadecimal address"},
+       RecordProblem::notAnAddress, "address"},
       {R"({"seq":1,"member":"constructor","object":1,"stack":[[1,"0x1",2]]})",
-       "\"stack\" holds a frame that is not [module, address]"},
-      {R"({"kind":"module","pid":2,"id":1,"path":""})", "\"path\" is empty"},
+       RecordProblem::notAFrame, "stack"},
+      {R"({"kind":"module","pid":2,"id":1,"path":""})", RecordProblem::empty,
+       "path"},
       {R"({"seq":1,"pid":2,"thread":-3,"member":"constructor","object":1})",
-       "\"thread\" is not a non-negative whole number"},
+       RecordProblem::notAWholeNumber, "thread"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);
     const auto parsed = parseRecordLine(c.line);
-    if (*c.problem == '\0') {
+    if (!c.problem) {
       EXPECT_EQ(std::get_if<std::string>(&parsed), nullptr);
     } else {
       ASSERT_NE(std::get_if<std::string>(&parsed), nullptr);
-      EXPECT_EQ(std::get<std::string>(parsed), c.problem);
+      EXPECT_EQ(std::get<std::string>(parsed),
+                recordProblemText(*c.problem, c.field));
     }
   }
   // Read from a file, each line is parsed where it lies, the lines after
@@ -328,9 +332,9 @@ TEST(ViewerModel, ReadsRecordsAndRefusesBadOnes) {
   std::vector<std::string> problems;
   for (const auto &c : cases) {
     file += std::string(c.line) + "\n";
-    if (*c.problem != '\0') {
-      problems.push_back("records line " + std::to_string(&c - cases + 1) +
-                         " is left out: " + c.problem);
+    if (c.problem) {
+      problems.push_back(leftOutText(static_cast<std::size_t>(&c - cases + 1),
+                                     recordProblemText(*c.problem, c.field)));
     }
   }
   file += std::string(64, '\n'); // as much room after the last line
@@ -353,7 +357,7 @@ TEST(ViewerModel, SkipsARecordLineOverTheLimitWithoutHoldingIt) {
   const Model model = buildModel("", records);
   ASSERT_EQ(model.problems.size(), 1U);
   EXPECT_EQ(model.problems[0],
-            "records line 1 is left out: it is longer than 65536 bytes");
+            leftOutText(1, recordProblemText(RecordProblem::tooLong)));
   EXPECT_EQ(model.records.size(), 1U);
 }
 
@@ -1017,7 +1021,7 @@ TEST(ViewerThreads, BeginsTheLivesOfStringsBuiltAtLinesNotToldApart) {
                Member::destructor, Member::destructor});
   const Model model = modelOf(records, output);
   EXPECT_EQ(model.counts.built, 2U);
-  EXPECT_EQ(countsText(model).rfind("2 Strings, 5 trace lines", 0), 0U);
+  EXPECT_EQ(model.counts.traceLines, 5U);
   const struct {
     unsigned long long number;
     const char *first;

@@ -1,6 +1,7 @@
 // The viewer's command line, read in-process: what getopt_long would take
 // but the command line does not, and where PROGRAM starts.
 #include "Options.h"
+#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,29 @@ using namespace viewer;
 TEST(ViewerOptions, TakesOnlyWholeOptionNames) {
   const struct {
     std::vector<std::string> arguments;
-    const char *error;
+    CommandLineError error;
+    const char *word; ///< the option it is about
   } cases[] = {
-      {{"--comp", "a", "b"}, "unknown option --comp"},
-      {{"--no", "a"}, "unknown option --no"},
-      {{"--html=page.html", "a"}, "unknown option --html=page.html"},
-      {{"--chart=yes", "a"}, "unknown option --chart=yes"},
-      {{"-xy", "a"}, "unknown option -xy"},
-      {{"--ht"}, "unknown option --ht"},
-      {{"--records"}, "--records needs a file name"},
-      {{"--stdout", "", "a"}, "--stdout needs a file name"},
+      {{"--comp", "a", "b"}, CommandLineError::unknownOption, "--comp"},
+      {{"--no", "a"}, CommandLineError::unknownOption, "--no"},
+      {{"--html=page.html", "a"},
+       CommandLineError::unknownOption,
+       "--html=page.html"},
+      {{"--chart=yes", "a"}, CommandLineError::unknownOption, "--chart=yes"},
+      {{"-xy", "a"}, CommandLineError::unknownOption, "-xy"},
+      {{"--ht"}, CommandLineError::unknownOption, "--ht"},
+      {{"--records"}, CommandLineError::needsFileName, "--records"},
+      {{"--stdout", "", "a"}, CommandLineError::needsFileName, "--stdout"},
       {{"--records", "a", "--records", "b", "--records", "c"},
-       "--records is given too often"},
+       CommandLineError::givenTooOften,
+       "--records"},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.error);
+    const std::string error = commandLineErrorText(c.error, c.word);
+    SCOPED_TRACE(error);
     const auto parsed = parseOptions(c.arguments);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-    EXPECT_EQ(std::get<std::string>(parsed), c.error);
+    EXPECT_EQ(std::get<std::string>(parsed), error);
   }
 }
 

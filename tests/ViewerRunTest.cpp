@@ -3,9 +3,11 @@
 // shell finds it, and with its output passed on as it comes.
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "ViewerCommandTest.h"
 #include "run/ArgumentVector.h"
 #include "run/Process.h"
 #include "run/ProgramSearch.h"
+#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +116,7 @@ TEST_F(ViewerRunTest, PassesItsInputAndTheEndOfItOn) {
                    directory);
     EXPECT_EQ(run.status, 0);
     // Nothing echoed: only what the program wrote.
-    EXPECT_EQ(run.out, std::string(c.view) +
-                           "-- 0 Strings, 0 trace lines; exit status 0\n");
+    EXPECT_EQ(run.out, c.view + summaryLines(0, 0, 0, exitedText(0)));
     EXPECT_EQ(run.err, "");
   }
 }
@@ -128,9 +129,8 @@ TEST_F(ViewerRunTest, ShowsWhatTheProgramWroteBeforeItAborted) {
   EXPECT_EQ(run.out, " 1  构造函数             constructor          #1 "
                      "\"kept\"\n"
                      " 2  | to standard output\n"
-                     " 3  | to standard error\n"
-                     "-- 1 String, 1 trace line; killed by signal 6 "
-                     "(Aborted)\n");
+                     " 3  | to standard error\n" +
+                         summaryLines(1, 1, 0, killedText(SIGABRT)));
   EXPECT_EQ(run.err, "");
 }
 
@@ -198,12 +198,13 @@ TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
       "TMPDIR=tmp " + kViewer + " ./stops_itself > out 2> err & viewer=$!; " +
       // Should the test time out, the viewer goes with it.
       "trap \"kill -KILL $viewer\" TERM; " +
-      "until grep -q stopped err; do sleep 0.05; done; ";
+      // The viewer says the program is stopped, its only message here.
+      "until [ -s err ]; do sleep 0.05; done; ";
   const struct {
     const char *what;
     std::string script;
     const char *status;
-    const char *view;
+    std::string view;
   } cases[] = {
       {"SIGTERM to the viewer",
        viewUntilStopped + "kill -TERM $viewer; wait $viewer; echo $? > status",
@@ -212,8 +213,7 @@ TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
        viewUntilStopped +
            "kill -CONT $(cat pid); wait $viewer; echo $? > status",
        "0\n",
-       " 1  | before\n 2  | after\n"
-       "-- 0 Strings, 0 trace lines; exit status 0\n"},
+       " 1  | before\n 2  | after\n" + summaryLines(0, 0, 0, exitedText(0))},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,12 +228,9 @@ TEST_F(ViewerRunTest, SaysWhenTheProgramStopsAndEndsItStillAtASignal) {
     EXPECT_EQ(fileContent(directory + "/status"), c.status);
     EXPECT_EQ(fileContent(directory + "/out"), c.view);
     const std::string pid = fileContent(directory + "/pid");
-    EXPECT_EQ(fileContent(directory + "/err"),
-              "traced-string-view: ./stops_itself (pid " +
-                  pid.substr(0, pid.find('\n')) + ") is stopped by signal " +
-                  std::to_string(SIGSTOP) + " (" + strsignal(SIGSTOP) +
-                  "): kill -CONT " + pid.substr(0, pid.find('\n')) +
-                  " lets it go on, Ctrl-C ends it\n");
+    EXPECT_EQ(
+        fileContent(directory + "/err"),
+        said(viewer::stoppedText("./stops_itself", std::stoll(pid), SIGSTOP)));
     EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
   }
 }
@@ -245,12 +242,12 @@ TEST_F(ViewerRunTest, FindsAndWaitsForTheProgramAsAShellDoes) {
     const char *script; ///< the file "saying" in the test's folder, if any
     std::string command;
     int status;
-    const char *shown;
+    std::string shown;
   } cases[] = {
       {"a program in the current folder, not on PATH", nullptr,
        "cd '" + threeThen.parent_path().string() + "' && " + kViewer +
            " --no-locations three_then return 3",
-       3, "; exit status 3\n"},
+       3, summaryLines(3, 6, 0, exitedText(3))},
       {"a script without #!", "echo from a script\n", kViewer + " saying", 0,
        " 1  | from a script\n"},
       {"a relative TMPDIR, and a program that changes folder",
@@ -260,7 +257,7 @@ TEST_F(ViewerRunTest, FindsAndWaitsForTheProgramAsAShellDoes) {
       {"SIGCHLD ignored from the start", nullptr,
        "env --ignore-signal=CHLD " + kViewer +
            " --no-locations " THREE_THEN_PROGRAM " return 3",
-       3, "; exit status 3\n"},
+       3, summaryLines(3, 6, 0, exitedText(3))},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,8 +313,8 @@ TEST_F(ViewerRunTest, TakesAnEmptyPathEntryForTheCurrentFolder) {
     const CommandResult run =
         inFolder(std::string("PATH=") + c.path + " " + kViewer + " saying");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, std::string(" 1  | ") + c.shown +
-                           "\n-- 0 Strings, 0 trace lines; exit status 0\n");
+    EXPECT_EQ(run.out, std::string(" 1  | ") + c.shown + "\n" +
+                           summaryLines(0, 0, 0, exitedText(0)));
   }
 }
 
@@ -369,7 +366,10 @@ TEST_F(ViewerRunTest, FailsRatherThanCrashesWhenTheRecordsAreCutShort) {
   const CommandResult run =
       inFolder("TMPDIR=tmp " + kViewer + " --no-locations ./cuts");
   EXPECT_EQ(run.status, 125) << run.err;
-  EXPECT_NE(run.err.find("cut the file short"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(viewer::cannotReadText(viewer::runRecordsName(),
+                                                viewer::cutShortText())),
+            std::string::npos)
+      << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(directory + "/tmp"));
 }
 
@@ -381,8 +381,8 @@ TEST_F(ViewerRunTest, ShowsEachLineWhileTheProgramStillRuns) {
                "until grep -q waiting view 2>/dev/null; do sleep 0.05; done; " +
                "touch go; wait $!; cat view");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, " 1  | waiting\n 2  | done\n"
-                     "-- 0 Strings, 0 trace lines; exit status 0\n");
+  EXPECT_EQ(run.out, " 1  | waiting\n 2  | done\n" +
+                         summaryLines(0, 0, 0, exitedText(0)));
 }
 
 TEST(RunProgramTest, PassesTheOutputOnAsItComes) {

@@ -4,10 +4,13 @@
 #include "PageData.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
+#include "ViewerCommandTest.h"
+#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -414,16 +417,16 @@ TEST(ViewerStatements, ReadsDebugInformationKeptApart) {
   // Without its .dwo files, clang++'s build keeps its line table, which
   // still names each call's line; g++'s names none.
   std::vector<std::pair<std::string, std::string>> missing = {
-      {linked, "book_" + compiler + "-O0.debug"}};
+      {linked,
+       viewer::debugLinkMissingText(linked, "book_" + compiler + "-O0.debug")}};
   if (compiler == "g++") {
-    missing.emplace_back(split, "-gsplit-dwarf");
+    missing.emplace_back(split, viewer::dwoMissingText(split, 1, 1));
   }
-  for (const auto &[program, said] : missing) {
+  for (const auto &[program, message] : missing) {
     SCOPED_TRACE(program);
     const CommandResult run = view(program);
     EXPECT_EQ(run.out.find("tests/statements/book.cpp:"), std::string::npos);
-    EXPECT_NE(run.err.find("no statements from "), std::string::npos);
-    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   }
 }
 
@@ -970,8 +973,7 @@ TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
       directory);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\n-- 30005 Strings, 30034 trace lines (30000 not "
-                         "printed)\n"),
+  EXPECT_NE(run.out.find("\n" + summaryLines(30005, 30034, 30000, "")),
             std::string::npos);
 #if TRACED_STRING_DEBUG_INFORMATION
   EXPECT_NE(run.out.find("demo/Demonstration.cpp:8  String s1(\"aaa\");"),
@@ -988,12 +990,12 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
   ASSERT_EQ(runCommand("mkfifo '" + fifo + "'", directory).status, 0);
   const struct {
     std::string module;
-    const char *why;
+    int error; ///< of opening it; 0: it is not a regular file
   } cases[] = {
-      {fifo, "not a regular file"},
-      {"/dev/zero", "not a regular file"},
-      {"/dev/urandom", "not a regular file"},
-      {directory + "/gone", "No such file or directory"},
+      {fifo, 0},
+      {"/dev/zero", 0},
+      {"/dev/urandom", 0},
+      {directory + "/gone", ENOENT},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.module);
@@ -1008,8 +1010,7 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
             "' --records '" + directory + "/moved.jsonl'",
         directory);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "traced-string-view: no statements from " + c.module +
-                           ": " + c.why + "\n");
+    EXPECT_EQ(run.err, said(viewer::noStatementsText(c.module, c.error)));
   }
 }
 
@@ -1018,30 +1019,26 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
 // the page went.
 TEST(ViewerStatements, SaysWhatTheProgramLacksAndWhereThePageIs) {
   const std::string directory = freshDirectory("statements_");
-  const std::string noDebug = std::string("traced-string-view: no debug "
-                                          "information in ") +
-                              PERSON_COPY_NO_DEBUG_PROGRAM +
-                              "; build with -g to see the statements\n";
+  const std::string noDebug =
+      said(viewer::noDebugInfoText(PERSON_COPY_NO_DEBUG_PROGRAM));
   const struct {
     std::string arguments;
     std::string err;      ///< standard error, whole
-    const char *shown;    ///< in the standard output
+    std::string shown;    ///< in the standard output
     const char *notShown; ///< nowhere in it
   } cases[] = {
       {PERSON_COPY_NO_DEBUG_PROGRAM, noDebug, "copy constructor", ".cpp:"},
       {PERSON_COPY_PROGRAM, "", "person_copy.cpp:14", "no debug"},
       {std::string("--chart ") + BUILDS_NO_STRING_PROGRAM, "",
-       "| hello\n\nNo String was built: there are no lifetimes to draw.\n"
-       "-- 0 Strings, 0 trace lines; exit status 0\n",
+       "| hello\n\n" + std::string(viewer::noStringText()) + "\n" +
+           summaryLines(0, 0, 0, exitedText(0)),
        "Lifetimes"},
       {std::string("--html page.html ") + BUILDS_NO_STRING_PROGRAM,
-       "traced-string-view: the page is page.html; open it in a browser: "
-       "xdg-open page.html\n",
-       "| hello", "Lifetimes"},
+       said(viewer::pageWrittenText("page.html", false)), "| hello",
+       "Lifetimes"},
       {std::string("--html 'my page.html' ") + BUILDS_NO_STRING_PROGRAM,
-       "traced-string-view: the page is my page.html; open it in a browser: "
-       "xdg-open 'my page.html'\n",
-       "| hello", "Lifetimes"},
+       said(viewer::pageWrittenText("my page.html", false)), "| hello",
+       "Lifetimes"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);

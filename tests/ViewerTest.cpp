@@ -4,10 +4,13 @@
 #include "TestPrograms.h"
 #include "ViewerCommandTest.h"
 #include "records/Records.h"
+#include "views/Wording.h"
 #include <traced_string/MappedRecordsFile.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -33,23 +36,19 @@ TEST_F(ViewerTest, PassesOnTheProgramsExitStatus) {
   const struct {
     const char *arguments;
     int status;
-    const char *ending;
+    std::string ending;
   } cases[] = {
-      {"return 3", 3, "-- 3 Strings, 6 trace lines; exit status 3\n"},
-      {"exit 4", 4,
-       "-- 3 Strings, 3 trace lines (3 not printed); exit status 4\n"},
-      {"abort", 134,
-       "-- 3 Strings, 3 trace lines (3 not printed); killed by signal 6 "
-       "(Aborted)\n"},
+      {"return 3", 3, summaryLines(3, 6, 0, exitedText(3))},
+      {"exit 4", 4, summaryLines(3, 3, 3, exitedText(4))},
+      {"abort", 134, summaryLines(3, 3, 3, killedText(SIGABRT))},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
     const CommandResult run = view(
         std::string("--no-locations " THREE_THEN_PROGRAM " ") + c.arguments);
     EXPECT_EQ(run.status, c.status);
-    ASSERT_GE(run.out.size(), std::string(c.ending).size());
-    EXPECT_EQ(run.out.substr(run.out.size() - std::string(c.ending).size()),
-              c.ending);
+    ASSERT_GE(run.out.size(), c.ending.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - c.ending.size()), c.ending);
   }
 }
 
@@ -61,9 +60,8 @@ TEST_F(ViewerTest, MarksTraceLinesThatNeverReachedTheOutput) {
             " 2  默认构造函数         default constructor  #2 \"\"  [not "
             "printed]\n"
             " 3  构造函数             constructor          #3 \"third\"  "
-            "[not printed]\n"
-            "-- 3 Strings, 3 trace lines (3 not printed); killed by signal 6 "
-            "(Aborted)\n");
+            "[not printed]\n" +
+                summaryLines(3, 3, 3, killedText(SIGABRT)));
 }
 
 TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
@@ -76,32 +74,29 @@ TEST_F(ViewerTest, ExplainsWhatItCannotDo) {
   std::ofstream(fifo + ".out").put('\n');
   expectRefusals({
       {"./no-such-program", 127,
-       "traced-string-view: cannot run ./no-such-program: No such file or "
-       "directory\n"},
+       said(viewer::programFailureText(viewer::ProgramStep::run,
+                                       "./no-such-program", ENOENT))},
       {notExecutable, 126,
-       "traced-string-view: cannot run " + notExecutable +
-           ": Permission denied\n"},
+       said(viewer::programFailureText(viewer::ProgramStep::run, notExecutable,
+                                       EACCES))},
       {"--bogus", 2,
-       "traced-string-view: unknown option --bogus (see --help)\n"},
-      {"", 2, "traced-string-view: no PROGRAM given (see --help)\n"},
-      {"--html", 2,
-       "traced-string-view: --html needs a file name (see --help)\n"},
+       mistake(viewer::CommandLineError::unknownOption, "--bogus")},
+      {"", 2, mistake(viewer::CommandLineError::noProgram)},
+      {"--html", 2, mistake(viewer::CommandLineError::needsFileName, "--html")},
       {"--predict ./program", 2,
-       "traced-string-view: --predict needs --html FILE (see --help)\n"},
-      {"--stdout x", 2,
-       "traced-string-view: a saved run needs both --stdout and --records (see "
-       "--help)\n"},
+       mistake(viewer::CommandLineError::predictNeedsHtml)},
+      {"--stdout x", 2, mistake(viewer::CommandLineError::savedRunNeedsBoth)},
       {"--stdout x --records y", 125,
-       "traced-string-view: cannot read x: No such file or directory\n"},
+       said(viewer::cannotReadText("x", ENOENT))},
       {"--stdout . --records y", 125,
-       "traced-string-view: cannot read .: Is a directory\n"},
+       said(viewer::cannotReadText(".", EISDIR))},
       // What never ends, or waits for a writer or a reader for ever.
       {"--stdout " + fifo + ".out --records /dev/zero", 125,
-       "traced-string-view: cannot read /dev/zero: not a regular file\n"},
+       said(viewer::cannotReadText("/dev/zero", viewer::notRegularFileText()))},
       {"--stdout " + fifo + " --records y", 125,
-       "traced-string-view: cannot read " + fifo + ": not a regular file\n"},
+       said(viewer::cannotReadText(fifo, viewer::notRegularFileText()))},
       {"--html " + fifo + " " DEMO_PROGRAM, 125,
-       "traced-string-view: cannot write " + fifo + ": not a regular file\n"},
+       said(viewer::cannotWriteText(fifo, viewer::notRegularFileText()))},
   });
 }
 
@@ -116,13 +111,10 @@ TEST_F(ViewerTest, FailsWhenItCannotReadTheWholeRun) {
             0);
   const struct {
     std::string records;
-    const char *message;
+    std::string message;
   } cases[] = {
-      {"/proc/self/mem",
-       "traced-string-view: cannot read /proc/self/mem: Input/output error\n"},
-      {empty, "traced-string-view: the program wrote no run records, so no "
-              "line could be matched with its String (its own output may "
-              "say why)\n"},
+      {"/proc/self/mem", said(viewer::cannotReadText("/proc/self/mem", EIO))},
+      {empty, said(viewer::noRecordsText())},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.records);
@@ -130,7 +122,7 @@ TEST_F(ViewerTest, FailsWhenItCannotReadTheWholeRun) {
                                    "' --records '" + c.records + "'");
     EXPECT_EQ(run.status, 125);
     EXPECT_EQ(run.err, c.message);
-    EXPECT_NE(run.out.find("-- 0 Strings, 34 trace lines\n"), std::string::npos)
+    EXPECT_NE(run.out.find(summaryLines(0, 34, 0, "")), std::string::npos)
         << run.out;
   }
 }
@@ -201,8 +193,8 @@ TEST_F(ViewerTest, FailsWhenItCannotWriteThePage) {
   const CommandResult run = view("--no-locations --html '" + directory +
                                  "/missing/page.html' " DEMO_PROGRAM);
   EXPECT_EQ(run.status, 125);
-  EXPECT_EQ(run.err, "traced-string-view: cannot write " + directory +
-                         "/missing/page.html: No such file or directory\n");
+  EXPECT_EQ(run.err, said(viewer::cannotWriteText(
+                         directory + "/missing/page.html", ENOENT)));
 }
 
 TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
@@ -211,9 +203,10 @@ TEST_F(ViewerTest, ShowsASavedRunAsALiveOne) {
   EXPECT_EQ(saved.status, 0);
   // The same view, without the program's ending, which a saved run lacks.
   std::string expected = live.out;
-  const std::string ending = "; exit status 0\n";
-  ASSERT_GT(expected.size(), ending.size());
-  expected.replace(expected.size() - ending.size(), ending.size(), "\n");
+  const std::string ended = summaryLines(5, 34, 0, exitedText(0));
+  ASSERT_GT(expected.size(), ended.size());
+  expected.replace(expected.size() - ended.size(), ended.size(),
+                   summaryLines(5, 34, 0, ""));
   EXPECT_EQ(saved.out, expected);
 
   // Saved through the mapping, as records files that begin with its header
@@ -260,8 +253,8 @@ TEST_F(ViewerTest, NeverLabelsALineWithAnotherProcesssString) {
       << saved.out;
   EXPECT_EQ(saved.out.find("#2 \"parent-after\"\n"), std::string::npos)
       << "labelled only as a line never printed";
-  EXPECT_NE(saved.err.find("1 other process(es) wrote records"),
-            std::string::npos);
+  EXPECT_NE(saved.err.find(viewer::otherProcessesText(1)), std::string::npos)
+      << saved.err;
 }
 
 // A plugin linked to the static library has a copy of the library of its

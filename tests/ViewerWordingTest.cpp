@@ -168,25 +168,27 @@ TEST(ViewerWording, CountsInTheSingularAndThePlural) {
 }
 
 // Where the page is, and the command that opens it, quoted for the shell
-// where it must be: xdg-open, or Windows' browser under WSL.
+// where it must be: xdg-open, or Windows' browser under WSL. (The whole
+// sentence is a row of the sentences table.)
 TEST(ViewerWording, SaysWhereThePageIsAndHowToOpenIt) {
   const struct {
     const char *file;
     bool wsl;
-    const char *said;
+    std::string command; ///< what the sentence ends with
   } cases[] = {
-      {"build/mine.html", false,
-       "the page is build/mine.html; open it in a browser: xdg-open "
-       "build/mine.html"},
-      {"my page's.html", false,
-       "the page is my page's.html; open it in a browser: xdg-open 'my "
-       "page'\\''s.html'"},
+      {"build/mine.html", false, "xdg-open build/mine.html"},
+      {"my page's.html", false, "xdg-open 'my page'\\''s.html'"},
       {"build/mine.html", true,
-       "the page is build/mine.html; open it in a browser: explorer.exe "
-       "\"$(wslpath -w build/mine.html)\""},
+       "explorer.exe \"$(wslpath -w build/mine.html)\""},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(pageWrittenText(c.file, c.wsl), c.said);
+    SCOPED_TRACE(c.command);
+    const std::string said = pageWrittenText(c.file, c.wsl);
+    ASSERT_GT(said.size(), c.command.size());
+    const std::size_t commandAt = said.size() - c.command.size();
+    EXPECT_EQ(said.substr(commandAt), c.command);
+    // The file is named as it was given before the command.
+    EXPECT_LT(said.find(c.file), commandAt) << said;
   }
   EXPECT_TRUE(isWslRelease("5.15.153.1-microsoft-standard-WSL2"));
   EXPECT_TRUE(isWslRelease("4.4.0-19041-Microsoft"));
@@ -318,8 +320,8 @@ TEST(ViewerModel, ReadsALastRecordLineWithoutALineFeedAndTellsBadOnes) {
                      R"("object":1,"count":0,"chars":""})");
   EXPECT_EQ(model.records.size(), 1U);
   EXPECT_EQ(model.problems,
-            (std::vector<std::string>{"records line 1 is left out: it is not a "
-                                      "JSON object"}));
+            (std::vector<std::string>{leftOutText(
+                1, recordProblemText(RecordProblem::notAnObject))}));
 }
 
 TEST(ViewerModel, ReadsARecordLineOfExactlyTheLengthLimit) {
@@ -436,8 +438,9 @@ TEST(ViewerProcesses, TellsLinesNotPrintedFromLinesPerhapsPrinted) {
                    }));
   EXPECT_EQ(model.counts.notPrinted, 1U);
   EXPECT_EQ(model.counts.unlabelled, 2U);
-  EXPECT_EQ(countsText(model),
-            "2 Strings, 6 trace lines (1 not printed) (2 of unknown process)");
+  EXPECT_EQ(model.counts.threadUnknown, 0U);
+  EXPECT_EQ(model.counts.built, 2U);
+  EXPECT_EQ(model.counts.traceLines, 6U);
 }
 
 } // namespace
