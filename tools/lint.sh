@@ -16,13 +16,14 @@ clang-format --dry-run --Werror "${sources[@]}"
 # clang-tidy reads it, without precompiled headers, has the library, the
 # viewer, the demo and the tests, each file compiled alone; the same with
 # every target's files compiled together (CMake's unity build), in a few
-# batches; the fuzz preset's, in a folder of its own so that a fuzz build
+# batches (the viewer's in two, which clang-tidy reads side by side); the fuzz preset's, in a folder of its own so that a fuzz build
 # may run meanwhile, has the fuzzer.
 cmake --preset default -B build/lint -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DTRACED_STRING_VIEWER_UNITY_BUILD=OFF \
   -DTRACED_STRING_TESTS_UNITY_BUILD=OFF >/dev/null
 cmake --preset default -B build/lint-unity -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DCMAKE_UNITY_BUILD=ON \
+  -DTRACED_STRING_VIEWER_UNITY_BATCHES=2 >/dev/null
 cmake --preset fuzz -B build/lint-fuzz >/dev/null
 # A batch includes the files it compiles together, which is what the build
 # does, not a fault of theirs.

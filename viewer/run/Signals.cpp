@@ -27,7 +27,7 @@ volatile std::sig_atomic_t arrivedBits = 0;
 volatile std::sig_atomic_t firstEndingSignal = 0;
 std::array<int, 2> wakePipe = {-1, -1};
 int instances = 0;
-std::array<struct sigaction, kCaught.size()> saved{};
+std::array<struct sigaction, kCaught.size()> savedActions{};
 
 bool isEnding(int signal) {
   return std::find(std::begin(kEndingSignals), std::end(kEndingSignals),
@@ -87,13 +87,13 @@ CaughtSignals::CaughtSignals() {
   for (std::size_t i = 0; i < kCaught.size(); ++i) {
     // An ending signal ignored from the start (as a shell's script ignores
     // SIGINT for what it runs in the background) stays ignored.
-    const bool set = sigaction(kCaught[i], nullptr, &saved[i]) == 0 &&
-                     ((isEnding(kCaught[i]) && isIgnored(saved[i])) ||
+    const bool set = sigaction(kCaught[i], nullptr, &savedActions[i]) == 0 &&
+                     ((isEnding(kCaught[i]) && isIgnored(savedActions[i])) ||
                       sigaction(kCaught[i], &action, nullptr) == 0);
     if (!set) {
       const int error = errno;
       while (i-- > 0) {
-        sigaction(kCaught[i], &saved[i], nullptr);
+        sigaction(kCaught[i], &savedActions[i], nullptr);
       }
       close(wakePipe[0]);
       close(wakePipe[1]);
@@ -108,7 +108,7 @@ CaughtSignals::~CaughtSignals() {
     return;
   }
   for (std::size_t i = 0; i < kCaught.size(); ++i) {
-    sigaction(kCaught[i], &saved[i], nullptr);
+    sigaction(kCaught[i], &savedActions[i], nullptr);
   }
   close(wakePipe[0]);
   close(wakePipe[1]);
