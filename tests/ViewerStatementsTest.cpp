@@ -4,13 +4,10 @@
 #include "PageData.h"
 #include "RunCommand.h"
 #include "TestPrograms.h"
-#include "ViewerCommandTest.h"
-#include "views/Wording.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -417,16 +414,16 @@ TEST(ViewerStatements, ReadsDebugInformationKeptApart) {
   // Without its .dwo files, clang++'s build keeps its line table, which
   // still names each call's line; g++'s names none.
   std::vector<std::pair<std::string, std::string>> missing = {
-      {linked,
-       viewer::debugLinkMissingText(linked, "book_" + compiler + "-O0.debug")}};
+      {linked, "book_" + compiler + "-O0.debug"}};
   if (compiler == "g++") {
-    missing.emplace_back(split, viewer::dwoMissingText(split, 1, 1));
+    missing.emplace_back(split, "-gsplit-dwarf");
   }
-  for (const auto &[program, message] : missing) {
+  for (const auto &[program, said] : missing) {
     SCOPED_TRACE(program);
     const CommandResult run = view(program);
     EXPECT_EQ(run.out.find("tests/statements/book.cpp:"), std::string::npos);
-    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no statements from "), std::string::npos);
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
   }
 }
 
@@ -973,7 +970,8 @@ TEST(ViewerStatements, PlacesTheCallsOfARunOfManyCallSites) {
       directory);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\n" + summaryLines(30005, 30034, 30000, "")),
+  EXPECT_NE(run.out.find("\n-- 30005 Strings, 30034 trace lines (30000 not "
+                         "printed)\n"),
             std::string::npos);
 #if TRACED_STRING_DEBUG_INFORMATION
   EXPECT_NE(run.out.find("demo/Demonstration.cpp:8  String s1(\"aaa\");"),
@@ -990,12 +988,12 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
   ASSERT_EQ(runCommand("mkfifo '" + fifo + "'", directory).status, 0);
   const struct {
     std::string module;
-    int error; ///< of opening it; 0: it is not a regular file
+    const char *why;
   } cases[] = {
-      {fifo, 0},
-      {"/dev/zero", 0},
-      {"/dev/urandom", 0},
-      {directory + "/gone", ENOENT},
+      {fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"/dev/urandom", "not a regular file"},
+      {directory + "/gone", "No such file or directory"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.module);
@@ -1010,7 +1008,8 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
             "' --records '" + directory + "/moved.jsonl'",
         directory);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, said(viewer::noStatementsText(c.module, c.error)));
+    EXPECT_EQ(run.err, "traced-string-view: no statements from " + c.module +
+                           ": " + c.why + "\n");
   }
 }
 
@@ -1019,26 +1018,30 @@ TEST(ViewerStatements, GivesTheSymbolizerRegularFilesOnly) {
 // the page went.
 TEST(ViewerStatements, SaysWhatTheProgramLacksAndWhereThePageIs) {
   const std::string directory = freshDirectory("statements_");
-  const std::string noDebug =
-      said(viewer::noDebugInfoText(PERSON_COPY_NO_DEBUG_PROGRAM));
+  const std::string noDebug = std::string("traced-string-view: no debug "
+                                          "information in ") +
+                              PERSON_COPY_NO_DEBUG_PROGRAM +
+                              "; build with -g to see the statements\n";
   const struct {
     std::string arguments;
     std::string err;      ///< standard error, whole
-    std::string shown;    ///< in the standard output
+    const char *shown;    ///< in the standard output
     const char *notShown; ///< nowhere in it
   } cases[] = {
       {PERSON_COPY_NO_DEBUG_PROGRAM, noDebug, "copy constructor", ".cpp:"},
       {PERSON_COPY_PROGRAM, "", "person_copy.cpp:14", "no debug"},
       {std::string("--chart ") + BUILDS_NO_STRING_PROGRAM, "",
-       "| hello\n\n" + std::string(viewer::noStringText()) + "\n" +
-           summaryLines(0, 0, 0, exitedText(0)),
+       "| hello\n\nNo String was built: there are no lifetimes to draw.\n"
+       "-- 0 Strings, 0 trace lines; exit status 0\n",
        "Lifetimes"},
       {std::string("--html page.html ") + BUILDS_NO_STRING_PROGRAM,
-       said(viewer::pageWrittenText("page.html", false)), "| hello",
-       "Lifetimes"},
+       "traced-string-view: the page is page.html; open it in a browser: "
+       "xdg-open page.html\n",
+       "| hello", "Lifetimes"},
       {std::string("--html 'my page.html' ") + BUILDS_NO_STRING_PROGRAM,
-       said(viewer::pageWrittenText("my page.html", false)), "| hello",
-       "Lifetimes"},
+       "traced-string-view: the page is my page.html; open it in a browser: "
+       "xdg-open 'my page.html'\n",
+       "| hello", "Lifetimes"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
