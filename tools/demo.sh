@@ -100,6 +100,19 @@ configure() {
   esac
 }
 
+# say_building WHAT FOLDER: says what is built where, broken before "in"
+# where one line would pass 80 columns (a program of the learner's own has
+# a name of any length).
+say_building() {
+  local line="tools/demo.sh: building $1 in $2 ..."
+  if [ ${#line} -le 80 ]; then
+    echo "$line"
+  else
+    echo "tools/demo.sh: building $1"
+    echo "  in $2 ..."
+  fi
+}
+
 # build FOLDER COMPILER FLAGS TARGET...: builds the targets in FOLDER,
 # configured as configure says. The first build takes a minute, so it says
 # what it builds, unless all is built already; the build's output shows
@@ -108,7 +121,7 @@ build() {
   local folder=$1 compiler=$2 flags=$3
   shift 3
   cmake --build "$folder" --target "$@" -- -n 2>/dev/null | grep -q '^ninja: no work to do' ||
-    echo "tools/demo.sh: building $what in $folder ..." >&2
+    say_building "$what" "$folder" >&2
   if ! { configure "$folder" "$compiler" "$flags" && cmake --build "$folder" --target "$@"; } \
     >"$log" 2>&1; then
     cat "$log" >&2
